@@ -1,0 +1,50 @@
+#include "platform/Component.h"
+
+#include "platform/Engine.h"
+#include "platform/Registry.h"
+
+namespace dw {
+
+Component::~Component() = default;
+
+Engine& Component::engine() const { return *object_->engine(); }
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (object_ && object_->engine()) object_->engine()->ComponentEnabledChanged(*this);
+}
+
+bool Component::IsActiveAndEnabled() const {
+    return enabled_ && !destroyQueued_ && object_ && object_->activeInHierarchy();
+}
+
+bool Component::StartRoutine(Routine routine) { return StartRoutine(std::string(), std::move(routine)); }
+
+bool Component::StartRoutine(std::string name, Routine routine) {
+    if (!object_ || !object_->engine()) return false;
+    return engine().routines().Start(*this, std::move(name), std::move(routine));
+}
+
+void Component::StopRoutine(const std::string& name) {
+    if (object_ && object_->engine()) engine().routines().Stop(*this, name);
+}
+
+void Component::StopAllRoutines() {
+    if (object_ && object_->engine()) engine().routines().StopAll(*this);
+}
+
+bool Component::IsRoutineRunning(const std::string& name) const {
+    return object_ && object_->engine() && object_->engine()->routines().IsRunning(*this, name);
+}
+
+bool Component::HasOperation(std::string_view op) const { return type_ && type_->FindOp(op); }
+
+bool Component::Invoke(std::string_view op, const OpArg& arg) {
+    const OpInfo* info = type_ ? type_->FindOp(op) : nullptr;
+    if (!info) return false;
+    info->call(*this, arg);
+    return true;
+}
+
+}  // namespace dw

@@ -1,0 +1,95 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/Handle.h"
+#include "platform/Routine.h"
+
+namespace dw {
+
+class Collider;
+class Engine;
+class SceneObject;
+struct TypeInfo;
+
+// The argument of an operation called by name (a button, a slider, an animation event).
+using OpArg = std::variant<std::monostate, int, float, bool, std::string>;
+
+// Base of everything that sits on a scene object. The engine calls the steps below in this order
+// over a component's life: creation (once, when its object is first active), enable (every
+// activation, and inside the clone call for an active clone), first frame (before its first
+// physics or frame step), physics steps, frame steps, after-frame steps, contact reports, disable,
+// destruction.
+class Component : public Identity {
+public:
+    Component() = default;
+    // A copy carries the field values only; it is not yet on any object.
+    Component(const Component& o) : Identity(o), enabled_(o.enabled_), type_(o.type_) {}
+    Component& operator=(const Component&) = delete;
+    ~Component() override;
+
+    SceneObject& object() const { return *object_; }
+    Engine& engine() const;
+    const TypeInfo* type() const { return type_; }
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool IsActiveAndEnabled() const;
+
+    // Components on this component's object (see SceneObject for the search rules).
+    template <class T> T* Get() const;
+    template <class T> T* GetInChildren(bool includeInactive = false) const;
+
+    // Routines run by this component. They end when its object is destroyed or deactivated, and
+    // go on while only this component is disabled.
+    bool StartRoutine(Routine routine);
+    bool StartRoutine(std::string name, Routine routine);
+    void StopRoutine(const std::string& name);
+    void StopAllRoutines();
+    bool IsRoutineRunning(const std::string& name) const;
+
+    // Calls the operation of that name declared by this component's type; false if it has none.
+    bool Invoke(std::string_view op, const OpArg& arg = {});
+    bool HasOperation(std::string_view op) const;
+
+    virtual void OnCreate() {}
+    virtual void OnEnable() {}
+    virtual void OnFirstFrame() {}
+    virtual void OnPhysicsStep() {}
+    virtual void OnFrame() {}
+    virtual void OnAfterFrame() {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnCollisionEnter(Collider&) {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class Engine;
+    friend class SceneObject;
+    friend class RoutineRunner;
+
+    SceneObject* object_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool destroyQueued_ = false;
+    bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
+    int32_t liveIndex_ = -1;     // index in the engine's list of created components
+    const TypeInfo* type_ = nullptr;
+    std::vector<RoutineRunner::Entry*> routines_;
+};
+
+}  // namespace dw
+
+#include "platform/SceneObject.h"
+
+namespace dw {
+template <class T> T* Component::Get() const { return object_->Get<T>(); }
+template <class T> T* Component::GetInChildren(bool includeInactive) const {
+    return object_->GetInChildren<T>(includeInactive);
+}
+}  // namespace dw

@@ -1,0 +1,471 @@
+#include "platform/Engine.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/Component.h"
+#include "platform/Log.h"
+#include "platform/ObjectTemplate.h"
+#include "platform/Registry.h"
+#include "platform/SceneObject.h"
+
+namespace dw {
+
+Engine::Engine() : routines_(*this) { InstallStandardSystems(*this); }
+
+Engine::~Engine() {
+    // Scenes go first, while the facilities their components use still exist.
+    while (!scenes_.empty()) UnloadScene(*scenes_.back());
+    systems_.clear();
+}
+
+size_t Engine::NextSystemKey() {
+    static size_t next = 0;
+    return next++;
+}
+
+void Engine::ForEachSystem(const std::function<void(EngineSystem&)>& f) {
+    for (auto& s : systems_)
+        if (s) f(*s);
+}
+
+// ---------------------------------------------------------------- frame loop
+
+void Engine::StepFrame(float realDelta) {
+    ++frame_;
+    for (auto& s : systems_)
+        if (s) s->OnFrameStart();
+
+    unscaledDelta_ = std::clamp(realDelta, 0.0f, kMaxDelta);
+    realTime_ += std::max(realDelta, 0.0f);
+    delta_ = unscaledDelta_ * timeScale_;
+    time_ += delta_;
+
+    // Components enabled since the last frame get their first-frame step before any physics step.
+    RunFirstFrameSteps();
+    accumulator_ += delta_;
+    while (accumulator_ + 1e-9 >= fixedDelta_) {
+        accumulator_ -= fixedDelta_;
+        RunPhysicsStep();
+        RunFirstFrameSteps();
+    }
+
+    RunFirstFrameSteps();
+    for (size_t i = 0; i < live_.size(); ++i) {
+        Component* c = live_[i];
+        if (c && c->started_ && c->IsActiveAndEnabled()) c->OnFrame();
+    }
+    for (auto& s : systems_)
+        if (s) s->AfterFrameSteps(delta_);
+
+    routines_.Step();
+
+    for (size_t i = 0; i < live_.size(); ++i) {
+        Component* c = live_[i];
+        if (c && c->started_ && c->IsActiveAndEnabled()) c->OnAfterFrame();
+    }
+    for (auto& s : systems_)
+        if (s) s->AdvanceLoads();
+
+    EndOfFrame();
+    for (auto& s : systems_)
+        if (s) s->OnEndOfFrame();
+}
+
+void Engine::RunPhysicsStep() {
+    inPhysics_ = true;
+    ++physicsSteps_;
+    for (size_t i = 0; i < live_.size(); ++i) {
+        Component* c = live_[i];
+        if (c && c->started_ && c->IsActiveAndEnabled()) c->OnPhysicsStep();
+    }
+    for (auto& s : systems_)
+        if (s) s->BeforePhysicsStep(fixedDelta_);
+    for (auto& s : systems_)
+        if (s) s->PhysicsStep(fixedDelta_);
+    inPhysics_ = false;
+}
+
+void Engine::RunFirstFrameSteps() {
+    // The queue can grow while it runs (a first-frame step that clones).
+    for (size_t i = 0; i < startQueue_.size(); ++i) {
+        Component* c = startQueue_[i].get();
+        if (!c) continue;
+        c->startQueued_ = false;
+        if (c->started_ || !c->IsActiveAndEnabled()) continue;
+        c->started_ = true;
+        c->OnFirstFrame();
+    }
+    startQueue_.clear();
+}
+
+void Engine::EndOfFrame() {
+    for (size_t i = 0; i < delayed_.size();) {
+        if (time_ + 1e-6 >= delayed_[i].due) {
+            if (SceneObject* o = delayed_[i].object.get()) Destroy(o);
+            delayed_[i] = delayed_.back();
+            delayed_.pop_back();
+        } else {
+            ++i;
+        }
+    }
+    while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
+        auto comps = std::move(componentDestroyQueue_);
+        componentDestroyQueue_.clear();
+        for (auto& h : comps) {
+            Component* c = h.get();
+            if (!c) continue;
+            if (c->enableCalled_) {
+                c->enableCalled_ = false;
+                c->OnDisable();
+            }
+            if (c->created_) c->OnDestroy();
+            ForgetComponent(*c);
+            auto& list = c->object_->components_;
+            auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
+            if (it != list.end()) list.erase(it);
+        }
+        auto objs = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (auto& h : objs)
+            if (SceneObject* o = h.get()) DestroyNow(o);
+    }
+    if (holes_ > 256 && holes_ * 4 > live_.size()) {
+        size_t j = 0;
+        for (size_t i = 0; i < live_.size(); ++i)
+            if (Component* c = live_[i]) {
+                c->liveIndex_ = static_cast<int32_t>(j);
+                live_[j++] = c;
+            }
+        live_.resize(j);
+        holes_ = 0;
+    }
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void Engine::CreateAndEnable(Component& c) {
+    if (c.destroyQueued_) return;
+    if (!c.created_) {
+        c.created_ = true;
+        c.liveIndex_ = static_cast<int32_t>(live_.size());
+        live_.push_back(&c);
+        c.OnCreate();
+    }
+    if (c.destroyQueued_ || !c.object_->activeInHierarchy_) return;
+    if (c.enabled_ && !c.enableCalled_) {
+        c.enableCalled_ = true;
+        c.OnEnable();
+        if (!c.started_ && !c.startQueued_ && !c.destroyQueued_) {
+            c.startQueued_ = true;
+            startQueue_.push_back(&c);
+        }
+    }
+}
+
+void Engine::ObjectBecameActive(SceneObject& o) {
+    if (!o.activeSelf_ || o.activeInHierarchy_) return;
+    o.activeInHierarchy_ = true;
+    // Steps may add components or children, or deactivate the object again.
+    for (size_t i = 0; i < o.components_.size() && o.activeInHierarchy_; ++i)
+        CreateAndEnable(*o.components_[i]);
+    for (size_t i = 0; i < o.children_.size() && o.activeInHierarchy_; ++i)
+        ObjectBecameActive(*o.children_[i]);
+}
+
+void Engine::ObjectBecameInactive(SceneObject& o) {
+    if (!o.activeInHierarchy_) return;
+    o.activeInHierarchy_ = false;
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (c.enableCalled_) {
+            c.enableCalled_ = false;
+            c.OnDisable();
+        }
+        routines_.StopAll(c);
+    }
+    for (size_t i = 0; i < o.children_.size(); ++i) ObjectBecameInactive(*o.children_[i]);
+}
+
+void Engine::ComponentAdded(Component& c) {
+    if (c.object_->activeInHierarchy_) CreateAndEnable(c);
+}
+
+void Engine::ComponentEnabledChanged(Component& c) {
+    if (!c.object_->activeInHierarchy_ || !c.created_) return;
+    if (c.enabled_) {
+        CreateAndEnable(c);
+    } else if (c.enableCalled_) {
+        c.enableCalled_ = false;
+        c.OnDisable();
+    }
+}
+
+void Engine::ForgetComponent(Component& c) {
+    routines_.StopAll(c);
+    if (c.liveIndex_ >= 0) {
+        live_[static_cast<size_t>(c.liveIndex_)] = nullptr;
+        c.liveIndex_ = -1;
+        ++holes_;
+    }
+}
+
+void Engine::Destroy(Component* c) {
+    if (!c || c->destroyQueued_) return;
+    c->destroyQueued_ = true;
+    componentDestroyQueue_.push_back(c);
+}
+
+void Engine::Destroy(SceneObject* o, float delay) {
+    if (!o) return;
+    if (delay > 0) {
+        delayed_.push_back({o, time_ + delay});
+        return;
+    }
+    if (o->destroyQueued_) return;
+    o->destroyQueued_ = true;
+    destroyQueue_.push_back(o);
+}
+
+void Engine::DestroyTree(SceneObject& o) {
+    for (auto& ch : o.children_) DestroyTree(*ch);
+    for (auto& c : o.components_)
+        if (c->created_ && c->liveIndex_ >= 0) c->OnDestroy();
+}
+
+void Engine::DestroyNow(SceneObject* o) {
+    if (!o) return;
+    Handle<SceneObject> self(o);
+    if (o->activeInHierarchy_) ObjectBecameInactive(*o);
+    if (!self) return;
+    DestroyTree(*o);
+    if (!self) return;
+    std::function<void(SceneObject&)> forget = [&](SceneObject& x) {
+        for (auto& ch : x.children_) forget(*ch);
+        for (auto& c : x.components_) ForgetComponent(*c);
+    };
+    forget(*o);
+    if (o->parent_) {
+        auto& sib = o->parent_->children_;
+        auto it = std::find_if(sib.begin(), sib.end(), [&](auto& c) { return c.get() == o; });
+        if (it != sib.end()) sib.erase(it);  // frees the subtree
+    } else if (o->scene_) {
+        o->scene_->Detach(o).reset();
+    }
+}
+
+// ---------------------------------------------------------------- scenes
+
+Scene& Engine::CreateScene(std::string name, int buildIndex) {
+    scenes_.push_back(std::make_unique<Scene>(*this, std::move(name), buildIndex));
+    Scene& s = *scenes_.back();
+    if (!active_ || active_ == persistent_) active_ = &s;
+    return s;
+}
+
+void Engine::NotifySceneLoaded(Scene& s) {
+    for (auto& sys : systems_)
+        if (sys) sys->OnSceneLoaded(s);
+}
+
+void Engine::UnloadScene(Scene& s) {
+    for (auto& sys : systems_)
+        if (sys) sys->OnSceneUnloading(s);
+    while (!s.roots_.empty()) {
+        SceneObject* root = s.roots_.back().get();
+        DestroyNow(root);
+        if (!s.roots_.empty() && s.roots_.back().get() == root) s.roots_.pop_back();
+    }
+    if (persistent_ == &s) persistent_ = nullptr;
+    auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& p) { return p.get() == &s; });
+    bool wasActive = active_ == &s;
+    if (it != scenes_.end()) scenes_.erase(it);
+    if (wasActive) {
+        active_ = nullptr;
+        for (auto& sc : scenes_)
+            if (sc.get() != persistent_) active_ = sc.get();
+    }
+}
+
+Scene& Engine::persistentScene() {
+    if (!persistent_) {
+        scenes_.push_back(std::make_unique<Scene>(*this, "KeptAcrossLoads", -1));
+        persistent_ = scenes_.back().get();
+    }
+    return *persistent_;
+}
+
+void Engine::KeepAcrossLoads(SceneObject& o) {
+    SceneObject* root = &o;
+    while (root->parent_) root = root->parent_;
+    Scene& target = persistentScene();
+    if (root->scene_ == &target || !root->scene_) return;
+    auto owned = root->scene_->Detach(root);
+    root->SetSceneRecursive(&target);
+    target.roots_.push_back(std::move(owned));
+}
+
+// ---------------------------------------------------------------- objects
+
+SceneObject* Engine::CreateObject(std::string name, SceneObject* parent) {
+    auto o = std::make_unique<SceneObject>(std::move(name));
+    return Place(std::move(o), parent);
+}
+
+SceneObject* Engine::Place(std::unique_ptr<SceneObject> o, SceneObject* parent) {
+    SceneObject* raw = o.get();
+    if (parent) {
+        raw->parent_ = parent;
+        raw->SetSceneRecursive(parent->scene_);
+        parent->children_.push_back(std::move(o));
+        if (raw->activeSelf_ && parent->activeInHierarchy_) ObjectBecameActive(*raw);
+        return raw;
+    }
+    Scene* s = active_ ? active_ : &CreateScene("Untitled");
+    return s->AddRoot(std::move(o));
+}
+
+namespace {
+struct CloneMap final : RefMap {
+    std::unordered_map<const Identity*, Identity*> map;
+    SceneObject* Object(SceneObject* o) const override {
+        auto it = map.find(o);
+        return it == map.end() ? o : static_cast<SceneObject*>(it->second);
+    }
+    Component* Comp(Component* c) const override {
+        auto it = map.find(c);
+        return it == map.end() ? c : static_cast<Component*>(it->second);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<SceneObject> Engine::CopyTree(const SceneObject& source) const {
+    CloneMap m;
+    std::vector<Component*> copies;
+    std::function<std::unique_ptr<SceneObject>(const SceneObject&)> copyNode =
+        [&](const SceneObject& src) {
+            auto o = std::make_unique<SceneObject>(src.name_);
+            o->tag_ = src.tag_;
+            o->activeSelf_ = src.activeSelf_;
+            o->localPosition_ = src.localPosition_;
+            o->localRotation_ = src.localRotation_;
+            o->localScale_ = src.localScale_;
+            m.map[&src] = o.get();
+            for (const auto& c : src.components_) {
+                if (c->destroyQueued_) continue;
+                const TypeInfo* t = c->type_;
+                std::unique_ptr<Component> copy = t && t->copy ? t->copy(*c) : nullptr;
+                if (!copy) {
+                    Log::Write("Clone: component '" + (t ? t->name : std::string("?")) + "' on '" +
+                               src.Path() + "' cannot be copied");
+                    continue;
+                }
+                copy->object_ = o.get();
+                m.map[c.get()] = copy.get();
+                copies.push_back(copy.get());
+                o->components_.push_back(std::move(copy));
+            }
+            for (const auto& ch : src.children_) {
+                auto child = copyNode(*ch);
+                child->parent_ = o.get();
+                o->children_.push_back(std::move(child));
+            }
+            return o;
+        };
+    auto root = copyNode(source);
+    for (Component* c : copies)
+        if (const TypeInfo* t = c->type())
+            for (const FieldInfo& f : t->fields) f.remap(*c, m);
+    return root;
+}
+
+SceneObject* Engine::Clone(const SceneObject& source, Vec3 position, Quat rotation, SceneObject* parent) {
+    auto copy = CopyTree(source);
+    SceneObject* raw = copy.get();
+    bool wantActive = raw->activeSelf_;
+    raw->activeSelf_ = false;  // place first, then run the enable steps at the right spot
+    Place(std::move(copy), parent);
+    raw->SetPosition(position);
+    raw->SetRotation(rotation);
+    raw->SetActive(wantActive);
+    return raw;
+}
+
+SceneObject* Engine::Clone(const SceneObject& source, SceneObject* parent, bool keepWorld) {
+    Vec3 p = keepWorld ? source.position() : source.localPosition();
+    Quat q = keepWorld ? source.rotation() : source.localRotation();
+    auto copy = CopyTree(source);
+    SceneObject* raw = copy.get();
+    bool wantActive = raw->activeSelf_;
+    raw->activeSelf_ = false;
+    Place(std::move(copy), parent);
+    if (keepWorld) {
+        raw->SetPosition(p);
+        raw->SetRotation(q);
+    } else {
+        raw->SetLocalPosition(p);
+        raw->SetLocalRotation(q);
+    }
+    raw->SetActive(wantActive);
+    return raw;
+}
+
+SceneObject* Engine::Clone(const ObjectTemplate& t, Vec3 position, Quat rotation, SceneObject* parent) {
+    return Clone(t.root(), position, rotation, parent);
+}
+
+SceneObject* Engine::Clone(const ObjectTemplate& t, SceneObject* parent, bool keepWorld) {
+    return Clone(t.root(), parent, keepWorld);
+}
+
+// ---------------------------------------------------------------- queries
+
+namespace {
+template <class F> void VisitActive(const std::vector<std::unique_ptr<Scene>>& scenes, F&& f) {
+    std::function<bool(SceneObject&)> walk = [&](SceneObject& o) {
+        if (!o.activeInHierarchy()) return true;
+        if (!f(o)) return false;
+        for (auto& c : o.children())
+            if (!walk(*c)) return false;
+        return true;
+    };
+    for (auto& s : scenes)
+        for (auto& r : s->roots())
+            if (!walk(*r)) return;
+}
+}  // namespace
+
+SceneObject* Engine::Find(std::string_view name) const {
+    if (name.find('/') != std::string_view::npos) {
+        for (auto& s : scenes_)
+            if (SceneObject* o = s->FindRoot(name); o && o->activeInHierarchy()) return o;
+        return nullptr;
+    }
+    SceneObject* found = nullptr;
+    VisitActive(scenes_, [&](SceneObject& o) {
+        if (o.name() == name) found = &o;
+        return found == nullptr;
+    });
+    return found;
+}
+
+std::vector<SceneObject*> Engine::FindAllWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> out;
+    VisitActive(scenes_, [&](SceneObject& o) {
+        if (o.tag() == tag) out.push_back(&o);
+        return true;
+    });
+    return out;
+}
+
+size_t Engine::CountWithTag(std::string_view tag) const {
+    size_t n = 0;
+    VisitActive(scenes_, [&](SceneObject& o) {
+        n += o.tag() == tag;
+        return true;
+    });
+    return n;
+}
+
+}  // namespace dw

@@ -1,0 +1,178 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/Handle.h"
+#include "platform/Math.h"
+#include "platform/Random.h"
+#include "platform/Routine.h"
+#include "platform/Scene.h"
+
+namespace dw {
+
+class Component;
+class ObjectTemplate;
+class PrefStore;
+class SceneObject;
+
+// A facility of the engine (physics, navigation, animation, audio, UI, input...). The engine calls
+// these hooks at fixed points of the frame; see Engine::StepFrame.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void OnFrameStart() {}
+    // After the components' physics steps, before the physics engine's step.
+    virtual void BeforePhysicsStep(float) {}
+    virtual void PhysicsStep(float) {}
+    // After the components' frame steps.
+    virtual void AfterFrameSteps(float) {}
+    virtual void AdvanceLoads() {}
+    virtual void OnEndOfFrame() {}
+    virtual void OnSceneLoaded(Scene&) {}
+    virtual void OnSceneUnloading(Scene&) {}
+};
+
+// The engine model: scenes and their objects, game time, the frame loop, routines, the random
+// generator and the facilities. Headless and deterministic: the frontend (or a test) calls
+// StepFrame with the real time that passed.
+class Engine {
+public:
+    Engine();
+    Engine(const Engine&) = delete;
+    ~Engine();
+
+    // ---- Time. Game time is scaled; deltas are capped at maxDelta before scaling.
+    float time() const { return static_cast<float>(time_); }
+    double timePrecise() const { return time_; }
+    float deltaTime() const { return inPhysics_ ? fixedDelta_ : delta_; }
+    float frameDelta() const { return delta_; }
+    float unscaledDeltaTime() const { return unscaledDelta_; }
+    float fixedDeltaTime() const { return fixedDelta_; }
+    float timeScale() const { return timeScale_; }
+    void SetTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+    float realTime() const { return static_cast<float>(realTime_); }
+    uint64_t frameCount() const { return frame_; }
+    uint64_t physicsStepCount() const { return physicsSteps_; }
+    bool inPhysicsStep() const { return inPhysics_; }
+    static constexpr float kMaxDelta = 1.0f / 3.0f;
+
+    // One frame, in this order: input; game time; physics steps (components, then the physics
+    // engine and its reports) while the accumulated time holds a fixed step; first-frame steps;
+    // frame steps; routines; after-frame steps; scene loads; end-of-frame removals.
+    void StepFrame(float realDelta);
+
+    // ---- Scenes.
+    Scene& CreateScene(std::string name, int buildIndex = -1);
+    Scene* activeScene() const { return active_; }
+    void SetActiveScene(Scene& s) { active_ = &s; }
+    const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
+    // Destroys a scene and everything in it now (the scene manager spreads this over frames).
+    void UnloadScene(Scene& s);
+    // The scene that is never unloaded; objects kept across loads move there.
+    Scene& persistentScene();
+    void KeepAcrossLoads(SceneObject& o);
+
+    // ---- Objects.
+    // A new empty object at the root of the active scene (or under `parent`).
+    SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
+    // Copies of `source` (a template's root or any object): every field value copied, references
+    // inside the tree remapped to the copy. The enable steps run inside this call when the copy is
+    // active. Placed at `position`/`rotation` in world space; under `parent` when given.
+    SceneObject* Clone(const SceneObject& source, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
+    // Placed as the source is placed: under `parent`, keeping the source's local placement, or
+    // at its world placement when `keepWorld` is set.
+    SceneObject* Clone(const SceneObject& source, SceneObject* parent = nullptr, bool keepWorld = false);
+    SceneObject* Clone(const ObjectTemplate& t, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
+    SceneObject* Clone(const ObjectTemplate& t, SceneObject* parent = nullptr, bool keepWorld = false);
+    // Removal at the end of the frame, or after `delay` seconds of game time.
+    void Destroy(SceneObject* o, float delay = 0);
+    void Destroy(Component* c);
+    void DestroyNow(SceneObject* o);
+    // Searches of the loaded scenes.
+    SceneObject* Find(std::string_view name) const;
+    std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
+    size_t CountWithTag(std::string_view tag) const;
+
+    // ---- Services.
+    Random& random() { return random_; }
+    RoutineRunner& routines() { return routines_; }
+    PrefStore* prefs() const { return prefs_; }
+    void SetPrefs(PrefStore* p) { prefs_ = p; }
+
+    template <class T> T* system() const {
+        size_t k = SystemKey<T>();
+        return k < systems_.size() ? static_cast<T*>(systems_[k].get()) : nullptr;
+    }
+    template <class T> T& AddSystem(std::unique_ptr<T> s) {
+        size_t k = SystemKey<T>();
+        if (systems_.size() <= k) systems_.resize(k + 1);
+        T& ref = *s;
+        systems_[k] = std::move(s);
+        return ref;
+    }
+    void ForEachSystem(const std::function<void(EngineSystem&)>& f);
+
+    // ---- Lifecycle, used by SceneObject and Component.
+    void ObjectBecameActive(SceneObject& o);
+    void ObjectBecameInactive(SceneObject& o);
+    void ComponentAdded(Component& c);
+    void ComponentEnabledChanged(Component& c);
+    void NotifySceneLoaded(Scene& s);
+    size_t liveComponentCount() const { return live_.size() - holes_; }
+
+private:
+    static size_t NextSystemKey();
+    template <class T> static size_t SystemKey() {
+        static const size_t k = NextSystemKey();
+        return k;
+    }
+    void CreateAndEnable(Component& c);
+    void RunFirstFrameSteps();
+    void RunPhysicsStep();
+    void EndOfFrame();
+    void DestroyTree(SceneObject& o);
+    void ForgetComponent(Component& c);
+    SceneObject* Place(std::unique_ptr<SceneObject> copy, SceneObject* parent);
+    std::unique_ptr<SceneObject> CopyTree(const SceneObject& source) const;
+
+    double time_ = 0;
+    double realTime_ = 0;
+    double accumulator_ = 0;
+    float delta_ = 0;
+    float unscaledDelta_ = 0;
+    float fixedDelta_ = 0.02f;
+    float timeScale_ = 1;
+    uint64_t frame_ = 0;
+    uint64_t physicsSteps_ = 0;
+    bool inPhysics_ = false;
+
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    Scene* active_ = nullptr;
+    Scene* persistent_ = nullptr;
+
+    std::vector<Component*> live_;  // created components; holes are nullptr until compacted
+    size_t holes_ = 0;
+    std::vector<Handle<Component>> startQueue_;
+    std::vector<Handle<SceneObject>> destroyQueue_;
+    std::vector<Handle<Component>> componentDestroyQueue_;
+    struct Delayed {
+        Handle<SceneObject> object;
+        double due;
+    };
+    std::vector<Delayed> delayed_;
+
+    Random random_;
+    RoutineRunner routines_;
+    PrefStore* prefs_ = nullptr;
+    std::vector<std::unique_ptr<EngineSystem>> systems_;
+};
+
+// Adds the standard facilities to a new engine (see Systems.cpp).
+void InstallStandardSystems(Engine& engine);
+
+}  // namespace dw

@@ -1,0 +1,39 @@
+#include "platform/Handle.h"
+
+namespace dw {
+namespace detail {
+std::vector<Slot>& Slots() {
+    static std::vector<Slot> slots;
+    return slots;
+}
+namespace {
+std::vector<uint32_t>& FreeSlots() {
+    static std::vector<uint32_t> free;
+    return free;
+}
+}  // namespace
+}  // namespace detail
+
+Identity::Identity() {
+    auto& slots = detail::Slots();
+    auto& free = detail::FreeSlots();
+    if (!free.empty()) {
+        slot_ = free.back();
+        free.pop_back();
+    } else {
+        slot_ = static_cast<uint32_t>(slots.size());
+        slots.push_back({});
+    }
+    slots[slot_].ptr = this;
+    generation_ = slots[slot_].generation;
+}
+
+Identity::~Identity() {
+    auto& s = detail::Slots()[slot_];
+    s.ptr = nullptr;
+    // Generation 0 is the empty handle; skip it when the counter wraps.
+    if (++s.generation == 0) s.generation = 1;
+    detail::FreeSlots().push_back(slot_);
+}
+
+}  // namespace dw

@@ -1,0 +1,71 @@
+#pragma once
+#include <cstdint>
+#include <cstddef>
+#include <vector>
+
+namespace dw {
+
+class Identity;
+
+namespace detail {
+struct Slot {
+    Identity* ptr = nullptr;
+    uint32_t generation = 1;
+};
+// One process-wide table, so that handles held in statics read as empty once their object is
+// gone, whichever engine owned it.
+std::vector<Slot>& Slots();
+}  // namespace detail
+
+// Anything a weak handle can refer to. A copy is a new identity, never an alias.
+class Identity {
+public:
+    Identity();
+    Identity(const Identity&) : Identity() {}
+    Identity& operator=(const Identity&) { return *this; }
+    virtual ~Identity();
+
+    uint32_t HandleSlot() const { return slot_; }
+    uint32_t HandleGeneration() const { return generation_; }
+
+private:
+    uint32_t slot_;
+    uint32_t generation_;
+};
+
+// A weak reference: an index into the slot table and the generation it was taken at. It reads as
+// empty once the object it refers to has been destroyed.
+template <class T>
+class Handle {
+public:
+    Handle() = default;
+    Handle(std::nullptr_t) {}
+    Handle(T* p) {
+        if (p) {
+            slot_ = p->HandleSlot();
+            generation_ = p->HandleGeneration();
+        }
+    }
+    template <class U>
+    Handle(const Handle<U>& other) requires std::is_convertible_v<U*, T*> : Handle(other.get()) {}
+
+    T* get() const {
+        if (generation_ == 0) return nullptr;
+        const detail::Slot& s = detail::Slots()[slot_];
+        return s.generation == generation_ ? static_cast<T*>(s.ptr) : nullptr;
+    }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const Handle& o) const { return get() == o.get(); }
+    bool operator==(const T* p) const { return get() == p; }
+    void reset() { generation_ = 0; }
+    // True if the handle was ever set (even if its object is gone now).
+    bool WasSet() const { return generation_ != 0; }
+
+private:
+    uint32_t slot_ = 0;
+    uint32_t generation_ = 0;
+};
+
+}  // namespace dw

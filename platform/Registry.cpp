@@ -1,0 +1,179 @@
+#include "platform/Registry.h"
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <unordered_map>
+
+namespace dw {
+namespace {
+struct Tables {
+    std::unordered_map<std::type_index, std::unique_ptr<TypeInfo>> byType;
+    std::map<std::string, TypeInfo*, std::less<>> byName;
+};
+Tables& T() {
+    static Tables t;
+    return t;
+}
+}  // namespace
+
+namespace detail {
+TypeInfo& EnsureType(std::type_index type, CopyFn copy) {
+    auto& t = T();
+    auto it = t.byType.find(type);
+    if (it != t.byType.end()) return *it->second;
+    auto info = std::make_unique<TypeInfo>();
+    info->name = type.name();
+    info->type = type;
+    info->copy = copy;
+    TypeInfo& ref = *info;
+    t.byType.emplace(type, std::move(info));
+    return ref;
+}
+}  // namespace detail
+
+TypeInfo& Registry::Declare(std::string name, std::type_index type, detail::CopyFn copy,
+                            std::function<std::unique_ptr<Component>()> create) {
+    TypeInfo& info = detail::EnsureType(type, copy);
+    info.name = name;
+    info.copy = copy;
+    info.create = std::move(create);
+    T().byName[std::move(name)] = &info;
+    return info;
+}
+
+const TypeInfo* Registry::Find(std::string_view name) {
+    auto& t = T();
+    auto it = t.byName.find(name);
+    return it == t.byName.end() ? nullptr : it->second;
+}
+
+std::vector<const TypeInfo*> Registry::All() {
+    std::vector<const TypeInfo*> out;
+    for (auto& [name, info] : T().byName) out.push_back(info);
+    return out;
+}
+
+const FieldInfo* TypeInfo::FindField(std::string_view n) const {
+    for (const auto& f : fields)
+        if (f.name == n) return &f;
+    return nullptr;
+}
+
+const OpInfo* TypeInfo::FindOp(std::string_view n) const {
+    for (const auto& o : ops)
+        if (o.name == n) return &o;
+    return nullptr;
+}
+
+void Registry::ApplyWiring(Component& c) {
+    const TypeInfo* t = c.type();
+    if (!t) return;
+    for (const auto& f : t->fields)
+        if (f.applyWire && !f.isSet(c)) f.applyWire(c);
+}
+
+void Registry::ApplyWiringTree(SceneObject& root) {
+    for (const auto& c : root.components()) ApplyWiring(*c);
+    for (const auto& ch : root.children()) ApplyWiringTree(*ch);
+}
+
+// ---------------------------------------------------------------- value codecs
+
+bool JsonIsArray(const Json& j) { return j.is_array(); }
+size_t JsonSize(const Json& j) { return j.size(); }
+const Json& JsonAt(const Json& j, size_t i) { return j.at(i); }
+
+bool Codec<int>::Load(const Json& j, int& v, LoadContext& c) {
+    if (j.is_number_integer()) {
+        v = j.get<int>();
+        return true;
+    }
+    if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<int>(j.get<double>()))) {
+        v = static_cast<int>(j.get<double>());
+        return true;
+    }
+    c.Error("expected a whole number");
+    return false;
+}
+
+bool Codec<float>::Load(const Json& j, float& v, LoadContext& c) {
+    if (!j.is_number()) {
+        c.Error("expected a number");
+        return false;
+    }
+    v = j.get<float>();
+    return true;
+}
+
+bool Codec<bool>::Load(const Json& j, bool& v, LoadContext& c) {
+    if (!j.is_boolean()) {
+        c.Error("expected true or false");
+        return false;
+    }
+    v = j.get<bool>();
+    return true;
+}
+
+bool Codec<std::string>::Load(const Json& j, std::string& v, LoadContext& c) {
+    if (!j.is_string()) {
+        c.Error("expected a string");
+        return false;
+    }
+    v = j.get<std::string>();
+    return true;
+}
+
+namespace {
+bool Floats(const Json& j, float* out, size_t n, LoadContext& c, const char* what) {
+    if (!j.is_array() || j.size() != n) {
+        c.Error(std::string("expected ") + what);
+        return false;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (!j[i].is_number()) {
+            c.Error(std::string("expected ") + what);
+            return false;
+        }
+        out[i] = j[i].get<float>();
+    }
+    return true;
+}
+}  // namespace
+
+bool Codec<Vec2>::Load(const Json& j, Vec2& v, LoadContext& c) {
+    return Floats(j, &v.x, 2, c, "an array of 2 numbers");
+}
+
+bool Codec<Vec3>::Load(const Json& j, Vec3& v, LoadContext& c) {
+    return Floats(j, &v.x, 3, c, "an array of 3 numbers");
+}
+
+bool Codec<Color>::Load(const Json& j, Color& v, LoadContext& c) {
+    float f[4] = {1, 1, 1, 1};
+    if (j.is_array() && j.size() == 3) {
+        if (!Floats(j, f, 3, c, "a colour [r, g, b] or [r, g, b, a]")) return false;
+    } else if (!Floats(j, f, 4, c, "a colour [r, g, b] or [r, g, b, a]")) {
+        return false;
+    }
+    v = {f[0], f[1], f[2], f[3]};
+    return true;
+}
+
+bool LoadEnumValue(const Json& j, const EnumNames& names, int& out, LoadContext& c) {
+    if (j.is_string()) {
+        for (const auto& [n, v] : names)
+            if (n == j.get<std::string>()) {
+                out = v;
+                return true;
+            }
+    } else if (j.is_number_integer()) {
+        out = j.get<int>();
+        return true;
+    }
+    std::string list;
+    for (const auto& [n, v] : names) list += (list.empty() ? "" : ", ") + n;
+    c.Error("expected one of " + list);
+    return false;
+}
+
+}  // namespace dw

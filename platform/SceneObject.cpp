@@ -1,0 +1,154 @@
+#include "platform/SceneObject.h"
+
+#include <algorithm>
+
+#include "platform/Engine.h"
+#include "platform/Scene.h"
+
+namespace dw {
+
+SceneObject::SceneObject(std::string name) : name_(std::move(name)) {}
+
+SceneObject::~SceneObject() {
+    // Children and components go before this object's slot is released, deepest first.
+    children_.clear();
+    components_.clear();
+}
+
+Engine* SceneObject::engine() const { return scene_ ? &scene_->engine() : nullptr; }
+
+void SceneObject::SetSceneRecursive(Scene* s) {
+    scene_ = s;
+    for (auto& c : children_) c->SetSceneRecursive(s);
+}
+
+void SceneObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    bool parentActive = parent_ ? parent_->activeInHierarchy_ : scene_ != nullptr;
+    bool now = active && parentActive;
+    if (now == activeInHierarchy_) return;
+    Engine* e = engine();
+    if (!e) return;
+    if (now) e->ObjectBecameActive(*this);
+    else e->ObjectBecameInactive(*this);
+}
+
+void SceneObject::SetParent(SceneObject* parent, bool keepWorldPlacement) {
+    if (parent == parent_ || parent == this) return;
+    for (SceneObject* p = parent; p; p = p->parent_)
+        if (p == this) return;  // would make a cycle
+    Vec3 wp = position();
+    Quat wr = rotation();
+    Vec3 ws = lossyScale();
+    bool wasActive = activeInHierarchy_;
+
+    std::unique_ptr<SceneObject> self;
+    if (parent_) {
+        auto& sib = parent_->children_;
+        auto it = std::find_if(sib.begin(), sib.end(), [&](auto& c) { return c.get() == this; });
+        self = std::move(*it);
+        sib.erase(it);
+    } else if (scene_) {
+        self = scene_->Detach(this);
+    } else {
+        return;  // a free-standing root cannot be re-parented: nothing owns it
+    }
+    Scene* target = parent ? parent->scene_ : scene_;
+    parent_ = parent;
+    if (parent) parent->children_.push_back(std::move(self));
+    else if (target) target->roots_.push_back(std::move(self));
+    SetSceneRecursive(target);
+
+    if (keepWorldPlacement) {
+        SetPosition(wp);
+        SetRotation(wr);
+        Vec3 ps = parent ? parent->lossyScale() : Vec3(1);
+        localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                           ps.z != 0 ? ws.z / ps.z : ws.z);
+    }
+    bool parentActive = parent ? parent->activeInHierarchy_ : target != nullptr;
+    bool now = activeSelf_ && parentActive;
+    if (Engine* e = engine(); e && now != wasActive) {
+        if (now) e->ObjectBecameActive(*this);
+        else e->ObjectBecameInactive(*this);
+    }
+}
+
+SceneObject* SceneObject::FindChild(std::string_view path) const {
+    const SceneObject* cur = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const SceneObject* next = nullptr;
+        for (auto& c : cur->children_)
+            if (c->name_ == part) {
+                next = c.get();
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<SceneObject*>(cur);
+}
+
+std::string SceneObject::Path() const { return parent_ ? parent_->Path() + "/" + name_ : name_; }
+
+Vec3 SceneObject::position() const {
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
+Quat SceneObject::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+Vec3 SceneObject::lossyScale() const {
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
+void SceneObject::SetPosition(Vec3 p) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+}
+void SceneObject::SetRotation(Quat q) {
+    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+}
+void SceneObject::SetPositionAndRotation(Vec3 p, Quat q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+Vec3 SceneObject::forward() const { return rotation() * kForward; }
+Vec3 SceneObject::right() const { return rotation() * kRight; }
+Vec3 SceneObject::up() const { return rotation() * kUp; }
+
+void SceneObject::LookAt(Vec3 target, Vec3 up) {
+    Vec3 d = target - position();
+    if (glm::length(d) <= 1e-6f) return;
+    SetRotation(LookRotation(d, up));
+}
+
+void SceneObject::Rotate(Vec3 localAxis, float degrees) {
+    localRotation_ = glm::normalize(localRotation_ * AngleAxis(degrees, localAxis));
+}
+
+void SceneObject::Translate(Vec3 localDelta) { SetPosition(position() + rotation() * localDelta); }
+
+Vec3 SceneObject::TransformPoint(Vec3 local) const {
+    return position() + rotation() * (lossyScale() * local);
+}
+Vec3 SceneObject::InverseTransformPoint(Vec3 world) const {
+    Vec3 s = lossyScale();
+    Vec3 v = glm::inverse(rotation()) * (world - position());
+    return {s.x != 0 ? v.x / s.x : v.x, s.y != 0 ? v.y / s.y : v.y, s.z != 0 ? v.z / s.z : v.z};
+}
+Vec3 SceneObject::TransformDirection(Vec3 local) const { return rotation() * local; }
+Vec3 SceneObject::InverseTransformDirection(Vec3 world) const {
+    return glm::inverse(rotation()) * world;
+}
+
+Component* SceneObject::AddComponent(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->object_ = this;
+    components_.push_back(std::move(c));
+    if (Engine* e = engine()) e->ComponentAdded(*raw);
+    return raw;
+}
+
+}  // namespace dw

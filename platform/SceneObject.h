@@ -1,0 +1,168 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Handle.h"
+#include "platform/Math.h"
+
+namespace dw {
+
+class Component;
+class Engine;
+class Scene;
+
+// An object of a scene (or of a stored template): a name, a tag, an active flag, a placement
+// relative to its parent, ordered children and components. It owns its children and components.
+class SceneObject : public Identity {
+public:
+    explicit SceneObject(std::string name = "Object");
+    SceneObject(const SceneObject&) = delete;
+    ~SceneObject() override;
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    // Activating runs the creation and enable steps of the subtree's components inside this call;
+    // deactivating runs their disable steps and ends the routines they run.
+    void SetActive(bool active);
+
+    SceneObject* parent() const { return parent_; }
+    size_t ChildCount() const { return children_.size(); }
+    SceneObject* Child(size_t i) const { return children_[i].get(); }
+    const std::vector<std::unique_ptr<SceneObject>>& children() const { return children_; }
+    // Moves this object under `parent` (nullptr: a root of its scene), keeping its world placement
+    // or its local placement as asked.
+    void SetParent(SceneObject* parent, bool keepWorldPlacement = true);
+    // A descendant by a path of child names ("HUD/Health"), or nullptr.
+    SceneObject* FindChild(std::string_view path) const;
+    // The path of names from the scene root ("Canvas UI/HUD/Health").
+    std::string Path() const;
+
+    Scene* scene() const { return scene_; }
+    // The engine this object lives in; nullptr for a stored template.
+    Engine* engine() const;
+    bool IsDestroyQueued() const { return destroyQueued_; }
+
+    // Placement. Rotations are quaternions; scale is per axis.
+    Vec3 localPosition() const { return localPosition_; }
+    Quat localRotation() const { return localRotation_; }
+    Vec3 localScale() const { return localScale_; }
+    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    void SetLocalRotation(Quat q) { localRotation_ = q; }
+    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 lossyScale() const;
+    void SetPosition(Vec3 p);
+    void SetRotation(Quat q);
+    void SetPositionAndRotation(Vec3 p, Quat q);
+    Vec3 forward() const;
+    Vec3 right() const;
+    Vec3 up() const;
+    // Points +z at `target` with `up` as up (a target at the object's own position leaves it).
+    void LookAt(Vec3 target, Vec3 up = kUp);
+    // Turns about one of the object's own axes (axis given in its own space).
+    void Rotate(Vec3 localAxis, float degrees);
+    // Moves along the object's own axes.
+    void Translate(Vec3 localDelta);
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+    // Directions use the rotation only.
+    Vec3 TransformDirection(Vec3 local) const;
+    Vec3 InverseTransformDirection(Vec3 world) const;
+
+    // Components. Adding to an object that is active in the scene runs the creation and enable
+    // steps inside the call.
+    template <class T, class... Args> T* Add(Args&&... args);
+    Component* AddComponent(std::unique_ptr<Component> c);
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // The first component of type T on this object (removed ones excluded), or nullptr.
+    template <class T> T* Get() const;
+    template <class T> std::vector<T*> GetAll() const;
+    // This object first, then its children depth first, in child order.
+    template <class T> T* GetInChildren(bool includeInactive = false) const;
+    template <class T> std::vector<T*> GetAllInChildren(bool includeInactive = false) const;
+
+private:
+    friend class Engine;
+    friend class Scene;
+    void SetSceneRecursive(Scene* s);
+    template <class F> void VisitSubtree(bool includeInactive, F&& f) const;
+
+    std::string name_;
+    std::string tag_ = "Untagged";
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool destroyQueued_ = false;
+    Vec3 localPosition_{0};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1};
+    SceneObject* parent_ = nullptr;
+    Scene* scene_ = nullptr;
+    std::vector<std::unique_ptr<SceneObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace dw
+
+#include "platform/Component.h"
+#include "platform/TypeOf.h"
+
+namespace dw {
+
+template <class T, class... Args> T* SceneObject::Add(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    raw->type_ = &TypeOf<T>();
+    AddComponent(std::move(c));
+    return raw;
+}
+
+template <class T> T* SceneObject::Get() const {
+    for (const auto& c : components_)
+        if (!c->destroyQueued_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T> std::vector<T*> SceneObject::GetAll() const {
+    std::vector<T*> out;
+    for (const auto& c : components_)
+        if (!c->destroyQueued_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+}
+
+template <class F> void SceneObject::VisitSubtree(bool includeInactive, F&& f) const {
+    if (!includeInactive && !activeSelf_) return;
+    if (!f(*this)) return;
+    for (const auto& ch : children_) ch->VisitSubtree(includeInactive, f);
+}
+
+template <class T> T* SceneObject::GetInChildren(bool includeInactive) const {
+    T* found = nullptr;
+    VisitSubtree(includeInactive, [&](const SceneObject& o) {
+        if (found) return false;
+        found = o.Get<T>();
+        return found == nullptr;
+    });
+    return found;
+}
+
+template <class T> std::vector<T*> SceneObject::GetAllInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    VisitSubtree(includeInactive, [&](const SceneObject& o) {
+        for (T* t : o.GetAll<T>()) out.push_back(t);
+        return true;
+    });
+    return out;
+}
+
+}  // namespace dw

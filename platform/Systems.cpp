@@ -1,0 +1,9 @@
+#include "platform/Engine.h"
+
+namespace dw {
+
+void InstallStandardSystems(Engine& engine) {
+    (void)engine;
+}
+
+}  // namespace dw

@@ -47,6 +47,12 @@ const TypeInfo* Registry::Find(std::string_view name) {
     return it == t.byName.end() ? nullptr : it->second;
 }
 
+const TypeInfo* Registry::FindByType(std::type_index type) {
+    auto& t = T();
+    auto it = t.byType.find(type);
+    return it == t.byType.end() ? nullptr : it->second.get();
+}
+
 std::vector<const TypeInfo*> Registry::All() {
     std::vector<const TypeInfo*> out;
     for (auto& [name, info] : T().byName) out.push_back(info);

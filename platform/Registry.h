@@ -190,6 +190,7 @@ struct TypeInfo {
 
 struct Registry {
     static const TypeInfo* Find(std::string_view name);
+    static const TypeInfo* FindByType(std::type_index type);
     static std::vector<const TypeInfo*> All();
     static TypeInfo& Declare(std::string name, std::type_index type, detail::CopyFn copy,
                              std::function<std::unique_ptr<Component>()> create);

@@ -3,7 +3,7 @@
 // it does nothing until a component starts it, which runs its first step at once, inside the start
 // call. It then resumes between frames: after `co_await NextFrame{}` on the next frame (also at time
 // scale 0), after `co_await wait` with a `WaitSeconds` once that much game time has passed.
-#include <concepts>
+#include <type_traits>
 #include <coroutine>
 #include <cstdint>
 #include <memory>
@@ -26,8 +26,8 @@ public:
         // A member coroutine of a component is bound to that component: it ends when the
         // component's object is destroyed, whoever runs it.
         template <class Self, class... Args>
-            requires std::derived_from<Self, Component>
-        promise_type(Self& self, Args&&...) : bound(static_cast<Component*>(&self)) {}
+            requires std::is_base_of_v<Component, std::remove_cvref_t<Self>>
+        promise_type(Self& self, Args&...) : bound(static_cast<Component*>(&self)) {}
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));

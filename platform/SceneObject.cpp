@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Engine.h"
+#include "platform/Registry.h"
 #include "platform/Scene.h"
 
 namespace dw {
@@ -143,9 +144,19 @@ Vec3 SceneObject::InverseTransformDirection(Vec3 world) const {
     return glm::inverse(rotation()) * world;
 }
 
+SceneObject* SceneObject::AddChild(std::unique_ptr<SceneObject> child) {
+    SceneObject* raw = child.get();
+    raw->parent_ = this;
+    raw->SetSceneRecursive(scene_);
+    children_.push_back(std::move(child));
+    if (Engine* e = engine(); e && raw->activeSelf_ && activeInHierarchy_) e->ObjectBecameActive(*raw);
+    return raw;
+}
+
 Component* SceneObject::AddComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->object_ = this;
+    if (!raw->type_) raw->type_ = Registry::FindByType(std::type_index(typeid(*raw)));
     components_.push_back(std::move(c));
     if (Engine* e = engine()) e->ComponentAdded(*raw);
     return raw;

@@ -40,6 +40,9 @@ public:
     // Moves this object under `parent` (nullptr: a root of its scene), keeping its world placement
     // or its local placement as asked.
     void SetParent(SceneObject* parent, bool keepWorldPlacement = true);
+    // Takes ownership of `child` as the last child, keeping its local placement. Works on
+    // free-standing trees too (the content loader builds them before they enter a scene).
+    SceneObject* AddChild(std::unique_ptr<SceneObject> child);
     // A descendant by a path of child names ("HUD/Health"), or nullptr.
     SceneObject* FindChild(std::string_view path) const;
     // The path of names from the scene root ("Canvas UI/HUD/Health").
@@ -81,6 +84,7 @@ public:
     // Components. Adding to an object that is active in the scene runs the creation and enable
     // steps inside the call.
     template <class T, class... Args> T* Add(Args&&... args);
+    // A component made elsewhere (the loader); its type record is looked up when not set.
     Component* AddComponent(std::unique_ptr<Component> c);
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     // The first component of type T on this object (removed ones excluded), or nullptr.

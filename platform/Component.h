@@ -11,8 +11,12 @@ namespace dw {
 
 class Collider;
 class Engine;
+template <class T> class TypeBuilder;
 class SceneObject;
 struct TypeInfo;
+
+// Inside a component class: lets its registration (DW_REGISTER_COMPONENT) read private fields.
+#define DW_FIELDS_ACCESS(T) friend void DwDescribe_##T(::dw::TypeBuilder<T>&)
 
 // The argument of an operation called by name (a button, a slider, an animation event).
 using OpArg = std::variant<std::monostate, int, float, bool, std::string>;

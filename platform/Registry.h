@@ -290,7 +290,8 @@ struct Registrar {
 }  // namespace dw
 
 // Registers component type `T` under its own name; the body declares fields and operations on `t`.
+// A class whose fields are private names the describe function a friend with DW_FIELDS_ACCESS(T).
 #define DW_REGISTER_COMPONENT(T)                                                            \
-    static void DwDescribe_##T(::dw::TypeBuilder<T>& t);                                   \
+    void DwDescribe_##T(::dw::TypeBuilder<T>& t);                                          \
     static const ::dw::detail::Registrar dwRegistrar_##T(#T, &DwDescribe_##T, (T*)nullptr); \
-    static void DwDescribe_##T([[maybe_unused]] ::dw::TypeBuilder<T>& t)
+    void DwDescribe_##T([[maybe_unused]] ::dw::TypeBuilder<T>& t)

@@ -173,6 +173,30 @@ void Engine::ObjectBecameActive(SceneObject& o) {
         ObjectBecameActive(*o.children_[i]);
 }
 
+void Engine::MarkActive(SceneObject& o) {
+    if (!o.activeSelf_) return;
+    o.activeInHierarchy_ = true;
+    for (auto& c : o.children_) MarkActive(*c);
+}
+
+void Engine::RunEnableSteps(SceneObject& o) {
+    for (size_t i = 0; i < o.components_.size() && o.activeInHierarchy_; ++i)
+        CreateAndEnable(*o.components_[i]);
+    for (size_t i = 0; i < o.children_.size() && o.activeInHierarchy_; ++i)
+        RunEnableSteps(*o.children_[i]);
+}
+
+void Engine::ObjectsEnterTogether(const std::vector<SceneObject*>& roots) {
+    std::vector<Handle<SceneObject>> entering;
+    for (SceneObject* r : roots)
+        if (r && r->activeSelf_ && !r->activeInHierarchy_ && r->scene_) {
+            MarkActive(*r);
+            entering.push_back(r);
+        }
+    for (auto& h : entering)
+        if (SceneObject* r = h.get(); r && r->activeInHierarchy_) RunEnableSteps(*r);
+}
+
 void Engine::ObjectBecameInactive(SceneObject& o) {
     if (!o.activeInHierarchy_) return;
     o.activeInHierarchy_ = false;

@@ -75,6 +75,7 @@ public:
     void UnloadScene(Scene& s);
     // The scene that is never unloaded; objects kept across loads move there.
     Scene& persistentScene();
+    Scene* persistentSceneIfAny() const { return persistent_; }
     void KeepAcrossLoads(SceneObject& o);
 
     // ---- Objects.
@@ -119,6 +120,9 @@ public:
 
     // ---- Lifecycle, used by SceneObject and Component.
     void ObjectBecameActive(SceneObject& o);
+    // A whole scene entering at once: every active object is active in the scene before the first
+    // creation step runs, so searches inside those steps see all of them.
+    void ObjectsEnterTogether(const std::vector<SceneObject*>& roots);
     void ObjectBecameInactive(SceneObject& o);
     void ComponentAdded(Component& c);
     void ComponentEnabledChanged(Component& c);
@@ -132,6 +136,8 @@ private:
         return k;
     }
     void CreateAndEnable(Component& c);
+    void MarkActive(SceneObject& o);
+    void RunEnableSteps(SceneObject& o);
     void RunFirstFrameSteps();
     void RunPhysicsStep();
     void EndOfFrame();

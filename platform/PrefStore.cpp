@@ -233,7 +233,7 @@ PrefStore::PrefStore(const std::string& path) { Open(path); }
 
 std::string PrefStore::DefaultPath() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    // The XDG spec says relative paths in its variables are to be ignored.
+    // Relative paths in the XDG variables are to be ignored, as the XDG rules say.
     if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/deadwave/prefs.json";
     std::string home;
     if (const char* h = std::getenv("HOME"); h != nullptr && h[0] != '\0') {

@@ -28,6 +28,17 @@ SceneObject* Scene::AddRoot(std::unique_ptr<SceneObject> o) {
     return raw;
 }
 
+void Scene::AddRoots(std::vector<std::unique_ptr<SceneObject>> roots) {
+    std::vector<SceneObject*> raw;
+    for (auto& o : roots) {
+        raw.push_back(o.get());
+        o->parent_ = nullptr;
+        o->SetSceneRecursive(this);
+        roots_.push_back(std::move(o));
+    }
+    engine_.ObjectsEnterTogether(raw);
+}
+
 std::unique_ptr<SceneObject> Scene::Detach(SceneObject* o) {
     auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& r) { return r.get() == o; });
     if (it == roots_.end()) return nullptr;

@@ -27,6 +27,9 @@ public:
     // Takes ownership of a root object. An active object becomes active in the scene inside this
     // call, with the creation and enable steps of its components.
     SceneObject* AddRoot(std::unique_ptr<SceneObject> o);
+    // Takes several roots at once (a loaded scene): all of them are active in the scene before
+    // the first creation step runs.
+    void AddRoots(std::vector<std::unique_ptr<SceneObject>> roots);
 
 private:
     friend class Engine;

@@ -370,7 +370,7 @@ TEST(PrefStoreDefaultPath, FallsBackToHome) {
         EXPECT_EQ(dw::PrefStore::DefaultPath(), "/home/someone/.local/share/deadwave/prefs.json");
     }
     {
-        ScopedEnv xdg("XDG_DATA_HOME", "relative/dir");  // ignored, as the XDG spec says
+        ScopedEnv xdg("XDG_DATA_HOME", "relative/dir");  // ignored, as the XDG rules say
         EXPECT_EQ(dw::PrefStore::DefaultPath(), "/home/someone/.local/share/deadwave/prefs.json");
     }
 }

@@ -13,7 +13,7 @@ class Rigidbody;
 
 struct RaycastHit {
     Vec3 point{0};
-    Vec3 normal{0};     // unit, facing the ray's origin
+    Vec3 normal{0};      // unit, facing the ray's origin
     float distance = 0;  // from the ray's origin along its direction
     Collider* collider = nullptr;
 };
@@ -35,7 +35,13 @@ struct RaycastHit {
 //
 // Which pairs exist: a trigger pairs with every collider; two solid colliders pair only if at
 // least one has a dynamic body. Solid colliders that are static, moved by position or kinematic
-// never pair with each other, so a dense crowd of zombies costs no pairs.
+// never pair with each other, so a dense crowd of zombies costs no pairs. A pair with a trigger
+// overlaps while the shapes touch or interpenetrate; a solid contact begins when Bullet first
+// keeps a contact point for the pair (the shapes within about 2 cm).
+//
+// A collider disabled, deactivated or destroyed during the reports gets no further report of
+// this step, and its pairs end without one. Colliders added during the reports take part from
+// the next step.
 //
 // At time scale 0 the engine runs no physics step: nothing moves and nothing is reported.
 class PhysicsWorld : public EngineSystem {
@@ -52,7 +58,8 @@ public:
     std::vector<Collider*> OverlapSphere(Vec3 center, float radius);
     void OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& out);
     // The nearest solid (non-trigger) collider along the ray within maxDistance. `direction` need
-    // not be unit length; a zero direction hits nothing.
+    // not be unit length; a zero direction hits nothing. Hits on boxes are exact; on spheres,
+    // capsules and meshes Bullet's convex cast is within a few millimetres.
     std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance);
 
     // Places colliders moved by position and applies field changes now, as a step would. Queries
@@ -68,6 +75,7 @@ public:
     void Add(Collider& c);
     void Remove(Collider& c);
     void BodyChanged(Rigidbody& rb);
+    void BodyGone(Rigidbody& rb);
 
     struct Impl;
 

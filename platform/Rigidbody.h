@@ -7,8 +7,9 @@ namespace dw {
 class Collider;
 class PhysicsWorld;
 
-// A body moved by the physics world. It drives the first collider of its object (a body without a
-// collider takes no part). Dynamic bodies fall, collide and are written back to their scene object
+// A body moved by the physics world. It drives one collider of its object, the first to enter
+// the world (a body without a collider takes no part; other colliders of the object are moved by
+// position after it). Dynamic bodies fall, collide and are written back to their scene object
 // after every physics step; kinematic bodies follow their scene object (or MovePosition) exactly
 // and push dynamic bodies without being pushed. Dynamic bodies never sleep.
 //
@@ -17,8 +18,8 @@ class PhysicsWorld;
 // A kinematic body switched to dynamic starts from `velocity` (usually zero) and falls.
 class Rigidbody : public Component {
 public:
-    float mass = 1;         // kg; at least 1e-4 is used
-    float drag = 0;         // per step: velocity *= 1 / (1 + drag × Δt)
+    float mass = 1;  // kg; at least 1e-4 is used
+    float drag = 0;  // per step: velocity *= 1 / (1 + drag × Δt)
     float angularDrag = 0.05f;
     bool useGravity = true;
     bool isKinematic = false;
@@ -28,6 +29,7 @@ public:
 
     Rigidbody() = default;
     Rigidbody(const Rigidbody& o);
+    ~Rigidbody() override;
 
     // Moves the body to `target` (world space) in the coming physics step; called from a physics
     // step it is this step. A kinematic body arrives exactly. A dynamic body is carried there by
@@ -50,7 +52,8 @@ private:
     friend class PhysicsWorld;
     Vec3 moveTarget_{0};
     bool hasMove_ = false;
-    Collider* driven_ = nullptr;  // set by the world
+    Collider* driven_ = nullptr;     // set by the world
+    PhysicsWorld* world_ = nullptr;  // the world that knows this body
 };
 
 }  // namespace dw

@@ -1,9 +1,10 @@
 #include "platform/Engine.h"
+#include "platform/PhysicsWorld.h"
 
 namespace dw {
 
 void InstallStandardSystems(Engine& engine) {
-    (void)engine;
+    engine.AddSystem(std::make_unique<PhysicsWorld>());
 }
 
 }  // namespace dw

@@ -1,0 +1,140 @@
+#pragma once
+// Internal to the physics facility (PhysicsWorld*.cpp): the Bullet side of colliders and bodies.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/Collider.h"
+#include "platform/Handle.h"
+#include "platform/PhysicsBroadphase.h"
+#include "platform/PhysicsWorld.h"
+#include "platform/Rigidbody.h"
+
+namespace dw {
+namespace detail {
+
+// Collision filter groups. A pair is only made when each side's group is in the other's mask:
+// passive proxies (solid, no dynamic body) never pair with each other.
+enum : int { kGroupDynamic = 1, kGroupPassive = 2, kGroupTrigger = 4, kGroupAll = 7 };
+
+// What a collider's Bullet shape is built from: its fields and its object's scale. A change
+// rebuilds the shape.
+struct ShapeKey {
+    ColliderShape kind = ColliderShape::Sphere;
+    Vec3 dims{0};  // sphere (r), capsule (r, h), box (size), cone (length, radius)
+    Vec3 scale{1};
+    Vec3 center{0};
+    uint32_t revision = 0;
+    size_t vertexCount = 0;
+    bool operator==(const ShapeKey&) const = default;
+};
+
+ShapeKey ShapeKeyOf(const Collider& c, Vec3 scale);
+std::unique_ptr<btCollisionShape> BuildShape(const Collider& c, const ShapeKey& key);
+// Exact test of a sphere against a proxy's shape at its world transform (touching counts).
+bool SphereOverlaps(const btCollisionObject& obj, btVector3 center, float radius);
+
+inline btVector3 Bt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline Vec3 Glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion Bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat Glm(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+// The Bullet side of one collider in the world.
+struct PhysicsProxy {
+    PhysicsWorld::Impl* world = nullptr;
+    Collider* collider = nullptr;
+    Handle<Collider> handle;
+    Rigidbody* body = nullptr;  // the enabled body driving this collider, if any
+    size_t index = 0;           // in Impl::proxies
+
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;  // a btRigidBody when `body` is set
+
+    // What the Bullet object was built from.
+    ShapeKey key;
+    bool trigger = false;
+    bool hasBody = false;
+    bool kinematic = false;
+    bool freeze = false;
+    bool gravity = true;
+    float mass = 0;
+    float friction = 0;
+    float bounciness = 0;
+
+    // The scene object's placement as last read from or written to it.
+    Vec3 pos{0};
+    Quat rot{1, 0, 0, 0};
+    Vec3 scale{1};
+
+    // During a step with a MovePosition on a dynamic body.
+    bool moving = false;
+    Vec3 moveVelocity{0};
+    Vec3 ownVelocity{0};  // the body's velocity before the move, with gravity for the step
+
+    bool dynamic() const { return hasBody && !kinematic; }
+    btRigidBody* rigid() const {
+        return hasBody ? static_cast<btRigidBody*>(object.get()) : nullptr;
+    }
+};
+
+// A pair of colliders that touch, by creation order (lo < hi).
+struct TouchPair {
+    uint64_t lo = 0, hi = 0;
+    bool trigger = false;
+    Handle<Collider> a, b;
+    bool operator<(const TouchPair& o) const {
+        if (lo != o.lo) return lo < o.lo;
+        if (hi != o.hi) return hi < o.hi;
+        return trigger < o.trigger;
+    }
+    bool SameAs(const TouchPair& o) const {
+        return lo == o.lo && hi == o.hi && trigger == o.trigger;
+    }
+};
+
+}  // namespace detail
+
+struct PhysicsWorld::Impl {
+    Impl();
+    ~Impl();
+
+    void Add(Collider& c);
+    // `touchObject` false from a destructor, when the object may be half torn down.
+    void Remove(Collider& c, bool touchObject);
+    void BodyChanged(Rigidbody& rb);
+    void Link(detail::PhysicsProxy& p, Rigidbody& rb);
+    void Unlink(Rigidbody& rb);
+
+    // Building and placing.
+    void Rebuild(detail::PhysicsProxy& p);
+    void DestroyObject(detail::PhysicsProxy& p);
+    void Sync(detail::PhysicsProxy& p, float dt, bool stepping);
+    void SyncAll(float dt, bool stepping);
+    void WriteBack(detail::PhysicsProxy& p);
+    btTransform ShapeTransform(const detail::PhysicsProxy& p) const;
+    void ForgetPairsOf(uint64_t order);
+
+    // Reports.
+    void CollectTouching();
+    void Report();
+    void Deliver(const detail::TouchPair& pair, int kind);
+    void Send(SceneObject& to, Collider& other, int kind);
+
+    PhysicsWorld* owner = nullptr;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    detail::TwoTreeBroadphase broadphase{detail::kGroupPassive};
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+
+    std::vector<std::unique_ptr<detail::PhysicsProxy>> proxies;
+    std::vector<detail::TouchPair> touching;  // after the last step, sorted
+    std::vector<detail::TouchPair> previous;
+    std::vector<detail::TouchPair> enters;      // scratch for one step
+    std::vector<detail::PhysicsProxy*> bodies;  // proxies with a body, gathered by SyncAll
+    std::vector<Handle<Component>> receivers;   // scratch for one report
+};
+
+}  // namespace dw

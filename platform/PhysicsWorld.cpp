@@ -1,0 +1,430 @@
+#include "platform/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/PhysicsInternal.h"
+#include "platform/SceneObject.h"
+
+namespace dw {
+
+using detail::Bt;
+using detail::Glm;
+using detail::PhysicsProxy;
+using detail::TouchPair;
+
+namespace {
+
+constexpr float kMinMass = 1e-4f;
+enum Kind { kTriggerEnter, kTriggerStay, kCollisionEnter };
+
+// Box2D's rules: friction is the geometric mean (so a zero friction on either side wins),
+// bounciness the larger of the two.
+btScalar CombineFriction(const btCollisionObject* a, const btCollisionObject* b) {
+    return std::sqrt(a->getFriction() * b->getFriction());
+}
+btScalar CombineRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+    return std::max(a->getRestitution(), b->getRestitution());
+}
+
+// Each axis of `v` kept between 0 and `limit`: contacts may take velocity away, never add it.
+Vec3 ClampTowardZero(Vec3 v, Vec3 limit) {
+    Vec3 out;
+    for (int i = 0; i < 3; ++i)
+        out[i] = std::clamp(v[i], std::min(0.0f, limit[i]), std::max(0.0f, limit[i]));
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Impl: membership
+
+PhysicsWorld::Impl::Impl() {
+    gCalculateCombinedFrictionCallback = &CombineFriction;
+    gCalculateCombinedRestitutionCallback = &CombineRestitution;
+    world.setGravity(btVector3(0, PhysicsWorld::kGravity, 0));
+    // Only active objects (dynamic bodies, triggers, kinematic bodies) are refreshed by Bullet each
+    // step; passive colliders are refreshed by Sync when they moved.
+    world.setForceUpdateAllAabbs(false);
+}
+
+PhysicsWorld::Impl::~Impl() {
+    for (auto& p : proxies) {
+        DestroyObject(*p);
+        p->collider->proxy_ = nullptr;
+        if (p->body) {
+            p->body->driven_ = nullptr;
+            p->body->world_ = nullptr;
+        }
+    }
+}
+
+void PhysicsWorld::Impl::Add(Collider& c) {
+    if (c.proxy_) return;
+    auto owned = std::make_unique<PhysicsProxy>();
+    PhysicsProxy& p = *owned;
+    p.world = this;
+    p.collider = &c;
+    p.handle = &c;
+    p.index = proxies.size();
+    proxies.push_back(std::move(owned));
+    c.proxy_ = &p;
+    if (auto* rb = c.object().Get<Rigidbody>(); rb && !rb->driven_ && rb->IsActiveAndEnabled())
+        Link(p, *rb);
+    Rebuild(p);
+}
+
+void PhysicsWorld::Impl::Remove(Collider& c, bool touchObject) {
+    PhysicsProxy* p = c.proxy_;
+    if (!p) return;
+    Rigidbody* rb = p->body;
+    if (rb) Unlink(*rb);
+    DestroyObject(*p);
+    ForgetPairsOf(c.creationOrder());
+    c.proxy_ = nullptr;
+    size_t i = p->index;
+    if (i + 1 != proxies.size()) {
+        proxies[i] = std::move(proxies.back());
+        proxies[i]->index = i;
+    }
+    proxies.pop_back();  // frees p
+    // The body moves on to the next collider of its object, if there is one.
+    if (rb && touchObject) BodyChanged(*rb);
+}
+
+void PhysicsWorld::Impl::Link(PhysicsProxy& p, Rigidbody& rb) {
+    p.body = &rb;
+    rb.driven_ = p.collider;
+    rb.world_ = owner;
+}
+
+void PhysicsWorld::Impl::Unlink(Rigidbody& rb) {
+    if (rb.driven_ && rb.driven_->proxy_) rb.driven_->proxy_->body = nullptr;
+    rb.driven_ = nullptr;
+}
+
+// The body's collider is rebuilt at the next Sync, which sees `body` differ from `hasBody`.
+void PhysicsWorld::Impl::BodyChanged(Rigidbody& rb) {
+    rb.world_ = owner;
+    if (!rb.IsActiveAndEnabled()) {
+        Unlink(rb);
+        return;
+    }
+    if (rb.driven_) return;
+    for (const auto& comp : rb.object().components()) {
+        auto* c = dynamic_cast<Collider*>(comp.get());
+        if (c && c->proxy_ && !c->proxy_->body) {
+            Link(*c->proxy_, rb);
+            return;
+        }
+    }
+}
+
+void PhysicsWorld::Impl::ForgetPairsOf(uint64_t order) {
+    auto has = [order](const TouchPair& t) { return t.lo == order || t.hi == order; };
+    std::erase_if(previous, has);
+    std::erase_if(touching, has);
+}
+
+// ---------------------------------------------------------------- Impl: building and placing
+
+void PhysicsWorld::Impl::DestroyObject(PhysicsProxy& p) {
+    if (!p.object) return;
+    if (auto* rb = p.rigid())
+        world.removeRigidBody(rb);
+    else
+        world.removeCollisionObject(p.object.get());
+    p.object.reset();
+    p.shape.reset();
+}
+
+btTransform PhysicsWorld::Impl::ShapeTransform(const PhysicsProxy& p) const {
+    Vec3 origin = p.pos + p.rot * (p.scale * p.key.center);
+    return btTransform(Bt(p.rot), Bt(origin));
+}
+
+void PhysicsWorld::Impl::Rebuild(PhysicsProxy& p) {
+    DestroyObject(p);
+    Collider& c = *p.collider;
+    SceneObject& o = c.object();
+    Rigidbody* rb = p.body;
+    p.scale = o.lossyScale();
+    p.key = detail::ShapeKeyOf(c, p.scale);
+    p.shape = detail::BuildShape(c, p.key);
+    p.trigger = c.isTrigger;
+    p.hasBody = rb != nullptr;
+    p.kinematic = rb && rb->isKinematic;
+    p.freeze = rb && rb->freezeRotation;
+    p.gravity = !rb || rb->useGravity;
+    p.mass = rb ? std::max(rb->mass, kMinMass) : 0;
+    p.friction = c.friction;
+    p.bounciness = c.bounciness;
+    p.pos = o.position();
+    p.rot = o.rotation();
+    p.moving = false;
+
+    int group = detail::kGroupPassive, mask = detail::kGroupDynamic | detail::kGroupTrigger;
+    if (p.dynamic())
+        group = detail::kGroupDynamic, mask = detail::kGroupAll;
+    else if (p.trigger)
+        group = detail::kGroupTrigger, mask = detail::kGroupAll;
+    int noResponse = p.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+
+    if (p.hasBody) {
+        float m = p.kinematic ? 0 : p.mass;
+        btVector3 inertia(0, 0, 0);
+        if (!p.kinematic && !p.freeze) p.shape->calculateLocalInertia(m, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(m, nullptr, p.shape.get(), inertia);
+        info.m_startWorldTransform = ShapeTransform(p);
+        info.m_friction = c.friction;
+        info.m_restitution = c.bounciness;
+        info.m_linearDamping = 0;  // drag is applied by Sync
+        info.m_angularDamping = 0;
+        auto body = std::make_unique<btRigidBody>(info);
+        int flags = body->getCollisionFlags() | noResponse;
+        if (p.kinematic)
+            flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) |
+                    btCollisionObject::CF_KINEMATIC_OBJECT;
+        body->setCollisionFlags(flags);
+        body->setActivationState(DISABLE_DEACTIVATION);
+        if (p.freeze) body->setAngularFactor(0);
+        if (!p.gravity) body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        body->setUserPointer(&p);
+        world.addRigidBody(body.get(), group, mask);
+        if (!p.gravity) body->setGravity(btVector3(0, 0, 0));
+        if (!p.kinematic) {
+            body->setLinearVelocity(Bt(rb->velocity));
+            body->setAngularVelocity(p.freeze ? btVector3(0, 0, 0) : Bt(rb->angularVelocity));
+        }
+        p.object = std::move(body);
+    } else {
+        auto obj = std::make_unique<btCollisionObject>();
+        obj->setCollisionShape(p.shape.get());
+        obj->setWorldTransform(ShapeTransform(p));
+        obj->setFriction(c.friction);
+        obj->setRestitution(c.bounciness);
+        obj->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | noResponse);
+        // A trigger must stay active for Bullet to test it against passive colliders (two
+        // inactive objects are never tested); passive ones sleep and are refreshed when moved.
+        obj->setActivationState(p.trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        obj->setUserPointer(&p);
+        world.addCollisionObject(obj.get(), group, mask);
+        p.object = std::move(obj);
+    }
+}
+
+// Applies field changes and places the Bullet object from its scene object. `stepping`: a step of
+// `dt` follows, so drag, velocities and pending moves are applied too.
+void PhysicsWorld::Impl::Sync(PhysicsProxy& p, float dt, bool stepping) {
+    Collider& c = *p.collider;
+    SceneObject& o = c.object();
+    Rigidbody* rb = p.body;
+    Vec3 scale = o.lossyScale();
+    if (p.trigger != c.isTrigger || p.hasBody != (rb != nullptr) ||
+        (rb && p.kinematic != rb->isKinematic) || !(p.key == detail::ShapeKeyOf(c, scale))) {
+        Rebuild(p);
+    } else {
+        if (p.friction != c.friction || p.bounciness != c.bounciness) {
+            p.object->setFriction(c.friction);
+            p.object->setRestitution(c.bounciness);
+            p.friction = c.friction;
+            p.bounciness = c.bounciness;
+        }
+        if (rb && !p.kinematic &&
+            (p.mass != std::max(rb->mass, kMinMass) || p.freeze != rb->freezeRotation ||
+             p.gravity != rb->useGravity)) {
+            Rebuild(p);
+        }
+    }
+
+    btCollisionObject& obj = *p.object;
+    Vec3 pos = o.position();
+    Quat rot = o.rotation();
+    if (rb && p.kinematic && stepping && rb->hasMove_) {
+        pos = rb->moveTarget_;
+        rb->hasMove_ = false;
+        p.moving = true;
+    }
+    if (pos != p.pos || rot != p.rot) {
+        p.pos = pos;
+        p.rot = rot;
+        obj.setWorldTransform(ShapeTransform(p));
+        if (p.dynamic()) obj.setInterpolationWorldTransform(obj.getWorldTransform());
+        world.updateSingleAabb(&obj);
+    }
+    if (!stepping || !p.dynamic()) return;
+
+    auto* body = p.rigid();
+    Vec3 v = rb->velocity / (1 + std::max(rb->drag, 0.0f) * dt);
+    Vec3 w = rb->angularVelocity / (1 + std::max(rb->angularDrag, 0.0f) * dt);
+    if (rb->hasMove_) {
+        rb->hasMove_ = false;
+        p.moving = true;
+        p.moveVelocity = (rb->moveTarget_ - p.pos) / dt;
+        p.ownVelocity = v + Vec3(0, p.gravity ? kGravity * dt : 0, 0);
+        body->setFriction(0);
+        v += p.moveVelocity;
+    }
+    body->setLinearVelocity(Bt(v));
+    body->setAngularVelocity(p.freeze ? btVector3(0, 0, 0) : Bt(w));
+}
+
+void PhysicsWorld::Impl::SyncAll(float dt, bool stepping) {
+    bodies.clear();
+    for (size_t i = 0; i < proxies.size(); ++i) {
+        PhysicsProxy& p = *proxies[i];
+        Sync(p, dt, stepping);
+        if (p.hasBody) bodies.push_back(&p);
+    }
+}
+
+void PhysicsWorld::Impl::WriteBack(PhysicsProxy& p) {
+    Rigidbody& rb = *p.body;
+    SceneObject& o = p.collider->object();
+    if (p.kinematic) {
+        if (p.moving) {
+            o.SetPosition(p.pos);
+            p.pos = o.position();
+            p.moving = false;
+        }
+        return;
+    }
+    auto* body = p.rigid();
+    const btTransform& t = body->getWorldTransform();
+    // A frozen body keeps the object's own rotation, untouched by float round trips.
+    Quat rot = p.freeze ? p.rot : glm::normalize(Glm(t.getRotation()));
+    Vec3 pos = Glm(t.getOrigin()) - rot * (p.scale * p.key.center);
+    o.SetPositionAndRotation(pos, rot);
+    p.pos = o.position();
+    p.rot = o.rotation();
+
+    Vec3 v = Glm(body->getLinearVelocity());
+    if (p.moving) {
+        v = ClampTowardZero(v - p.moveVelocity, p.ownVelocity);
+        body->setFriction(p.friction);
+        p.moving = false;
+    }
+    rb.velocity = v;
+    rb.angularVelocity = p.freeze ? Vec3(0) : Glm(body->getAngularVelocity());
+}
+
+// ---------------------------------------------------------------- Impl: reports
+
+void PhysicsWorld::Impl::CollectTouching() {
+    touching.clear();
+    int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        int k = m->getNumContacts();
+        if (k == 0) continue;
+        auto* a = static_cast<PhysicsProxy*>(m->getBody0()->getUserPointer());
+        auto* b = static_cast<PhysicsProxy*>(m->getBody1()->getUserPointer());
+        if (!a || !b) continue;
+        bool trigger = a->trigger || b->trigger;
+        if (trigger) {
+            // A trigger overlaps only on real penetration; Bullet also keeps points just apart.
+            bool overlap = false;
+            for (int j = 0; j < k && !overlap; ++j)
+                overlap = m->getContactPoint(j).getDistance() <= 0;
+            if (!overlap) continue;
+        } else if (!a->dynamic() && !b->dynamic()) {
+            continue;
+        }
+        TouchPair t;
+        t.trigger = trigger;
+        t.lo = a->collider->creationOrder();
+        t.hi = b->collider->creationOrder();
+        t.a = a->handle;
+        t.b = b->handle;
+        if (t.lo > t.hi) {
+            std::swap(t.lo, t.hi);
+            std::swap(t.a, t.b);
+        }
+        touching.push_back(t);
+    }
+    std::sort(touching.begin(), touching.end());
+    touching.erase(std::unique(touching.begin(), touching.end(),
+                               [](const TouchPair& x, const TouchPair& y) { return x.SameAs(y); }),
+                   touching.end());
+}
+
+void PhysicsWorld::Impl::Report() {
+    enters.clear();
+    std::set_difference(touching.begin(), touching.end(), previous.begin(), previous.end(),
+                        std::back_inserter(enters));
+    previous = touching;
+    // Callbacks may add or remove colliders (which edits `previous` and `touching`): walk copies.
+    std::vector<TouchPair> current = touching;
+    for (const TouchPair& t : enters)
+        if (t.trigger) Deliver(t, kTriggerEnter);
+    for (const TouchPair& t : current)
+        if (t.trigger) Deliver(t, kTriggerStay);
+    for (const TouchPair& t : enters)
+        if (!t.trigger) Deliver(t, kCollisionEnter);
+}
+
+// Both sides, while both colliders are still in the world.
+void PhysicsWorld::Impl::Deliver(const TouchPair& pair, int kind) {
+    Collider* a = pair.a.get();
+    Collider* b = pair.b.get();
+    if (!a || !b || !a->inWorld() || !b->inWorld()) return;
+    Send(a->object(), *b, kind);
+    a = pair.a.get();
+    b = pair.b.get();
+    if (!a || !b || !a->inWorld() || !b->inWorld()) return;
+    Send(b->object(), *a, kind);
+}
+
+void PhysicsWorld::Impl::Send(SceneObject& to, Collider& other, int kind) {
+    receivers.clear();
+    for (const auto& c : to.components()) receivers.push_back(c.get());
+    Handle<Collider> otherHandle(&other);
+    for (size_t i = 0; i < receivers.size(); ++i) {
+        Component* c = receivers[i].get();
+        if (!c || !c->IsActiveAndEnabled()) continue;
+        if (!otherHandle || !other.inWorld()) return;
+        switch (kind) {
+            case kTriggerEnter:
+                c->OnTriggerEnter(other);
+                break;
+            case kTriggerStay:
+                c->OnTriggerStay(other);
+                break;
+            default:
+                c->OnCollisionEnter(other);
+                break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- PhysicsWorld
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) { impl_->owner = this; }
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::PhysicsStep(float dt) {
+    if (dt <= 0) return;
+    Impl& m = *impl_;
+    m.SyncAll(dt, true);
+    m.world.stepSimulation(dt, 0);  // no substeps: exactly one step of dt
+    for (PhysicsProxy* p : m.bodies) m.WriteBack(*p);
+    m.CollectTouching();
+    m.Report();
+}
+
+void PhysicsWorld::SyncTransforms() { impl_->SyncAll(0, false); }
+
+size_t PhysicsWorld::colliderCount() const { return impl_->proxies.size(); }
+size_t PhysicsWorld::candidatePairCount() const {
+    return static_cast<size_t>(
+        impl_->broadphase.getOverlappingPairCache()->getNumOverlappingPairs());
+}
+size_t PhysicsWorld::touchingPairCount() const { return impl_->touching.size(); }
+
+void PhysicsWorld::Add(Collider& c) { impl_->Add(c); }
+void PhysicsWorld::Remove(Collider& c) { impl_->Remove(c, true); }
+void PhysicsWorld::BodyChanged(Rigidbody& rb) { impl_->BodyChanged(rb); }
+void PhysicsWorld::BodyGone(Rigidbody& rb) { impl_->Unlink(rb); }
+
+}  // namespace dw

@@ -1,0 +1,408 @@
+#include "platform/Animator.h"
+
+#include <cmath>
+#include <set>
+
+#include "platform/Log.h"
+#include "platform/Registry.h"
+
+namespace dw {
+
+DW_REGISTER_COMPONENT(Animator) { t.Field("controller", &Animator::controller); }
+
+namespace {
+const char* KindName(AnimParamKind k) {
+    switch (k) {
+        case AnimParamKind::Float:
+            return "float";
+        case AnimParamKind::Int:
+            return "int";
+        case AnimParamKind::Bool:
+            return "bool";
+        case AnimParamKind::Trigger:
+            return "trigger";
+    }
+    return "?";
+}
+}  // namespace
+
+// ---------------------------------------------------------------- controller and parameters
+
+Animator::~Animator() {
+    if (world_) world_->Untrack(*this);
+}
+
+void Animator::OnEnable() {
+    if (AnimationWorld* w = engine().system<AnimationWorld>()) w->Track(*this);
+}
+
+void Animator::OnDisable() {
+    if (world_) world_->Untrack(*this);
+}
+
+void Animator::Sync() const {
+    if (synced_ == controller) return;
+    auto previous = synced_;
+    Restart(previous.get(), values_);
+}
+
+void Animator::SetController(std::shared_ptr<const AnimatorController> c) {
+    Sync();
+    auto previous = synced_;
+    controller = std::move(c);
+    Restart(previous.get(), values_);
+}
+
+void Animator::Restart(const AnimatorController* previous,
+                       const std::vector<Value>& oldValues) const {
+    std::vector<Value> values;
+    if (controller) {
+        for (const AnimParam& p : controller->parameters()) {
+            Value v;
+            v.f = p.floatDefault;
+            v.i = p.intDefault;
+            v.b = p.boolDefault;
+            int old = previous ? previous->FindParameter(p.name) : -1;
+            if (old >= 0 && previous->parameters()[static_cast<size_t>(old)].kind == p.kind) {
+                v = oldValues[static_cast<size_t>(old)];
+                v.velocity = 0;
+            }
+            values.push_back(v);
+        }
+    }
+    values_ = std::move(values);
+    synced_ = controller;
+    current_ = Clip{controller ? controller->defaultState() : -1, 0, true};
+    next_ = Clip{};
+    previousNormalized_ = 0;
+    transitionElapsed_ = transitionDuration_ = 0;
+}
+
+void Animator::Warn(const std::string& message) const {
+    static std::set<std::string> withoutController;
+    bool first =
+        controller ? controller->FirstWarning(message) : withoutController.insert(message).second;
+    if (first) Log::Write(message);
+}
+
+int Animator::Param(std::string_view name, AnimParamKind kind) const {
+    Sync();
+    if (!controller) {
+        Warn("Animator: no controller; parameter '" + std::string(name) + "' ignored");
+        return -1;
+    }
+    int i = controller->FindParameter(name);
+    if (i < 0) {
+        Warn("Animator: " + controller->source() + " has no parameter '" + std::string(name) + "'");
+        return -1;
+    }
+    AnimParamKind actual = controller->parameters()[static_cast<size_t>(i)].kind;
+    if (actual != kind) {
+        Warn("Animator: parameter '" + std::string(name) + "' of " + controller->source() +
+             " is a " + KindName(actual) + ", not a " + KindName(kind));
+        return -1;
+    }
+    return i;
+}
+
+void Animator::SetFloat(std::string_view name, float value) {
+    int i = Param(name, AnimParamKind::Float);
+    if (i < 0) return;
+    values_[static_cast<size_t>(i)].f = value;
+    values_[static_cast<size_t>(i)].velocity = 0;
+}
+
+void Animator::SetFloat(std::string_view name, float target, float dampTime, float deltaTime) {
+    int i = Param(name, AnimParamKind::Float);
+    if (i < 0) return;
+    Value& v = values_[static_cast<size_t>(i)];
+    if (dampTime <= 0) {
+        v.f = target;
+        v.velocity = 0;
+        return;
+    }
+    if (deltaTime <= 0) return;
+    // Critically damped spring, integrated exactly up to a cubic fit of exp(-omega * dt).
+    const float omega = 2.0f / dampTime;
+    const float x = omega * deltaTime;
+    const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    const float change = v.f - target;
+    const float temp = (v.velocity + omega * change) * deltaTime;
+    float out = target + (change + temp) * decay;
+    v.velocity = (v.velocity - omega * temp) * decay;
+    // The fit can overshoot on long steps: stop at the target instead.
+    if ((target - v.f > 0) == (out > target)) {
+        out = target;
+        v.velocity = 0;
+    }
+    v.f = out;
+}
+
+float Animator::GetFloat(std::string_view name) const {
+    int i = Param(name, AnimParamKind::Float);
+    return i < 0 ? 0.0f : values_[static_cast<size_t>(i)].f;
+}
+
+void Animator::SetInteger(std::string_view name, int value) {
+    int i = Param(name, AnimParamKind::Int);
+    if (i >= 0) values_[static_cast<size_t>(i)].i = value;
+}
+
+int Animator::GetInteger(std::string_view name) const {
+    int i = Param(name, AnimParamKind::Int);
+    return i < 0 ? 0 : values_[static_cast<size_t>(i)].i;
+}
+
+void Animator::SetBool(std::string_view name, bool value) {
+    int i = Param(name, AnimParamKind::Bool);
+    if (i >= 0) values_[static_cast<size_t>(i)].b = value;
+}
+
+bool Animator::GetBool(std::string_view name) const {
+    int i = Param(name, AnimParamKind::Bool);
+    return i >= 0 && values_[static_cast<size_t>(i)].b;
+}
+
+void Animator::SetTrigger(std::string_view name) {
+    int i = Param(name, AnimParamKind::Trigger);
+    if (i >= 0) values_[static_cast<size_t>(i)].b = true;
+}
+
+void Animator::ResetTrigger(std::string_view name) {
+    int i = Param(name, AnimParamKind::Trigger);
+    if (i >= 0) values_[static_cast<size_t>(i)].b = false;
+}
+
+bool Animator::GetTrigger(std::string_view name) const {
+    int i = Param(name, AnimParamKind::Trigger);
+    return i >= 0 && values_[static_cast<size_t>(i)].b;
+}
+
+// ---------------------------------------------------------------- playback state
+
+std::string Animator::CurrentStateName() const {
+    Sync();
+    return controller ? controller->states()[static_cast<size_t>(current_.state)].name
+                      : std::string();
+}
+
+bool Animator::IsInState(std::string_view name) const {
+    Sync();
+    return controller && controller->states()[static_cast<size_t>(current_.state)].name == name;
+}
+
+float Animator::Normalized(const Clip& clip) const {
+    return clip.time / controller->states()[static_cast<size_t>(clip.state)].length;
+}
+
+float Animator::NormalizedTime() const {
+    Sync();
+    return controller ? Normalized(current_) : 0.0f;
+}
+
+bool Animator::InTransition() const {
+    Sync();
+    return next_.state >= 0;
+}
+
+std::string Animator::NextStateName() const {
+    Sync();
+    return next_.state >= 0 ? controller->states()[static_cast<size_t>(next_.state)].name
+                            : std::string();
+}
+
+std::vector<float> Animator::CurrentClipLengths() const {
+    Sync();
+    std::vector<float> out;
+    if (!controller) return out;
+    out.push_back(controller->states()[static_cast<size_t>(current_.state)].length);
+    if (next_.state >= 0)
+        out.push_back(controller->states()[static_cast<size_t>(next_.state)].length);
+    return out;
+}
+
+// ---------------------------------------------------------------- stepping
+
+bool Animator::ConditionsHold(const AnimTransition& t) const {
+    if (t.hasExitTime) {
+        const AnimState& s = controller->states()[static_cast<size_t>(current_.state)];
+        const float now = Normalized(current_);
+        if (s.loop && t.exitTime < 1) {
+            // Once per loop: from the exit point to the end of the loop, or passed over in one
+            // step.
+            const float prev = previousNormalized_;
+            const bool inWindow = now - std::floor(now) >= t.exitTime;
+            const bool passed = std::floor(now - t.exitTime) > std::floor(prev - t.exitTime);
+            if (!inWindow && !passed) return false;
+        } else if (now < t.exitTime) {
+            return false;
+        }
+    }
+    for (const AnimCondition& c : t.conditions) {
+        const Value& v = values_[static_cast<size_t>(c.param)];
+        const bool isFloat =
+            controller->parameters()[static_cast<size_t>(c.param)].kind == AnimParamKind::Float;
+        bool ok = false;
+        switch (c.op) {
+            case AnimConditionOp::Greater:
+                ok = isFloat ? v.f > c.value : v.i > c.intValue;
+                break;
+            case AnimConditionOp::Less:
+                ok = isFloat ? v.f < c.value : v.i < c.intValue;
+                break;
+            case AnimConditionOp::Equals:
+                ok = v.i == c.intValue;
+                break;
+            case AnimConditionOp::NotEquals:
+                ok = v.i != c.intValue;
+                break;
+            case AnimConditionOp::True:
+                ok = v.b;
+                break;
+            case AnimConditionOp::False:
+                ok = !v.b;
+                break;
+            case AnimConditionOp::Set:
+                ok = v.b;
+                break;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// From-any transitions first, then those from the current state, each in file order.
+int Animator::PickTransition() const {
+    const auto& ts = controller->transitions();
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < ts.size(); ++i) {
+            const AnimTransition& t = ts[i];
+            if (pass == 0) {
+                if (t.from != AnimTransition::kAnyState) continue;
+                if (t.to == current_.state && !t.toSelf) continue;
+            } else if (t.from != current_.state) {
+                continue;
+            }
+            if (ConditionsHold(t)) return static_cast<int>(i);
+        }
+    return -1;
+}
+
+void Animator::Enter(int state, float duration) {
+    if (duration <= 0) {
+        current_ = Clip{state, 0, true};
+        next_ = Clip{};
+        previousNormalized_ = 0;
+        return;
+    }
+    next_ = Clip{state, 0, true};
+    transitionElapsed_ = 0;
+    transitionDuration_ = duration;
+}
+
+// Plays `clip` on by `dt` seconds and lists the events its playback passed, in time order.
+void Animator::Advance(Clip& clip, float dt, std::vector<const std::string*>& events) const {
+    const AnimState& s = controller->states()[static_cast<size_t>(clip.state)];
+    const float t0 = clip.time;
+    const float t1 = t0 + dt * s.speed;
+    if (t1 <= t0) return;
+    const bool fresh = clip.fresh;  // an event at the very start is due on the first advance
+    clip.fresh = false;
+    clip.time = t1;
+    auto due = [&](float at) { return (at > t0 || (fresh && at >= t0)) && at <= t1; };
+    if (!s.loop) {
+        for (const AnimEvent& e : s.events)
+            if (due(e.time)) events.push_back(&e.op);
+        return;
+    }
+    const double first = std::floor(static_cast<double>(t0) / s.length);
+    const double last = std::min(std::floor(static_cast<double>(t1) / s.length), first + 1000);
+    for (double k = first; k <= last; ++k)
+        for (const AnimEvent& e : s.events)
+            if (due(static_cast<float>(k * s.length + e.time))) events.push_back(&e.op);
+}
+
+void Animator::Step(float dt) {
+    Sync();
+    if (!controller || dt <= 0) return;
+    auto keep = controller;  // the event names stay valid if an event replaces the controller
+
+    if (next_.state < 0) {
+        int t = PickTransition();
+        if (t >= 0) {
+            const AnimTransition& tr = controller->transitions()[static_cast<size_t>(t)];
+            for (const AnimCondition& c : tr.conditions)
+                if (c.op == AnimConditionOp::Set) values_[static_cast<size_t>(c.param)].b = false;
+            Enter(tr.to, tr.duration);
+        }
+    }
+
+    std::vector<const std::string*> events;
+    previousNormalized_ = Normalized(current_);
+    Advance(current_, dt, events);
+    if (next_.state >= 0) {
+        const float nextBefore = Normalized(next_);
+        Advance(next_, dt, events);
+        transitionElapsed_ += dt;
+        if (transitionElapsed_ >= transitionDuration_) {
+            current_ = next_;
+            next_ = Clip{};
+            previousNormalized_ = nextBefore;
+        }
+    }
+    if (events.empty()) return;
+
+    // Each event calls its operation on every component of the object that has it, in the
+    // object's component order. Handlers may disable, replace or destroy things, this one too.
+    Handle<Animator> self(this);
+    for (const std::string* op : events) {
+        if (!self || !IsActiveAndEnabled()) return;
+        std::vector<Handle<Component>> targets;
+        for (Component* c : object().GetAll<Component>())
+            if (c->HasOperation(*op)) targets.emplace_back(c);
+        for (auto& h : targets)
+            if (Component* c = h.get()) c->Invoke(*op);
+    }
+}
+
+// ---------------------------------------------------------------- world
+
+AnimationWorld::~AnimationWorld() {
+    for (Animator* a : animators_)
+        if (a) {
+            a->world_ = nullptr;
+            a->slot_ = -1;
+        }
+}
+
+void AnimationWorld::Track(Animator& a) {
+    if (a.world_) return;
+    a.world_ = this;
+    a.slot_ = static_cast<int32_t>(animators_.size());
+    animators_.push_back(&a);
+}
+
+void AnimationWorld::Untrack(Animator& a) {
+    if (a.world_ != this) return;
+    animators_[static_cast<size_t>(a.slot_)] = nullptr;
+    a.world_ = nullptr;
+    a.slot_ = -1;
+}
+
+void AnimationWorld::AfterFrameSteps(float dt) {
+    if (dt > 0) {
+        // Animators added by events in this walk start with the next frame.
+        const size_t n = animators_.size();
+        for (size_t i = 0; i < n; ++i)
+            if (Animator* a = animators_[i]) a->Step(dt);
+    }
+    size_t j = 0;
+    for (Animator* a : animators_)
+        if (a) {
+            a->slot_ = static_cast<int32_t>(j);
+            animators_[j++] = a;
+        }
+    animators_.resize(j);
+}
+
+}  // namespace dw

@@ -1,0 +1,125 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/AnimatorController.h"
+#include "platform/Component.h"
+#include "platform/Engine.h"
+
+namespace dw {
+
+class AnimationWorld;
+
+// Plays an animation controller on its object (one layer, layer 0): holds the parameter values,
+// the current state and its clip time, a transition in progress, and fires the clip events. The
+// AnimationWorld advances it by game time after the frame steps; the renderer poses the object's
+// mesh from CurrentStateName() and NormalizedTime().
+//
+// Parameters are addressed by name. A name the controller does not have, or a parameter of
+// another kind, is ignored with one log line per controller and name.
+class Animator : public Component {
+public:
+    // Editor-set. Assigning it directly acts as SetController at the next use.
+    std::shared_ptr<const AnimatorController> controller;
+
+    // Replaces the controller at run time: parameter values whose name and kind exist in the new
+    // one are kept (the others take the new defaults) and playback restarts in its default state.
+    void SetController(std::shared_ptr<const AnimatorController> c);
+
+    void SetFloat(std::string_view name, float value);
+    // Moves the stored value toward `target` as a critically damped spring that settles in about
+    // `dampTime` seconds, over `deltaTime` seconds. A damp time of 0 sets the target.
+    void SetFloat(std::string_view name, float target, float dampTime, float deltaTime);
+    float GetFloat(std::string_view name) const;
+    void SetInteger(std::string_view name, int value);
+    int GetInteger(std::string_view name) const;
+    void SetBool(std::string_view name, bool value);
+    bool GetBool(std::string_view name) const;
+    // A trigger stays set until a transition that tests it fires (which consumes it) or it is
+    // reset.
+    void SetTrigger(std::string_view name);
+    void ResetTrigger(std::string_view name);
+    bool GetTrigger(std::string_view name) const;
+
+    // Empty with no controller.
+    std::string CurrentStateName() const;
+    bool IsInState(std::string_view name) const;
+    // Time in the current state's clip over the clip's length; counts up past 1 (2.5 = halfway
+    // through the third loop of a looping clip, or 1.5 lengths past the end of a clip that stops).
+    float NormalizedTime() const;
+    bool InTransition() const;
+    // The state being blended in; empty outside a transition.
+    std::string NextStateName() const;
+    // The lengths in seconds of the clips playing on layer 0: the current state's, and during a
+    // transition the next state's after it. Empty with no controller.
+    std::vector<float> CurrentClipLengths() const;
+
+    Animator() = default;
+    Animator(const Animator& o) : Component(o), controller(o.controller) {}
+    ~Animator() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class AnimationWorld;
+    struct Value {
+        float f = 0;
+        float velocity = 0;  // of the damped update
+        int i = 0;
+        bool b = false;
+    };
+    struct Clip {
+        int state = -1;
+        float time = 0;     // seconds of playback since the state was entered (speed applied)
+        bool fresh = true;  // not advanced yet: an event at time 0 is still due
+    };
+
+    // Brings the playback state in line with `controller` (after it was assigned or replaced).
+    void Sync() const;
+    void Restart(const AnimatorController* previous, const std::vector<Value>& oldValues) const;
+    // Index of a parameter of `kind`, or -1 after a warning.
+    int Param(std::string_view name, AnimParamKind kind) const;
+    void Warn(const std::string& message) const;
+    void Step(float dt);
+    int PickTransition() const;
+    bool ConditionsHold(const AnimTransition& t) const;
+    void Enter(int state, float duration);
+    void Advance(Clip& clip, float dt, std::vector<const std::string*>& events) const;
+    float Normalized(const Clip& clip) const;
+
+    // The controller the playback state belongs to; held so that its parameters can be carried
+    // over when the field is reassigned.
+    mutable std::shared_ptr<const AnimatorController> synced_;
+    mutable std::vector<Value> values_;
+    mutable Clip current_;
+    mutable Clip next_;                     // state -1 outside a transition
+    mutable float previousNormalized_ = 0;  // of the current clip before its last advance
+    mutable float transitionElapsed_ = 0;
+    mutable float transitionDuration_ = 0;
+    AnimationWorld* world_ = nullptr;  // set while listed there
+    int32_t slot_ = -1;
+};
+
+// Advances every enabled animator on an active object by the frame's game time after the frame
+// steps, runs its transitions and fires its clip events. Nothing advances at time scale 0.
+class AnimationWorld : public EngineSystem {
+public:
+    explicit AnimationWorld(Engine& engine) : engine_(engine) {}
+    ~AnimationWorld() override;
+    void AfterFrameSteps(float dt) override;
+
+private:
+    friend class Animator;
+    void Track(Animator& a);
+    void Untrack(Animator& a);
+
+    Engine& engine_;
+    // Removals leave a hole until the end of the next AfterFrameSteps (events may remove animators
+    // while the list is walked).
+    std::vector<Animator*> animators_;
+};
+
+}  // namespace dw

@@ -1,0 +1,90 @@
+#pragma once
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dw {
+
+enum class AnimParamKind { Float, Int, Bool, Trigger };
+
+struct AnimParam {
+    std::string name;
+    AnimParamKind kind = AnimParamKind::Float;
+    float floatDefault = 0;
+    int intDefault = 0;
+    bool boolDefault = false;
+};
+
+// A call of a component operation at a time of a state's clip.
+struct AnimEvent {
+    std::string op;
+    float time = 0;  // seconds from the start of the clip
+};
+
+struct AnimState {
+    std::string name;
+    float length = 1;  // seconds of the clip at speed 1; greater than 0
+    bool loop = true;
+    float speed = 1;                // playback rate, 0 or more
+    std::vector<AnimEvent> events;  // sorted by time
+};
+
+enum class AnimConditionOp { Greater, Less, Equals, NotEquals, True, False, Set };
+
+struct AnimCondition {
+    int param = 0;  // index in AnimatorController::parameters()
+    AnimConditionOp op = AnimConditionOp::Set;
+    float value = 0;   // the threshold of Greater/Less on floats
+    int intValue = 0;  // the operand of the int comparisons
+};
+
+struct AnimTransition {
+    static constexpr int kAnyState = -1;
+    int from = kAnyState;  // state index, or kAnyState
+    int to = 0;
+    std::vector<AnimCondition> conditions;  // all must hold
+    bool hasExitTime = false;
+    float exitTime = 0;   // normalized time of `from` (1 = the end of its first play)
+    float duration = 0;   // seconds during which both clips play
+    bool toSelf = false;  // a from-any transition may restart the state it is in
+};
+
+// An animation controller asset: parameters with their defaults, states with clip lengths and
+// events, a default state and the transitions between states. Loaded from
+// content/controllers/*.json (format in content/controllers/README.md) and shared read-only by
+// every animator that plays it.
+class AnimatorController {
+public:
+    // Parses a controller; `source` names it in errors ("controllers/zombie.json"). On a fault
+    // returns nullptr and sets `error` to a message naming the source and the place.
+    static std::shared_ptr<const AnimatorController> Parse(std::string_view text,
+                                                           const std::string& source,
+                                                           std::string& error);
+    // Reads a path under the content folder.
+    static std::shared_ptr<const AnimatorController> LoadFile(const std::string& path,
+                                                              std::string& error);
+
+    const std::string& source() const { return source_; }
+    const std::vector<AnimParam>& parameters() const { return params_; }
+    const std::vector<AnimState>& states() const { return states_; }
+    const std::vector<AnimTransition>& transitions() const { return transitions_; }
+    int defaultState() const { return defaultState_; }
+    // Index by name, or -1.
+    int FindParameter(std::string_view name) const;
+    int FindState(std::string_view name) const;
+
+    // True the first time `message` is passed for this controller: animators warn once per asset.
+    bool FirstWarning(const std::string& message) const { return warned_.insert(message).second; }
+
+private:
+    std::string source_;
+    std::vector<AnimParam> params_;
+    std::vector<AnimState> states_;
+    std::vector<AnimTransition> transitions_;
+    int defaultState_ = 0;
+    mutable std::set<std::string> warned_;
+};
+
+}  // namespace dw

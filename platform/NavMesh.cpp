@@ -1,0 +1,370 @@
+#include "platform/NavMesh.h"
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/Log.h"
+#include "platform/NavAgent.h"
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+
+namespace dw {
+
+namespace {
+
+constexpr unsigned short kWalkableFlag = 1;
+constexpr int kVertsPerPoly = 6;
+constexpr int kQueryNodes = 512;
+// moveAlongSurface searches at most 64 polygons; a shorter list could lose the one it ended on.
+constexpr int kMaxVisited = 64;
+// Half extents of the search for an agent's place: first close by, then across a large obstacle.
+constexpr float kNearExtent[3] = {2, 4, 2};
+constexpr float kFarExtent[3] = {25, 10, 25};
+
+// Input of a bake, in world space.
+struct Geometry {
+    std::vector<float> verts;
+    std::vector<int> tris;
+    struct Footprint {
+        std::vector<float> hull;  // x, y, z per vertex; y unused
+        float minY = 0, maxY = 0;
+    };
+    std::vector<Footprint> obstacles;
+};
+
+// The eight corners of a box in world space.
+std::array<Vec3, 8> BoxCorners(const SceneObject& o, Vec3 center, Vec3 size) {
+    std::array<Vec3, 8> c;
+    for (int i = 0; i < 8; ++i) {
+        Vec3 s((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
+        c[static_cast<size_t>(i)] = o.TransformPoint(center + s * size);
+    }
+    return c;
+}
+
+void AddTopFace(Geometry& g, const SceneObject& o, const NavSurface& s) {
+    auto c = BoxCorners(o, s.center, s.size);
+    // The +y face, corners in order around it: (-x,-z) (+x,-z) (+x,+z) (-x,+z).
+    const Vec3 quad[4] = {c[2], c[3], c[7], c[6]};
+    int base = static_cast<int>(g.verts.size() / 3);
+    for (const Vec3& v : quad) g.verts.insert(g.verts.end(), {v.x, v.y, v.z});
+    // Recast reads a triangle as facing up when cross(v1 - v0, v2 - v0) points up.
+    Vec3 n = glm::cross(quad[1] - quad[0], quad[2] - quad[0]);
+    if (n.y >= 0)
+        g.tris.insert(g.tris.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    else
+        g.tris.insert(g.tris.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+}
+
+void AddFootprint(Geometry& g, const SceneObject& o, const NavObstacle& ob) {
+    auto c = BoxCorners(o, ob.center, ob.size);
+    // Convex hull of the corners seen from above (monotone chain).
+    std::vector<Vec2> pts;
+    Geometry::Footprint f;
+    f.minY = f.maxY = c[0].y;
+    for (const Vec3& v : c) {
+        pts.push_back({v.x, v.z});
+        f.minY = std::min(f.minY, v.y);
+        f.maxY = std::max(f.maxY, v.y);
+    }
+    std::sort(pts.begin(), pts.end(),
+              [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    auto cross = [](Vec2 o, Vec2 a, Vec2 b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    std::vector<Vec2> hull(2 * pts.size());
+    size_t k = 0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 1e-6f) --k;
+        hull[k++] = pts[i];
+    }
+    for (size_t i = pts.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && cross(hull[k - 2], hull[k - 1], pts[i]) <= 1e-6f) --k;
+        hull[k++] = pts[i];
+    }
+    hull.resize(k > 0 ? k - 1 : 0);
+    if (hull.size() < 3) return;  // no area seen from above
+    for (Vec2 p : hull) f.hull.insert(f.hull.end(), {p.x, 0.0f, p.y});
+    g.obstacles.push_back(std::move(f));
+}
+
+void Gather(Geometry& g, const SceneObject& o) {
+    if (!o.activeInHierarchy()) return;
+    for (NavSurface* s : o.GetAll<NavSurface>())
+        if (s->enabled()) AddTopFace(g, o, *s);
+    for (NavObstacle* ob : o.GetAll<NavObstacle>())
+        if (ob->enabled()) AddFootprint(g, o, *ob);
+    for (const auto& ch : o.children()) Gather(g, *ch);
+}
+
+// Owners of Recast's intermediate results.
+struct RecastParts {
+    rcHeightfield* hf = nullptr;
+    rcCompactHeightfield* chf = nullptr;
+    rcContourSet* cset = nullptr;
+    rcPolyMesh* pmesh = nullptr;
+    ~RecastParts() {
+        rcFreeHeightField(hf);
+        rcFreeCompactHeightfield(chf);
+        rcFreeContourSet(cset);
+        rcFreePolyMesh(pmesh);
+    }
+};
+
+}  // namespace
+
+struct NavWorld::Mesh {
+    const Scene* scene = nullptr;
+    uint32_t id = 0;
+    dtNavMesh* nav = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtQueryFilter filter;
+    int polygons = 0;
+    Mesh() = default;
+    Mesh(const Mesh&) = delete;
+    ~Mesh() {
+        dtFreeNavMeshQuery(query);
+        dtFreeNavMesh(nav);
+    }
+};
+
+NavWorld::NavWorld(Engine& engine) : engine_(engine) {}
+
+NavWorld::~NavWorld() {
+    for (NavAgent* a : agents_) {
+        a->run_.world = nullptr;
+        a->run_.slot = -1;
+    }
+}
+
+// ---------------------------------------------------------------- baking
+
+bool NavWorld::Bake(Scene& scene, std::string* error) {
+    DropMesh(scene);
+    auto fail = [&](const std::string& why) {
+        std::string message = "Navigation: cannot bake scene '" + scene.name() + "': " + why;
+        Log::Write(message);
+        if (error) *error = message;
+        return false;
+    };
+
+    Geometry g;
+    for (const auto& root : scene.roots()) Gather(g, *root);
+    if (g.tris.empty()) return true;
+
+    const NavBakeSettings& s = settings_;
+    const int nv = static_cast<int>(g.verts.size() / 3);
+    const int nt = static_cast<int>(g.tris.size() / 3);
+    float bmin[3], bmax[3];
+    rcCalcBounds(g.verts.data(), nv, bmin, bmax);
+    // Room below the ground for the rounding of its height, and above it for the agents.
+    bmin[1] -= 1.0f;
+    bmax[1] += s.agentHeight + 1.0f;
+
+    const int walkableHeight = static_cast<int>(std::ceil(s.agentHeight / s.cellHeight));
+    const int walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / s.cellHeight));
+    const int walkableRadius = static_cast<int>(std::ceil(s.agentRadius / s.cellSize));
+    int w = 0, h = 0;
+    rcCalcGridSize(bmin, bmax, s.cellSize, &w, &h);
+
+    rcContext ctx(false);
+    RecastParts p;
+    p.hf = rcAllocHeightfield();
+    if (!p.hf || !rcCreateHeightfield(&ctx, *p.hf, w, h, bmin, bmax, s.cellSize, s.cellHeight))
+        return fail("out of memory for the heightfield");
+    std::vector<unsigned char> areas(static_cast<size_t>(nt), RC_NULL_AREA);
+    rcMarkWalkableTriangles(&ctx, s.agentMaxSlope, g.verts.data(), nv, g.tris.data(), nt,
+                            areas.data());
+    if (!rcRasterizeTriangles(&ctx, g.verts.data(), nv, g.tris.data(), areas.data(), nt, *p.hf,
+                              walkableClimb))
+        return fail("rasterizing the ground failed");
+    rcFilterLowHangingWalkableObstacles(&ctx, walkableClimb, *p.hf);
+    rcFilterLedgeSpans(&ctx, walkableHeight, walkableClimb, *p.hf);
+    rcFilterWalkableLowHeightSpans(&ctx, walkableHeight, *p.hf);
+
+    p.chf = rcAllocCompactHeightfield();
+    if (!p.chf || !rcBuildCompactHeightfield(&ctx, walkableHeight, walkableClimb, *p.hf, *p.chf))
+        return fail("building the compact heightfield failed");
+    // Obstacles are cut before the erosion, so that agents keep their radius off them as well.
+    for (auto& f : g.obstacles)
+        rcMarkConvexPolyArea(&ctx, f.hull.data(), static_cast<int>(f.hull.size() / 3),
+                             f.minY - s.agentMaxClimb, f.maxY + s.cellHeight, RC_NULL_AREA, *p.chf);
+    if (!rcErodeWalkableArea(&ctx, walkableRadius, *p.chf))
+        return fail("eroding the walkable area failed");
+    if (!rcBuildDistanceField(&ctx, *p.chf)) return fail("building the distance field failed");
+    if (!rcBuildRegions(&ctx, *p.chf, 0, 4 * 4, 20 * 20))
+        return fail("building the regions failed");
+
+    p.cset = rcAllocContourSet();
+    const int maxEdgeLen = static_cast<int>(12.0f / s.cellSize);
+    if (!p.cset || !rcBuildContours(&ctx, *p.chf, 1.3f, maxEdgeLen, *p.cset))
+        return fail("building the contours failed");
+    p.pmesh = rcAllocPolyMesh();
+    if (!p.pmesh || !rcBuildPolyMesh(&ctx, *p.cset, kVertsPerPoly, *p.pmesh))
+        return fail("building the polygons failed");
+    if (p.pmesh->npolys == 0) return fail("no walkable area is left (ground too small or covered)");
+    for (int i = 0; i < p.pmesh->npolys; ++i)
+        p.pmesh->flags[i] = p.pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkableFlag : 0;
+
+    // No detail mesh: heights come from the polygons, which is exact for the flat arenas.
+    dtNavMeshCreateParams params{};
+    params.verts = p.pmesh->verts;
+    params.vertCount = p.pmesh->nverts;
+    params.polys = p.pmesh->polys;
+    params.polyAreas = p.pmesh->areas;
+    params.polyFlags = p.pmesh->flags;
+    params.polyCount = p.pmesh->npolys;
+    params.nvp = p.pmesh->nvp;
+    params.walkableHeight = s.agentHeight;
+    params.walkableRadius = s.agentRadius;
+    params.walkableClimb = s.agentMaxClimb;
+    rcVcopy(params.bmin, p.pmesh->bmin);
+    rcVcopy(params.bmax, p.pmesh->bmax);
+    params.cs = s.cellSize;
+    params.ch = s.cellHeight;
+    params.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int dataSize = 0;
+    if (!dtCreateNavMeshData(&params, &data, &dataSize))
+        return fail("creating the navmesh data failed");
+
+    auto m = std::make_unique<Mesh>();
+    m->scene = &scene;
+    m->id = nextMeshId_++;
+    m->polygons = p.pmesh->npolys;
+    m->nav = dtAllocNavMesh();
+    if (!m->nav || dtStatusFailed(m->nav->init(data, dataSize, DT_TILE_FREE_DATA))) {
+        dtFree(data);
+        return fail("initialising the navmesh failed");
+    }
+    m->query = dtAllocNavMeshQuery();
+    if (!m->query || dtStatusFailed(m->query->init(m->nav, kQueryNodes)))
+        return fail("initialising the navmesh query failed");
+    m->filter.setIncludeFlags(kWalkableFlag);
+    m->filter.setExcludeFlags(0);
+    meshes_.push_back(std::move(m));
+    return true;
+}
+
+void NavWorld::DropMesh(const Scene& scene) {
+    meshes_.erase(
+        std::remove_if(meshes_.begin(), meshes_.end(), [&](auto& m) { return m->scene == &scene; }),
+        meshes_.end());
+}
+
+NavWorld::Mesh* NavWorld::MeshOf(const Scene* scene) const {
+    for (const auto& m : meshes_)
+        if (m->scene == scene) return m.get();
+    return nullptr;
+}
+
+bool NavWorld::HasMesh(const Scene& scene) const { return MeshOf(&scene) != nullptr; }
+
+int NavWorld::PolygonCount(const Scene& scene) const {
+    Mesh* m = MeshOf(&scene);
+    return m ? m->polygons : 0;
+}
+
+bool NavWorld::NearestPoint(const Scene& scene, Vec3 p, Vec3 halfExtent, Vec3& out) const {
+    Mesh* m = MeshOf(&scene);
+    if (!m) return false;
+    const float c[3] = {p.x, p.y, p.z};
+    const float e[3] = {halfExtent.x, halfExtent.y, halfExtent.z};
+    dtPolyRef ref = 0;
+    float q[3];
+    if (dtStatusFailed(m->query->findNearestPoly(c, e, &m->filter, &ref, q)) || !ref) return false;
+    out = Vec3(q[0], q[1], q[2]);
+    return true;
+}
+
+void NavWorld::OnSceneLoaded(Scene& scene) { Bake(scene); }
+
+void NavWorld::OnSceneUnloading(Scene& scene) { DropMesh(scene); }
+
+// ---------------------------------------------------------------- agents
+
+void NavWorld::Track(NavAgent& a) {
+    if (a.run_.world) return;
+    a.run_.world = this;
+    a.run_.slot = static_cast<int32_t>(agents_.size());
+    agents_.push_back(&a);
+}
+
+void NavWorld::Untrack(NavAgent& a) {
+    if (a.run_.world != this) return;
+    auto i = static_cast<size_t>(a.run_.slot);
+    agents_[i] = agents_.back();
+    agents_[i]->run_.slot = static_cast<int32_t>(i);
+    agents_.pop_back();
+    a.run_.world = nullptr;
+    a.run_.slot = -1;
+    a.run_.polygon = 0;
+}
+
+void NavWorld::BeforePhysicsStep(float) {
+    const Scene* lastScene = nullptr;
+    Mesh* mesh = nullptr;
+    for (NavAgent* a : agents_) {
+        const Scene* s = a->object().scene();
+        if (s != lastScene) {
+            lastScene = s;
+            mesh = MeshOf(s);
+        }
+        if (mesh)
+            Constrain(*a, *mesh);
+        else
+            a->run_.polygon = 0;
+    }
+}
+
+void NavWorld::Constrain(NavAgent& a, Mesh& m) {
+    SceneObject& o = a.object();
+    NavAgent::Run& r = a.run_;
+    const Vec3 p = o.position();
+    const float end[3] = {p.x, p.y, p.z};
+    float result[3];
+    dtPolyRef ref = 0;
+
+    const float dx = p.x - r.position.x, dz = p.z - r.position.z;
+    bool slide = r.polygon != 0 && r.meshId == m.id &&
+                 dx * dx + dz * dz <= kPlacementDistance * kPlacementDistance;
+    if (slide) {
+        if (dx == 0 && dz == 0) return;
+        // Start and end at the same height: Detour bounds its search by the 3D distance.
+        const float start[3] = {r.position.x, p.y, r.position.z};
+        dtPolyRef visited[kMaxVisited];
+        int count = 0;
+        dtStatus st = m.query->moveAlongSurface(r.polygon, start, end, &m.filter, result, visited,
+                                                &count, kMaxVisited);
+        if (dtStatusFailed(st) || count == 0)
+            slide = false;
+        else
+            ref = visited[count - 1];
+    }
+    if (!slide) {
+        m.query->findNearestPoly(end, kNearExtent, &m.filter, &ref, result);
+        if (!ref) m.query->findNearestPoly(end, kFarExtent, &m.filter, &ref, result);
+        if (!ref) {
+            r.polygon = 0;  // off the mesh: left where it is, searched for again next step
+            return;
+        }
+    }
+
+    r.polygon = ref;
+    r.meshId = m.id;
+    if (result[0] != p.x || result[2] != p.z) {
+        o.SetPosition(Vec3(result[0], p.y, result[2]));
+        // Under a parent the world position goes through the parent's placement and back.
+        r.position = o.parent() ? o.position() : Vec3(result[0], p.y, result[2]);
+    } else {
+        r.position = p;
+    }
+}
+
+}  // namespace dw

@@ -51,19 +51,13 @@ void Engine::StepFrame(float realDelta) {
     }
 
     RunFirstFrameSteps();
-    for (size_t i = 0; i < live_.size(); ++i) {
-        Component* c = live_[i];
-        if (c && c->started_ && c->IsActiveAndEnabled()) c->OnFrame();
-    }
+    RunStep(kStepFrame, [](Component& c) { c.OnFrame(); });
     for (auto& s : systems_)
         if (s) s->AfterFrameSteps(delta_);
 
     routines_.Step();
 
-    for (size_t i = 0; i < live_.size(); ++i) {
-        Component* c = live_[i];
-        if (c && c->started_ && c->IsActiveAndEnabled()) c->OnAfterFrame();
-    }
+    RunStep(kStepAfterFrame, [](Component& c) { c.OnAfterFrame(); });
     for (auto& s : systems_)
         if (s) s->AdvanceLoads();
 
@@ -72,13 +66,24 @@ void Engine::StepFrame(float realDelta) {
         if (s) s->OnEndOfFrame();
 }
 
+template <class F> void Engine::RunStep(uint8_t bit, F&& call) {
+    // The list can grow during the step (clones); slots are read afresh each time.
+    for (size_t i = 0; i < live_.size(); ++i) {
+        const LiveSlot& s = live_[i];
+        if (s.runnable && (s.steps & bit)) call(*s.c);
+    }
+}
+
+void Engine::Refresh(Component& c) {
+    if (c.liveIndex_ < 0) return;
+    live_[static_cast<size_t>(c.liveIndex_)].runnable =
+        c.started_ && c.enabled_ && !c.destroyQueued_ && c.object_->activeInHierarchy_;
+}
+
 void Engine::RunPhysicsStep() {
     inPhysics_ = true;
     ++physicsSteps_;
-    for (size_t i = 0; i < live_.size(); ++i) {
-        Component* c = live_[i];
-        if (c && c->started_ && c->IsActiveAndEnabled()) c->OnPhysicsStep();
-    }
+    RunStep(kStepPhysics, [](Component& c) { c.OnPhysicsStep(); });
     for (auto& s : systems_)
         if (s) s->BeforePhysicsStep(fixedDelta_);
     for (auto& s : systems_)
@@ -94,6 +99,7 @@ void Engine::RunFirstFrameSteps() {
         c->startQueued_ = false;
         if (c->started_ || !c->IsActiveAndEnabled()) continue;
         c->started_ = true;
+        Refresh(*c);
         c->OnFirstFrame();
     }
     startQueue_.clear();
@@ -133,9 +139,9 @@ void Engine::EndOfFrame() {
     if (holes_ > 256 && holes_ * 4 > live_.size()) {
         size_t j = 0;
         for (size_t i = 0; i < live_.size(); ++i)
-            if (Component* c = live_[i]) {
+            if (Component* c = live_[i].c) {
                 c->liveIndex_ = static_cast<int32_t>(j);
-                live_[j++] = c;
+                live_[j++] = live_[i];
             }
         live_.resize(j);
         holes_ = 0;
@@ -149,7 +155,7 @@ void Engine::CreateAndEnable(Component& c) {
     if (!c.created_) {
         c.created_ = true;
         c.liveIndex_ = static_cast<int32_t>(live_.size());
-        live_.push_back(&c);
+        live_.push_back({&c, c.type_ ? c.type_->steps : uint8_t(kStepAll), false});
         c.OnCreate();
     }
     if (c.destroyQueued_ || !c.object_->activeInHierarchy_) return;
@@ -161,6 +167,7 @@ void Engine::CreateAndEnable(Component& c) {
             startQueue_.push_back(&c);
         }
     }
+    Refresh(c);
 }
 
 void Engine::ObjectBecameActive(SceneObject& o) {
@@ -202,6 +209,7 @@ void Engine::ObjectBecameInactive(SceneObject& o) {
     o.activeInHierarchy_ = false;
     for (size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
+        Refresh(c);
         if (c.enableCalled_) {
             c.enableCalled_ = false;
             c.OnDisable();
@@ -219,16 +227,19 @@ void Engine::ComponentEnabledChanged(Component& c) {
     if (!c.object_->activeInHierarchy_ || !c.created_) return;
     if (c.enabled_) {
         CreateAndEnable(c);
-    } else if (c.enableCalled_) {
-        c.enableCalled_ = false;
-        c.OnDisable();
+    } else {
+        Refresh(c);
+        if (c.enableCalled_) {
+            c.enableCalled_ = false;
+            c.OnDisable();
+        }
     }
 }
 
 void Engine::ForgetComponent(Component& c) {
     routines_.StopAll(c);
     if (c.liveIndex_ >= 0) {
-        live_[static_cast<size_t>(c.liveIndex_)] = nullptr;
+        live_[static_cast<size_t>(c.liveIndex_)] = {};
         c.liveIndex_ = -1;
         ++holes_;
     }
@@ -237,6 +248,7 @@ void Engine::ForgetComponent(Component& c) {
 void Engine::Destroy(Component* c) {
     if (!c || c->destroyQueued_) return;
     c->destroyQueued_ = true;
+    Refresh(*c);
     componentDestroyQueue_.push_back(c);
 }
 

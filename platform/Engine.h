@@ -143,6 +143,8 @@ private:
     void EndOfFrame();
     void DestroyTree(SceneObject& o);
     void ForgetComponent(Component& c);
+    void Refresh(Component& c);
+    template <class F> void RunStep(uint8_t bit, F&& call);
     SceneObject* Place(std::unique_ptr<SceneObject> copy, SceneObject* parent);
     std::unique_ptr<SceneObject> CopyTree(const SceneObject& source) const;
 
@@ -161,7 +163,14 @@ private:
     Scene* active_ = nullptr;
     Scene* persistent_ = nullptr;
 
-    std::vector<Component*> live_;  // created components; holes are nullptr until compacted
+    // Created components; holes are null until compacted. `runnable` caches started, enabled,
+    // active and not removed, so that a step visits only the components it calls.
+    struct LiveSlot {
+        Component* c = nullptr;
+        uint8_t steps = 0;
+        bool runnable = false;
+    };
+    std::vector<LiveSlot> live_;
     size_t holes_ = 0;
     std::vector<Handle<Component>> startQueue_;
     std::vector<Handle<SceneObject>> destroyQueue_;

@@ -17,7 +17,7 @@ Tables& T() {
 }  // namespace
 
 namespace detail {
-TypeInfo& EnsureType(std::type_index type, CopyFn copy) {
+TypeInfo& EnsureType(std::type_index type, CopyFn copy, uint8_t steps) {
     auto& t = T();
     auto it = t.byType.find(type);
     if (it != t.byType.end()) return *it->second;
@@ -25,6 +25,7 @@ TypeInfo& EnsureType(std::type_index type, CopyFn copy) {
     info->name = type.name();
     info->type = type;
     info->copy = copy;
+    info->steps = steps;
     TypeInfo& ref = *info;
     t.byType.emplace(type, std::move(info));
     return ref;
@@ -32,8 +33,9 @@ TypeInfo& EnsureType(std::type_index type, CopyFn copy) {
 }  // namespace detail
 
 TypeInfo& Registry::Declare(std::string name, std::type_index type, detail::CopyFn copy,
-                            std::function<std::unique_ptr<Component>()> create) {
-    TypeInfo& info = detail::EnsureType(type, copy);
+                            std::function<std::unique_ptr<Component>()> create, uint8_t steps) {
+    TypeInfo& info = detail::EnsureType(type, copy, steps);
+    info.steps = steps;
     info.name = name;
     info.copy = copy;
     info.create = std::move(create);

@@ -182,6 +182,7 @@ struct TypeInfo {
     std::type_index type = std::type_index(typeid(void));
     std::function<std::unique_ptr<Component>()> create;  // empty for types the loader cannot make
     detail::CopyFn copy = nullptr;
+    uint8_t steps = kStepAll;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
     const FieldInfo* FindField(std::string_view n) const;
@@ -193,7 +194,7 @@ struct Registry {
     static const TypeInfo* FindByType(std::type_index type);
     static std::vector<const TypeInfo*> All();
     static TypeInfo& Declare(std::string name, std::type_index type, detail::CopyFn copy,
-                             std::function<std::unique_ptr<Component>()> create);
+                             std::function<std::unique_ptr<Component>()> create, uint8_t steps);
     // Runs the editor-time wiring of every field of `c` that has a rule and is not set.
     static void ApplyWiring(Component& c);
     // Wires every component in the subtree (for scenes built in code, as tests do).
@@ -280,7 +281,8 @@ template <class T> std::unique_ptr<Component> CreateAs() {
 }
 struct Registrar {
     template <class T> Registrar(const char* name, void (*describe)(TypeBuilder<T>&), T*) {
-        TypeInfo& info = Registry::Declare(name, std::type_index(typeid(T)), &CopyAs<T>, &CreateAs<T>);
+        TypeInfo& info =
+            Registry::Declare(name, std::type_index(typeid(T)), &CopyAs<T>, &CreateAs<T>, StepsOf<T>());
         TypeBuilder<T> b(info);
         describe(b);
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <typeindex>
@@ -9,9 +10,21 @@ namespace dw {
 class Component;
 struct TypeInfo;
 
+// Which per-step calls a component type overrides, so the frame loop only visits those.
+enum StepBits : uint8_t { kStepPhysics = 1, kStepFrame = 2, kStepAfterFrame = 4, kStepAll = 7 };
+
 namespace detail {
 using CopyFn = std::unique_ptr<Component> (*)(const Component&);
-TypeInfo& EnsureType(std::type_index type, CopyFn copy);
+TypeInfo& EnsureType(std::type_index type, CopyFn copy, uint8_t steps);
+// A type that declares (or inherits from a base other than Component) an override has a member
+// pointer of another class type than Component's own.
+template <class T> constexpr uint8_t StepsOf() {
+    uint8_t s = 0;
+    if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>) s |= kStepPhysics;
+    if constexpr (!std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>) s |= kStepFrame;
+    if constexpr (!std::is_same_v<decltype(&T::OnAfterFrame), void (Component::*)()>) s |= kStepAfterFrame;
+    return s;
+}
 template <class T> std::unique_ptr<Component> CopyAs(const Component& c) {
     if constexpr (std::is_copy_constructible_v<T>) {
         return std::make_unique<T>(static_cast<const T&>(c));
@@ -24,7 +37,8 @@ template <class T> std::unique_ptr<Component> CopyAs(const Component& c) {
 // The type record of component type T: the one registered for it, or a bare one (name from the
 // compiler, no fields) for types that were never registered, such as test components.
 template <class T> TypeInfo& TypeOf() {
-    static TypeInfo& info = detail::EnsureType(std::type_index(typeid(T)), &detail::CopyAs<T>);
+    static TypeInfo& info =
+        detail::EnsureType(std::type_index(typeid(T)), &detail::CopyAs<T>, detail::StepsOf<T>());
     return info;
 }
 

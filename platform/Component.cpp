@@ -38,13 +38,34 @@ bool Component::IsRoutineRunning(const std::string& name) const {
     return object_ && object_->engine() && object_->engine()->routines().IsRunning(*this, name);
 }
 
-bool Component::HasOperation(std::string_view op) const { return type_ && type_->FindOp(op); }
+namespace {
+bool BoolArg(const OpArg& arg) {
+    if (auto* b = std::get_if<bool>(&arg)) return *b;
+    if (auto* i = std::get_if<int>(&arg)) return *i != 0;
+    return true;
+}
+}  // namespace
+
+bool Component::HasOperation(std::string_view op) const {
+    return op == "SetEnabled" || op == "SetObjectActive" || (type_ && type_->FindOp(op));
+}
 
 bool Component::Invoke(std::string_view op, const OpArg& arg) {
-    const OpInfo* info = type_ ? type_->FindOp(op) : nullptr;
-    if (!info) return false;
-    info->call(*this, arg);
-    return true;
+    if (const OpInfo* info = type_ ? type_->FindOp(op) : nullptr) {
+        info->call(*this, arg);
+        return true;
+    }
+    // Two operations every component offers to buttons and events: switching itself on or off,
+    // and showing or hiding its object.
+    if (op == "SetEnabled") {
+        SetEnabled(BoolArg(arg));
+        return true;
+    }
+    if (op == "SetObjectActive") {
+        object().SetActive(BoolArg(arg));
+        return true;
+    }
+    return false;
 }
 
 }  // namespace dw

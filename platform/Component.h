@@ -54,7 +54,8 @@ public:
     void StopAllRoutines();
     bool IsRoutineRunning(const std::string& name) const;
 
-    // Calls the operation of that name declared by this component's type; false if it has none.
+    // Calls the operation of that name declared by this component's type, or one of the two every
+    // component has: "SetEnabled" (bool) and "SetObjectActive" (bool, on its object). False if none.
     bool Invoke(std::string_view op, const OpArg& arg = {});
     bool HasOperation(std::string_view op) const;
 

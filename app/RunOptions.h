@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// What the command line asked for, after checking.
+struct RunOptions {
+    bool headless = false;
+    bool autoplay = false;
+    bool invulnerable = false;
+    bool summary = false;
+    std::string map = "Parking Lot";
+    bool mapGiven = false;
+    uint64_t seed = 1;
+    double timeLimit = 0;  // game seconds; 0 = no limit
+    float frameDelta = 1.0f / 60.0f;
+    std::string reportPath;
+    std::string prefsPath;
+    std::string contentDir;
+};
+
+// Each mode returns the program's exit status.
+int RunCheckContent(const std::string& contentDir);
+int RunHeadless(const RunOptions& options);
+int RunBenchCrowd(int zombies);
+int RunWindow(const RunOptions& options);

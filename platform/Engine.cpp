@@ -29,6 +29,21 @@ void Engine::ForEachSystem(const std::function<void(EngineSystem&)>& f) {
         if (s) f(*s);
 }
 
+void Engine::Count(std::string_view name, int64_t n) {
+    for (auto& [k, v] : counters_)
+        if (k == name) {
+            v += n;
+            return;
+        }
+    counters_.emplace_back(std::string(name), n);
+}
+
+int64_t Engine::Counter(std::string_view name) const {
+    for (const auto& [k, v] : counters_)
+        if (k == name) return v;
+    return 0;
+}
+
 // ---------------------------------------------------------------- frame loop
 
 void Engine::StepFrame(float realDelta) {

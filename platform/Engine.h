@@ -99,6 +99,11 @@ public:
     std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
     size_t CountWithTag(std::string_view tag) const;
 
+    // ---- Tallies of what happened (shots, throws, pickups), for reports and tests. They change
+    // nothing in the game.
+    void Count(std::string_view name, int64_t n = 1);
+    int64_t Counter(std::string_view name) const;
+
     // ---- Services.
     Random& random() { return random_; }
     RoutineRunner& routines() { return routines_; }
@@ -181,6 +186,7 @@ private:
     };
     std::vector<Delayed> delayed_;
 
+    std::vector<std::pair<std::string, int64_t>> counters_;
     Random random_;
     RoutineRunner routines_;
     PrefStore* prefs_ = nullptr;

@@ -1,0 +1,201 @@
+#include "app/MatchRunner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <nlohmann/json.hpp>
+
+#include "app/Autoplay.h"
+#include "match/GameManager.h"
+#include "match/MapNames.h"
+#include "match/ScoreManager.h"
+#include "platform/Assets.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/PrefStore.h"
+#include "platform/SceneManager.h"
+#include "platform/UI.h"
+#include "player/PlayerHealth.h"
+#include "zombies/EnemyHealth.h"
+#include "zombies/EnemySpawner.h"
+
+namespace {
+double WallSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The texts the report carries, by the names the arenas give their objects.
+const std::pair<const char*, const char*> kTexts[] = {
+    {"health", "Canvas UI/HUD/Health"},          {"ammunition", "Canvas UI/HUD/Ammo"},
+    {"score", "Canvas UI/HUD/Score"},            {"final_score", "Canvas UI/Game Over/Final Score"},
+    {"wave", "Canvas UI/HUD/Wave"},              {"game_over_wave", "Canvas UI/Game Over/Wave"},
+};
+}  // namespace
+
+MatchRunner::MatchRunner(RunOptions options) : options_(std::move(options)) {}
+MatchRunner::~MatchRunner() = default;
+
+bool MatchRunner::Start(std::string& error) {
+    if (!options_.contentDir.empty()) dw::Assets::SetContentRoot(options_.contentDir);
+    prefs_ = std::make_unique<dw::PrefStore>(options_.prefsPath.empty() ? dw::PrefStore::DefaultPath()
+                                                                         : options_.prefsPath);
+    engine_ = std::make_unique<dw::Engine>();
+    engine_->SetPrefs(prefs_.get());
+    engine_->random().Seed(options_.seed);
+    if (options_.autoplay) bot_ = std::make_unique<AutoplayBot>(*engine_);
+
+    report_.map = options_.map;
+    report_.seed = options_.seed;
+    report_.invulnerable = options_.invulnerable;
+    report_.bestScoreBefore = prefs_->GetInt(options_.map, 0);
+
+    const auto& names = MapNames::MAPNAMES;
+    auto it = std::find(names.begin(), names.end(), options_.map);
+    if (it == names.end()) {
+        error = "unknown map \"" + options_.map + "\"";
+        return false;
+    }
+    int buildIndex = static_cast<int>(it - names.begin()) + 1;
+    std::vector<std::string> errors;
+    auto* scenes = engine_->system<dw::SceneManager>();
+    if (!scenes->LoadSceneNow(buildIndex, &errors)) {
+        error = "cannot load the arena of \"" + options_.map + "\"";
+        for (const auto& e : errors) error += "\n  " + e;
+        return false;
+    }
+    // The first frame runs the first-frame steps (the arena freezes itself), then the start
+    // control is pressed where a player would press it.
+    engine_->StepFrame(options_.frameDelta);
+    dw::SceneObject* start = engine_->Find("Canvas UI/Start Screen/Start");
+    auto* ui = engine_->system<dw::UiWorld>();
+    auto* placement = start ? start->Get<dw::RectPlacement>() : nullptr;
+    if (!placement || !ui->Click(ui->RectOf(*placement).center())) {
+        error = "the arena has no start control at \"Canvas UI/Start Screen/Start\"";
+        return false;
+    }
+    wallStart_ = lastWaveWall_ = WallSeconds();
+    started_ = true;
+    return true;
+}
+
+bool MatchRunner::Step() {
+    if (!started_ || over_) return false;
+    if (options_.invulnerable)
+        if (GameManager* gm = GameManager::Instance.get())
+            if (PlayerHealth* p = gm->Player.get()) (void)p;
+    if (bot_) bot_->Update();
+    double t0 = WallSeconds();
+    engine_->StepFrame(options_.frameDelta);
+    report_.slowestFrameMs = std::max(report_.slowestFrameMs, (WallSeconds() - t0) * 1000.0);
+    ++report_.frames;
+    Observe();
+    over_ = Over();
+    return !over_;
+}
+
+void MatchRunner::Observe() {
+    if (EnemySpawner* spawner = EnemySpawner::Instance.get()) {
+        int wave = spawner->GetWave();
+        if (wave > 0 && (report_.waves.empty() || report_.waves.back().number != wave)) {
+            double now = WallSeconds();
+            lastWaveWall_ = now;
+            lastWaveFrames_ = report_.frames;
+            report_.waves.push_back({wave, engine_->timePrecise(), {}, wave % 5 == 0});
+        }
+    }
+    // New zombies count for the wave that spawned them; a zombie that dies counts as a kill.
+    for (dw::SceneObject* z : engine_->FindAllWithTag("Zombie")) {
+        uint64_t key = (uint64_t(z->HandleSlot()) << 32) | z->HandleGeneration();
+        if (!seen_.insert(key).second) continue;
+        living_.emplace_back(z);
+        if (report_.waves.empty()) continue;
+        if (auto* h = z->Get<EnemyHealth>()) {
+            int t = static_cast<int>(h->GetType());
+            if (t >= 1 && t <= 5) ++report_.waves.back().spawned[static_cast<size_t>(t - 1)];
+        }
+    }
+    for (size_t i = 0; i < living_.size();) {
+        dw::SceneObject* z = living_[i].get();
+        if (!z || !z->CompareTag("Zombie")) {
+            if (z) ++report_.kills;
+            living_[i] = living_.back();
+            living_.pop_back();
+        } else {
+            ++i;
+        }
+    }
+}
+
+bool MatchRunner::Over() {
+    if (options_.timeLimit > 0 && engine_->timePrecise() + 1e-9 >= options_.timeLimit) {
+        report_.result = "time_limit";
+        return true;
+    }
+    GameManager* gm = GameManager::Instance.get();
+    dw::SceneObject* gameOver = engine_->Find("Canvas UI/Game Over");
+    if (gm && gameOver && gameOver->activeInHierarchy() && !gm->Player) {
+        report_.result = "died";
+        return true;
+    }
+    return false;
+}
+
+MatchReport MatchRunner::Finish() {
+    double now = WallSeconds();
+    report_.wallSeconds = now - wallStart_;
+    report_.gameSeconds = engine_ ? engine_->timePrecise() : 0;
+    if (report_.result.empty()) report_.result = "time_limit";
+    uint64_t lastFrames = report_.frames - lastWaveFrames_;
+    if (lastFrames > 0) report_.meanFrameMsAtLastWave = (now - lastWaveWall_) * 1000.0 / double(lastFrames);
+    if (!engine_) return report_;
+    if (ScoreManager* s = ScoreManager::Instance.get()) {
+        report_.score = s->GetCurrentScore();
+        report_.scoreMultiplier = s->GetMultpilier();
+    }
+    report_.shots = engine_->Counter("shots");
+    report_.grenadesThrown = engine_->Counter("grenades_thrown");
+    report_.pickupsTaken = engine_->Counter("pickups_taken");
+    report_.bestScoreAfter = prefs_->GetInt(options_.map, 0);
+    for (const auto& [key, path] : kTexts) {
+        dw::SceneObject* o = nullptr;
+        // Texts on screens that are hidden still count: search the arena's tree directly.
+        for (const auto& s : engine_->scenes())
+            if (!o) o = s->FindRoot(path);
+        auto* text = o ? o->Get<dw::Text>() : nullptr;
+        report_.texts[key] = text ? text->text : "";
+    }
+    return report_;
+}
+
+std::string ReportJson(const MatchReport& r) {
+    nlohmann::ordered_json j;
+    j["map"] = r.map;
+    j["seed"] = r.seed;
+    j["invulnerable"] = r.invulnerable;
+    j["frames"] = r.frames;
+    j["game_seconds"] = r.gameSeconds;
+    j["wall_seconds"] = r.wallSeconds;
+    j["result"] = r.result;
+    auto waves = nlohmann::ordered_json::array();
+    static const char* kinds[] = {"Normal", "Hulk", "Tank", "Infected", "Crawling"};
+    for (const auto& w : r.waves) {
+        nlohmann::ordered_json spawned;
+        for (size_t k = 0; k < 5; ++k) spawned[kinds[k]] = w.spawned[k];
+        waves.push_back({{"number", w.number}, {"started_at", w.startedAt}, {"spawned", spawned}, {"frenzy", w.frenzy}});
+    }
+    j["waves"] = waves;
+    j["kills"] = r.kills;
+    j["score"] = r.score;
+    j["score_multiplier"] = r.scoreMultiplier;
+    j["shots"] = r.shots;
+    j["grenades_thrown"] = r.grenadesThrown;
+    j["pickups_taken"] = r.pickupsTaken;
+    j["best_score_before"] = r.bestScoreBefore;
+    j["best_score_after"] = r.bestScoreAfter;
+    nlohmann::ordered_json texts;
+    for (const auto& [k, v] : r.texts) texts[k] = v;
+    j["texts"] = texts;
+    j["slowest_frame_ms"] = r.slowestFrameMs;
+    j["mean_frame_ms_last_wave"] = r.meanFrameMsAtLastWave;
+    return j.dump(2) + "\n";
+}

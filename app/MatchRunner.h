@@ -1,0 +1,87 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <map>
+#include <unordered_set>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/RunOptions.h"
+#include "platform/Handle.h"
+
+namespace dw {
+class Engine;
+class PrefStore;
+class SceneObject;
+}  // namespace dw
+class AutoplayBot;
+
+// One wave as the report tells it.
+struct WaveRecord {
+    int number = 0;
+    double startedAt = 0;  // game seconds
+    std::array<int, 5> spawned{};  // Normal, Hulk, Tank, Infected, Crawling
+    bool frenzy = false;
+};
+
+// Everything a headless match reports. Wall-clock figures are the only ones that differ between
+// two runs with the same seed and options.
+struct MatchReport {
+    std::string map;
+    uint64_t seed = 0;
+    bool invulnerable = false;
+    uint64_t frames = 0;
+    double gameSeconds = 0;
+    double wallSeconds = 0;
+    std::string result;  // "died" or "time_limit"
+    std::vector<WaveRecord> waves;
+    int kills = 0;
+    int score = 0;
+    int scoreMultiplier = 1;
+    int64_t shots = 0;
+    int64_t grenadesThrown = 0;
+    int64_t pickupsTaken = 0;
+    int bestScoreBefore = 0;
+    int bestScoreAfter = 0;
+    std::map<std::string, std::string> texts;
+    double slowestFrameMs = 0;           // wall clock
+    double meanFrameMsAtLastWave = 0;    // wall clock, over the frames of the last wave begun
+};
+
+// Runs one match of an arena with no window: loads it through the scene manager, presses the
+// arena's start control as a player would, then steps frames at a fixed delta until the match
+// is over (game-over screen shown and the dead character removed) or the game-time limit.
+class MatchRunner {
+public:
+    explicit MatchRunner(RunOptions options);
+    ~MatchRunner();
+
+    // False (with the reason) when the arena cannot be loaded or has no start control.
+    bool Start(std::string& error);
+    // One frame; false once the match is over.
+    bool Step();
+    MatchReport Finish();
+    dw::Engine& engine() { return *engine_; }
+    const MatchReport& report() const { return report_; }
+
+private:
+    void Observe();
+    bool Over();
+
+    RunOptions options_;
+    std::unique_ptr<dw::PrefStore> prefs_;
+    std::unique_ptr<dw::Engine> engine_;
+    std::unique_ptr<AutoplayBot> bot_;
+    MatchReport report_;
+    std::vector<dw::Handle<dw::SceneObject>> living_;
+    std::unordered_set<uint64_t> seen_;  // zombies already counted, by handle slot and generation
+    bool started_ = false;
+    bool over_ = false;
+    double wallStart_ = 0;
+    double lastWaveWall_ = 0;
+    uint64_t lastWaveFrames_ = 0;
+};
+
+// The report as JSON text.
+std::string ReportJson(const MatchReport& r);

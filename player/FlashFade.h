@@ -1,0 +1,25 @@
+#pragma once
+#include "platform/Component.h"
+#include "platform/Handle.h"
+#include "platform/Math.h"
+#include "platform/Routine.h"
+#include "platform/SceneObject.h"
+
+namespace dw {
+class Image;
+}
+
+// A full-screen flash: the image takes the flash colour and fades to clear.
+class FlashFade : public dw::Component {
+    DW_FIELDS_ACCESS(FlashFade);
+
+public:
+    void Flash();
+
+private:
+    dw::Routine Fade();
+
+    dw::Handle<dw::Image> image;
+    dw::Color flashColor{1, 0, 0, 0.1f};
+    float flashSpeed = 5;  // per second
+};

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include "ZombieFixture.h"
+
+namespace {
+
+using dw::Vec3;
+
+class ZombieAttackTest : public ZombieFixture {
+protected:
+    static EnemyAttack& Attack(EnemyHealth* z) { return *z->object().Get<EnemyAttack>(); }
+    static bool Checking(EnemyHealth* z) { return Attack(z).IsRoutineRunning("AttackPlayer"); }
+    // An Infected whose poison projectile deals 15 at 10 units/s over `range` units.
+    EnemyHealth* Infected(Vec3 at, bool risen, float range = 20) {
+        dw::TemplateRef t = ZombieTemplate(100, "Infected");
+        FireBall(*t->Get<EnemyAttack>()) = ProjectileTemplate(15, 10, range);
+        return Spawn(t, at, ZombieType::Infected, risen);
+    }
+};
+
+TEST_F(ZombieAttackTest, SetTypeReplacesTheAuthoredRangeAndDamage) {
+    struct Case {
+        ZombieType type;
+        float range;
+        int damage;
+    };
+    const Case cases[] = {{ZombieType::Tank, 3, 20},    {ZombieType::Infected, 7, 10},
+                          {ZombieType::None, 1.5f, 10}, {ZombieType::Normal, 1.5f, 10},
+                          {ZombieType::Hulk, 1.5f, 10}, {ZombieType::Crawling, 1.5f, 10}};
+    for (const Case& c : cases) {
+        EnemyAttack a;
+        AttackRange(a) = 9;
+        AttackDamage(a) = 33;
+        a.SetType(c.type);
+        EXPECT_FLOAT_EQ(AttackRange(a), c.range) << static_cast<int>(c.type);
+        EXPECT_EQ(AttackDamage(a), c.damage) << static_cast<int>(c.type);
+    }
+}
+
+TEST_F(ZombieAttackTest, ARisingZombieChecksButNeverAttacks) {
+    StartMatch();
+    EnemyHealth* z = Spawn(ZombieTemplate(), {0.5f, 0, 0}, ZombieType::Normal, false);
+    Run(2.0f);
+    EXPECT_TRUE(Checking(z));
+    EXPECT_TRUE(Attack(z).IsRising());
+    EXPECT_EQ(PlayerHealthNow(), 100);
+}
+
+// Checks come one frame after the enable and then every 0.5 s: 4 of them in the first 2 s.
+TEST_F(ZombieAttackTest, AMeleeZombieStrikesAtEveryCheck) {
+    StartMatch();
+    EnemyHealth* z = Spawn(ZombieTemplate(), {1, 0, 0});
+    Run(2.0f);
+    EXPECT_EQ(PlayerHealthNow(), 60);
+    EXPECT_EQ(AnimatorOf(*z).GetInteger("Attack"), 1);
+    EXPECT_TRUE(AnimatorOf(*z).GetTrigger("DoAttack"));
+}
+
+TEST_F(ZombieAttackTest, BlowsThatLandWhileThePlayerIsInvulnerableAreLost) {
+    StartMatch({0, 0, 0}, 2.0f);
+    Spawn(ZombieTemplate(), {1, 0, 0});
+    Run(1.9f);
+    EXPECT_EQ(PlayerHealthNow(), 90);
+}
+
+TEST_F(ZombieAttackTest, ATankWithinThreeUnitsExplodesAtItsNextCheckAndIsKilledAndScored) {
+    StartMatch();
+    EnemyHealth* tank = Spawn(ZombieTemplate(), {0, 0, 2.5f}, ZombieType::Tank);
+    Frame();
+    EXPECT_EQ(PlayerHealthNow(), 80);
+    EXPECT_EQ(ExplosionOf(Attack(tank))->playCount(), 1u);
+    EXPECT_EQ(tank->object().tag(), "DeadZombie");
+    EXPECT_EQ(score->GetCurrentScore(), 10);
+    Run(0.5f);
+    EXPECT_FALSE(Checking(tank));
+    EXPECT_EQ(PlayerHealthNow(), 80);
+}
+
+TEST_F(ZombieAttackTest, ATankThatOutlastsItsOwnExplosionExplodesAgain) {
+    StartMatch();
+    EnemyHealth* strong = Spawn(ZombieTemplate(300), {0, 0, 2.5f}, ZombieType::Tank);
+    strong->HealthMultiplier(5);
+    EnemyHealth* invulnerable = Spawn(ZombieTemplate(), {2.5f, 0, 0}, ZombieType::Tank);
+    Invulnerable(*invulnerable) = true;
+    Frame();
+    EXPECT_EQ(strong->GetCurrentHealth(), 500);
+    Run(0.5f);
+    EXPECT_EQ(strong->object().tag(), "DeadZombie");
+    EXPECT_EQ(invulnerable->GetCurrentHealth(), 100);
+    EXPECT_EQ(invulnerable->object().tag(), "Zombie");
+    EXPECT_EQ(ExplosionOf(Attack(strong))->playCount(), 2u);
+    EXPECT_EQ(ExplosionOf(Attack(invulnerable))->playCount(), 2u);
+}
+
+TEST_F(ZombieAttackTest, AnInfectedSpitsOnlyWhenItsAnimationReleasesThePoison) {
+    StartMatch();
+    EnemyHealth* z = Infected({0, 0, 6}, false);
+    Run(3.1f);  // the rising animation ends the rising
+    ASSERT_FALSE(Attack(z).IsRising());
+    bool sawProjectile = false;
+    for (int i = 0; i < 100 && PlayerHealthNow() == 100; ++i) {
+        Frame();
+        if (dw::SceneObject* p = e.Find("Poison")) {
+            sawProjectile = true;
+            EXPECT_NEAR(p->position().y, 1.5f, 1e-4f) << "flies level at the release height";
+        }
+    }
+    EXPECT_TRUE(sawProjectile);
+    EXPECT_EQ(PlayerHealthNow(), 85) << "the projectile's own damage, not attackDamage";
+    EXPECT_NEAR(dw::Distance(z->object().position(), PlayerObject().position()), 5, 0.1f);
+}
+
+TEST_F(ZombieAttackTest, AnInfectedWithoutItsAnimationNeverReleasesThePoison) {
+    StartMatch();
+    EnemyHealth* z = Infected({0, 0, 6}, true);
+    z->object().Get<dw::Animator>()->controller = nullptr;
+    Run(3.0f);
+    EXPECT_EQ(e.Find("Poison"), nullptr);
+    EXPECT_EQ(PlayerHealthNow(), 100);
+}
+
+TEST_F(ZombieAttackTest, APoisonShotOutlivesItsZombieAndPassesThroughAllButThePlayer) {
+    StartMatch();
+    EnemyHealth* z = Infected({0, 0, 6}, false);
+    EnemyHealth* between = Spawn(ZombieTemplate(), {0, 0, 3}, ZombieType::Normal, false);
+    EXPECT_TRUE(Attack(z).Invoke("PoisonAnimation"));
+    z->TakeDamage(100, false);
+    Run(1.0f);
+    EXPECT_EQ(between->GetCurrentHealth(), 100);
+    EXPECT_EQ(PlayerHealthNow(), 85);
+    EXPECT_EQ(e.Find("Poison"), nullptr) << "gone at the player";
+}
+
+TEST_F(ZombieAttackTest, APoisonShotVanishesBeyondItsRange) {
+    StartMatch();
+    EnemyHealth* z = Infected({0, 0, 6}, false, 3);
+    Attack(z).PoisonAnimation();
+    Run(0.2f);
+    ASSERT_NE(e.Find("Poison"), nullptr);
+    Run(0.2f);
+    EXPECT_EQ(e.Find("Poison"), nullptr);
+    Run(1.0f);
+    EXPECT_EQ(PlayerHealthNow(), 100);
+}
+
+TEST_F(ZombieAttackTest, AfterThePlayersDeathEveryRoutineEndsAtItsNextCheck) {
+    StartMatch();
+    EnemyHealth* near = Spawn(ZombieTemplate(), {1, 0, 0});
+    EnemyHealth* far = Spawn(ZombieTemplate(), {20, 0, 0}, ZombieType::Normal, false);
+    Run(0.1f);
+    player->TakeDamage(1000);
+    ASSERT_FALSE(player->IsAlive());
+    Run(0.5f);
+    for (EnemyHealth* z : {near, far}) {
+        EXPECT_FALSE(Checking(z));
+        EXPECT_FALSE(Attack(z).CanAttack());
+    }
+}
+
+TEST_F(ZombieAttackTest, WithoutAMatchManagerTheRoutineEndsAfterOneFrame) {
+    EnemyHealth* z = Spawn(ZombieTemplate(), {1, 0, 0});
+    EXPECT_TRUE(Checking(z));
+    Frame();
+    EXPECT_FALSE(Checking(z));
+}
+
+TEST_F(ZombieAttackTest, DefeatedWhileRisingEndsTheAttacksAndLeavesRising) {
+    StartMatch();
+    EnemyHealth* z = Spawn(ZombieTemplate(), {0.5f, 0, 0}, ZombieType::Normal, false);
+    Frame();
+    Attack(z).Defeated();
+    EXPECT_TRUE(Attack(z).IsRising());
+    Run(0.5f);
+    EXPECT_FALSE(Checking(z));
+    z->StartChasePlayer();
+    Run(1.0f);
+    EXPECT_EQ(PlayerHealthNow(), 100);
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include "zombies/EnemyMovement.h"
+
+#include "match/GameManager.h"
+#include "platform/Animator.h"
+#include "platform/Engine.h"
+#include "platform/NavAgent.h"
+#include "platform/Registry.h"
+#include "zombies/EnemySpawner.h"
+
+void EnemyMovement::OnEnable() {
+    if (auto* agent = navigationAgent.get()) agent->SetEnabled(true);
+    if (EnemySpawner* spawner = EnemySpawner::Instance.get())
+        if (dw::TemplateRef effect = spawner->GetEnemySpawnEffect())
+            spawnEffect = engine().Clone(*effect, object().position(), dw::kIdentity);
+}
+
+void EnemyMovement::SetType(ZombieType t) {
+    type = t;
+    switch (t) {
+        case ZombieType::Hulk:
+        case ZombieType::Crawling:
+            movementSpeed += 1;
+            break;
+        case ZombieType::Tank:
+            movementSpeed -= 3;
+            break;
+        case ZombieType::Infected:
+            stoppingDistance = 5;
+            break;
+        default:
+            break;
+    }
+}
+
+void EnemyMovement::ChasePlayer() {
+    if (auto* agent = navigationAgent.get(); agent && agent->enabled()) chasePlayer = true;
+    if (auto* effect = spawnEffect.get()) engine().Destroy(effect);
+}
+
+void EnemyMovement::Defeated() {
+    chasePlayer = false;
+    if (auto* agent = navigationAgent.get()) agent->SetEnabled(false);
+}
+
+void EnemyMovement::StopMove() { chasePlayer = false; }
+
+void EnemyMovement::StartMove() { chasePlayer = true; }
+
+void EnemyMovement::OnPhysicsStep() {
+    GameManager* manager = GameManager::Instance.get();
+    if (!manager || !chasePlayer || type == ZombieType::None) return;
+    dw::SceneObject* target = manager->EnemyTarget.get();
+    dw::Animator* a = animator.get();
+    dw::NavAgent* agent = navigationAgent.get();
+    const dw::Vec3 position = object().position();
+    // Measured in three dimensions; a zombie exactly at its stopping distance holds.
+    if (!target || !(dw::Distance(position, target->position()) > stoppingDistance) || !agent ||
+        !agent->enabled()) {
+        if (a) a->SetBool("Run", false);
+        return;
+    }
+    // A full turn about world up: a target above or below tilts the zombie.
+    object().LookAt(target->position(), dw::kUp);
+    object().SetPosition(position + object().forward() * movementSpeed * engine().deltaTime());
+    const int speed = engine().random().Range(1, 3);
+    if (a) {
+        a->SetInteger("Speed", speed);
+        a->SetBool("Run", true);
+    }
+}
+
+DW_REGISTER_COMPONENT(EnemyMovement) {
+    t.Required("navigationAgent", &EnemyMovement::navigationAgent, dw::Wire::SameObject);
+    t.Required("animator", &EnemyMovement::animator, dw::Wire::SameObject);
+    t.Field("spawnEffect", &EnemyMovement::spawnEffect);
+    t.Field("stoppingDistance", &EnemyMovement::stoppingDistance);
+    t.Field("movementSpeed", &EnemyMovement::movementSpeed);
+    t.Field("type", &EnemyMovement::type);
+    t.Op("StopMove", &EnemyMovement::StopMove);
+    t.Op("StartMove", &EnemyMovement::StartMove);
+}

@@ -1,0 +1,20 @@
+#include "zombies/SpawnPoint.h"
+
+#include "platform/Effects.h"
+#include "platform/Engine.h"
+#include "platform/Registry.h"
+
+void SpawnPoint::OnFirstFrame() {
+    if (!spawnEffect) return;
+    dw::SceneObject* clone = engine().Clone(*spawnEffect);
+    spawnEffectClone = clone->Get<dw::ParticleEffect>();
+}
+
+void SpawnPoint::PlaySpawnEffect() {
+    if (auto* effect = spawnEffectClone.get()) effect->Play();
+}
+
+DW_REGISTER_COMPONENT(SpawnPoint) {
+    t.Field("spawnEffect", &SpawnPoint::spawnEffect);
+    t.Op("PlaySpawnEffect", &SpawnPoint::PlaySpawnEffect);
+}

@@ -1,0 +1,29 @@
+#include "zombies/ZombieImpact.h"
+
+#include "platform/Audio.h"
+#include "platform/Engine.h"
+#include "platform/Registry.h"
+
+dw::Handle<ZombieImpact> ZombieImpact::Instance;
+
+void ZombieImpact::OnCreate() {
+    if (ZombieImpact* first = Instance.get(); first && first != this) {
+        engine().Destroy(this);
+        return;
+    }
+    Instance = this;
+}
+
+void ZombieImpact::PlayBulletImpact() {
+    audiosource = Get<dw::AudioSource>();
+    // With no clip (or no source) to play there is nothing to pick from.
+    if (!audiosource || bulletImpact.empty()) return;
+    const int index = engine().random().Range(0, static_cast<int>(bulletImpact.size()));
+    audiosource->clip = bulletImpact[static_cast<size_t>(index)];
+    audiosource->Play();
+}
+
+DW_REGISTER_COMPONENT(ZombieImpact) {
+    t.Field("audiosource", &ZombieImpact::audiosource);
+    t.Field("bulletImpact", &ZombieImpact::bulletImpact);
+}

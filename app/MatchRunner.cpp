@@ -82,7 +82,7 @@ bool MatchRunner::Step() {
     if (!started_ || over_) return false;
     if (options_.invulnerable)
         if (GameManager* gm = GameManager::Instance.get())
-            if (PlayerHealth* p = gm->Player.get()) (void)p;
+            if (PlayerHealth* p = gm->Player.get()) p->SetDamageImmune(true);
     if (bot_) bot_->Update();
     double t0 = WallSeconds();
     engine_->StepFrame(options_.frameDelta);

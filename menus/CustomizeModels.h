@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Component.h"
@@ -28,11 +29,30 @@ public:
     static int GetBody() { return currentBody; }
     static int GetBodyColor() { return currentColorBody; }
 
+    // Each step wraps past the last entry to the first and below the first to the last (not a
+    // modulo), shows the result on the display character and stores it at once.
+    void SwitchHeads(int change);
+    void SwitchBodies(int change);
+    void SwitchColorHeads(int change);
+    void SwitchColorBodies(int change);
+    // Shows the chosen head and body in their colours; the others are left as they are.
+    void UpdateCustomization();
+
     // Loads the stored choice; what is shown does not change.
     void OnFirstFrame() override;
 
 private:
-    std::vector<dw::Handle<dw::SceneObject>> heads;
+    using Models = std::vector<dw::Handle<dw::SceneObject>>;
+    // Hides the model shown at `index`, steps it and shows the new one in palette entry `color`.
+    void SwitchModel(const Models& models, int& index, int change, int color,
+                     const std::string& key);
+    void SwitchColor(const Models& models, int index, int& color, int change,
+                     const std::string& key);
+    // Paints the model at `index` (if any) in palette entry `color` (if any).
+    void Paint(const Models& models, int index, int color) const;
+    void Store(const std::string& key, int value) const;
+
+    Models heads;
     std::vector<std::shared_ptr<const dw::Material>> colors;
-    std::vector<dw::Handle<dw::SceneObject>> bodies;
+    Models bodies;
 };

@@ -365,6 +365,7 @@ SceneObject* Engine::CreateObject(std::string name, SceneObject* parent) {
 
 SceneObject* Engine::Place(std::unique_ptr<SceneObject> o, SceneObject* parent) {
     SceneObject* raw = o.get();
+    ++SceneObject::placementEpoch_;
     if (parent) {
         raw->parent_ = parent;
         raw->SetSceneRecursive(parent->scene_);

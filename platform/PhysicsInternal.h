@@ -123,6 +123,9 @@ struct PhysicsWorld::Impl {
     void Send(SceneObject& to, Collider& other, int kind);
 
     PhysicsWorld* owner = nullptr;
+    // What the last full sync saw: queries skip the sync while nothing has moved or joined since.
+    uint64_t syncedEpoch = ~uint64_t(0);
+    bool syncDirty = true;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     detail::TwoTreeBroadphase broadphase{detail::kGroupPassive};

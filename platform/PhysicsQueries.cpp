@@ -48,8 +48,11 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
     struct SolidOnly final : btCollisionWorld::ClosestRayResultCallback {
         using ClosestRayResultCallback::ClosestRayResultCallback;
         bool needsCollision(btBroadphaseProxy* proxy) const override {
+            // The collider's own flag, not Bullet's copy: a zombie that turned into a trigger this
+            // frame already lets rays through before the next step syncs it.
             auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            return obj->hasContactResponse() && obj->getUserPointer() != nullptr;
+            auto* p = static_cast<const PhysicsProxy*>(obj->getUserPointer());
+            return p && !p->collider->isTrigger;
         }
     } cb(from, to);
     cb.m_collisionFilterGroup = detail::kGroupAll;

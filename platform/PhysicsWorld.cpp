@@ -270,6 +270,8 @@ void PhysicsWorld::Impl::Sync(PhysicsProxy& p, float dt, bool stepping) {
 }
 
 void PhysicsWorld::Impl::SyncAll(float dt, bool stepping) {
+    syncedEpoch = SceneObject::PlacementEpoch();
+    syncDirty = false;
     bodies.clear();
     for (size_t i = 0; i < proxies.size(); ++i) {
         PhysicsProxy& p = *proxies[i];
@@ -413,7 +415,10 @@ void PhysicsWorld::PhysicsStep(float dt) {
     m.Report();
 }
 
-void PhysicsWorld::SyncTransforms() { impl_->SyncAll(0, false); }
+void PhysicsWorld::SyncTransforms() {
+    if (!impl_->syncDirty && impl_->syncedEpoch == SceneObject::PlacementEpoch()) return;
+    impl_->SyncAll(0, false);
+}
 
 size_t PhysicsWorld::colliderCount() const { return impl_->proxies.size(); }
 size_t PhysicsWorld::candidatePairCount() const {
@@ -422,9 +427,18 @@ size_t PhysicsWorld::candidatePairCount() const {
 }
 size_t PhysicsWorld::touchingPairCount() const { return impl_->touching.size(); }
 
-void PhysicsWorld::Add(Collider& c) { impl_->Add(c); }
-void PhysicsWorld::Remove(Collider& c) { impl_->Remove(c, true); }
-void PhysicsWorld::BodyChanged(Rigidbody& rb) { impl_->BodyChanged(rb); }
+void PhysicsWorld::Add(Collider& c) {
+    impl_->syncDirty = true;
+    impl_->Add(c);
+}
+void PhysicsWorld::Remove(Collider& c) {
+    impl_->syncDirty = true;
+    impl_->Remove(c, true);
+}
+void PhysicsWorld::BodyChanged(Rigidbody& rb) {
+    impl_->syncDirty = true;
+    impl_->BodyChanged(rb);
+}
 void PhysicsWorld::BodyGone(Rigidbody& rb) { impl_->Unlink(rb); }
 
 }  // namespace dw

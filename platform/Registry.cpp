@@ -30,6 +30,13 @@ TypeInfo& EnsureType(std::type_index type, CopyFn copy, uint8_t steps) {
     t.byType.emplace(type, std::move(info));
     return ref;
 }
+int CachedIsA(const TypeInfo* have, const TypeInfo* want) {
+    for (const auto& [t, yes] : have->isA)
+        if (t == want) return yes ? 1 : 0;
+    return -1;
+}
+
+void RememberIsA(const TypeInfo* have, const TypeInfo* want, bool yes) { have->isA.emplace_back(want, yes); }
 }  // namespace detail
 
 TypeInfo& Registry::Declare(std::string name, std::type_index type, detail::CopyFn copy,

@@ -185,6 +185,7 @@ struct TypeInfo {
     uint8_t steps = kStepAll;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
+    mutable std::vector<std::pair<const TypeInfo*, bool>> isA;  // see detail::CachedIsA
     const FieldInfo* FindField(std::string_view n) const;
     const OpInfo* FindOp(std::string_view n) const;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,9 +58,21 @@ public:
     Vec3 localPosition() const { return localPosition_; }
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
-    void SetLocalRotation(Quat q) { localRotation_ = q; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    void SetLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        ++placementEpoch_;
+    }
+    void SetLocalRotation(Quat q) {
+        localRotation_ = q;
+        ++placementEpoch_;
+    }
+    void SetLocalScale(Vec3 s) {
+        localScale_ = s;
+        ++placementEpoch_;
+    }
+    // Grows whenever any object anywhere is placed, turned, scaled or re-parented, so that a
+    // facility can tell cheaply that nothing has moved since it last looked.
+    static uint64_t PlacementEpoch() { return placementEpoch_; }
     Vec3 position() const;
     Quat rotation() const;
     Vec3 lossyScale() const;
@@ -100,6 +113,7 @@ private:
     void SetSceneRecursive(Scene* s);
     template <class F> void VisitSubtree(bool includeInactive, F&& f) const;
 
+    static inline uint64_t placementEpoch_ = 0;
     std::string name_;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;
@@ -129,10 +143,24 @@ template <class T, class... Args> T* SceneObject::Add(Args&&... args) {
     return raw;
 }
 
+namespace detail {
+template <class T> T* AsType(Component* c) {
+    const TypeInfo* want = &TypeOf<T>();
+    const TypeInfo* have = c->type();
+    if (have == want) return static_cast<T*>(c);
+    if (!have) return dynamic_cast<T*>(c);
+    int known = CachedIsA(have, want);
+    if (known >= 0) return known ? static_cast<T*>(c) : nullptr;
+    T* t = dynamic_cast<T*>(c);
+    RememberIsA(have, want, t != nullptr);
+    return t;
+}
+}  // namespace detail
+
 template <class T> T* SceneObject::Get() const {
     for (const auto& c : components_)
         if (!c->destroyQueued_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = detail::AsType<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -140,7 +168,7 @@ template <class T> std::vector<T*> SceneObject::GetAll() const {
     std::vector<T*> out;
     for (const auto& c : components_)
         if (!c->destroyQueued_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = detail::AsType<T>(c.get())) out.push_back(t);
     return out;
 }
 

@@ -25,6 +25,10 @@ template <class T> constexpr uint8_t StepsOf() {
     if constexpr (!std::is_same_v<decltype(&T::OnAfterFrame), void (Component::*)()>) s |= kStepAfterFrame;
     return s;
 }
+// Whether components of type `have` are also of type `want`: 1, 0, or -1 when not yet known.
+// Searches by type run often (every Get<T>), so each answer of a dynamic_cast is kept.
+int CachedIsA(const TypeInfo* have, const TypeInfo* want);
+void RememberIsA(const TypeInfo* have, const TypeInfo* want, bool yes);
 template <class T> std::unique_ptr<Component> CopyAs(const Component& c) {
     if constexpr (std::is_copy_constructible_v<T>) {
         return std::make_unique<T>(static_cast<const T&>(c));

@@ -36,6 +36,7 @@ void PlayerAttack::Fire() {
     weapon->Fire(cursor->position());
     if (animator) animator->SetTrigger("Fire");
     attackTimer = now;
+    engine().Count("shots");
 }
 
 void PlayerAttack::StopFire() {

@@ -41,7 +41,7 @@ void PlayerHealth::OnFrame() {
 }
 
 void PlayerHealth::TakeDamage(int damage) {
-    if (currentHealth <= 0 || isInvulnerable) return;
+    if (currentHealth <= 0 || isInvulnerable || damageImmune) return;
     isInvulnerable = true;
     lastHitTime = engine().time();
     invulnerableTimer = timeInvulnerable;

@@ -21,6 +21,8 @@ public:
     float GetCurrentHealth() const { return static_cast<float>(currentHealth); }
     // Animation event at the end of the death animation.
     void DeathComplete();
+    // Ignores every hit while set (balancing and soak runs: the headless runner's --invulnerable).
+    void SetDamageImmune(bool immune) { damageImmune = immune; }
 
     void OnCreate() override;
     void OnFrame() override;
@@ -44,4 +46,5 @@ private:
     float invulnerableTimer = 0;
     int currentHealth = 100;
     float flashInterval = 0.1f;
+    bool damageImmune = false;  // not authored
 };

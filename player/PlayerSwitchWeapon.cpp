@@ -88,6 +88,7 @@ void PlayerSwitchWeapon::OnTriggerEnter(dw::Collider& other) {
     }
     if (auto* pickup = item.Get<Pickup>()) pickup->DestroyItem();
     item.SetActive(false);
+    engine().Count("pickups_taken");
 }
 
 DW_REGISTER_COMPONENT(PlayerSwitchWeapon) {

@@ -28,6 +28,7 @@ void Throwable::Throw(dw::Vec3 direction) {
     if (auto* g = clone->Get<Grenade>()) g->ApplyForce(d * throwPower);
 
     --remainingThrowables;
+    engine().Count("grenades_thrown");
     if (remainingThrowables <= 0)
         if (dw::SceneObject* ui = throwUI.get()) ui->SetActive(false);
     if (dw::Text* text = grenadesLeftText.get()) text->text = "x" + std::to_string(remainingThrowables);

@@ -136,9 +136,13 @@ void EnemyHealth::BurnNearEnemy(int burnDamage, float burnRadius, int seconds) {
     if (seconds <= 0) return;
     auto* world = engine().system<dw::PhysicsWorld>();
     if (!world) return;
-    // A fresh list per call: lighting a neighbour runs its first tick, which spreads (and so
-    // queries) again before this loop goes on.
-    std::vector<dw::Collider*> found;
+    // One list per depth of the chain: lighting a neighbour runs its first tick, which spreads
+    // (and so queries) again before this loop goes on. The lists are kept for the next fire.
+    static std::vector<std::vector<dw::Collider*>> lists;
+    static size_t depth = 0;
+    if (lists.size() <= depth) lists.resize(depth + 1);
+    std::vector<dw::Collider*> found = std::move(lists[depth]);
+    ++depth;
     world->OverlapSphere(object().position(), burnRadius, found);
     for (dw::Collider* c : found) {
         if (!c->object().CompareTag("Zombie")) continue;
@@ -146,6 +150,8 @@ void EnemyHealth::BurnNearEnemy(int burnDamage, float burnRadius, int seconds) {
         if (other && !other->IsBurning())
             StartRoutine(other->Burn(burnDamage, burnRadius, seconds));
     }
+    --depth;
+    lists[depth] = std::move(found);
 }
 
 DW_REGISTER_COMPONENT(EnemyHealth) {

@@ -1,0 +1,43 @@
+#pragma once
+// What moves on its own in the picture: the particles of playing effects and the poses that stand
+// in for animation clips. Pure functions of the model's state and its clock, so a paused game
+// shows a frozen picture and tests can read them; no GPU here.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+#include "platform/Math.h"
+
+// One camera-facing particle.
+struct ParticleInstance {
+    dw::Vec3 position;
+    float size = 0;  // world units, the quad's side
+    dw::Color color;
+    bool additive = false;  // glows (fire, flashes) add light; the rest blends over
+};
+
+// A playing effect as the renderer sees it.
+struct EffectView {
+    std::string_view kind;
+    dw::Color tint;  // the effect's colour; white keeps the kind's own colours
+    dw::Vec3 position{0};
+    dw::Vec3 forward{0, 0, 1};  // the effect object's +z: where jets and flashes point
+    float size = 1;
+    float elapsed = 0;  // game seconds since Play
+    float duration = 1;
+    bool loop = false;
+    uint32_t seed = 0;  // differs between effects and between plays of one effect
+};
+
+// Appends the effect's live particles. Bursts (blood, muzzle, explosion, spawn, spark) throw all
+// their particles at the start and fade out; streams (fire, smoke, poison, marker) keep emitting
+// for the duration, or for ever while looping. Unknown kinds draw as sparks.
+void EmitParticles(const EffectView& effect, std::vector<ParticleInstance>& out);
+
+// A pose for an animated object, as a transform in the object's own space applied before its
+// placement: "Walk"/"Run"/"Move" states bob, "Attack"/"Fire"/"Throw" lean forward, "Death"/"Die"
+// states tip over, "Rise" comes up out of the ground, anything else stands still. State names are
+// matched without regard to case; `normalizedTime` as the animator reports it.
+glm::mat4 PoseForState(std::string_view state, float normalizedTime);

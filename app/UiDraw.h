@@ -1,0 +1,43 @@
+#pragma once
+// The interface on screen: draws every active canvas of an engine with Dear ImGui draw lists
+// (texts, images, buttons, sliders, dropdowns, touch sticks and buttons), the house ads of the
+// local ad services over them, and the cursor; and routes the pointer: an open dropdown's list
+// and the ads take a press first, everything else goes to the engine's UiWorld. Points here are
+// window pixels from the top-left. The header keeps SDL, GL and ImGui out of its includers.
+#include <memory>
+#include <string>
+
+#include "platform/Math.h"
+
+struct SDL_Window;
+namespace dw {
+class Engine;
+}
+
+class UiDraw {
+public:
+    UiDraw();
+    ~UiDraw();
+    UiDraw(const UiDraw&) = delete;
+    UiDraw& operator=(const UiDraw&) = delete;
+
+    // Needs the window's current GL context. Loads the font at every size the game uses; a
+    // missing font file falls back to ImGui's own (logged). False with `error` when the GL side
+    // cannot start.
+    bool Init(SDL_Window* window, const std::string& fontPath, std::string& error);
+
+    // The pointer, by id (0 the mouse, touches from 1). PointerDown answers whether the interface
+    // took the press (a control, a dropdown's list or an ad); the game then leaves it alone.
+    bool PointerDown(dw::Engine& engine, int pointer, dw::Vec2 p);
+    void PointerMove(dw::Engine& engine, int pointer, dw::Vec2 p);
+    void PointerUp(dw::Engine& engine, int pointer, dw::Vec2 p);
+    // Where the mouse is, for hover highlights and the drawn cursor.
+    void SetHover(dw::Vec2 p, bool inside);
+
+    // Draws over whatever is in the framebuffer (the 3D picture).
+    void Draw(dw::Engine& engine);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};

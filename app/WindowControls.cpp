@@ -1,0 +1,151 @@
+#include "app/WindowControls.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "match/GameManager.h"
+#include "platform/Camera.h"
+#include "platform/Display.h"
+#include "platform/Input.h"
+#include "platform/Scene.h"
+#include "player/PlayerHealth.h"
+#include "player/PlayerInputPC.h"
+
+namespace {
+
+// USB HID usage ids (SDL's scancodes use the same numbers; Window.cpp checks a few).
+constexpr int kHidA = 4;
+constexpr int kHid1 = 30;
+constexpr int kHidF1 = 58;
+constexpr int kHidLeftCtrl = 224;
+
+const std::array<std::string, 512>& ScancodeNames() {
+    static const std::array<std::string, 512> names = [] {
+        std::array<std::string, 512> n;
+        for (int i = 0; i < 26; ++i) n[kHidA + i] = std::string(1, static_cast<char>('a' + i));
+        // The digit row runs 1..9 then 0.
+        for (int i = 0; i < 9; ++i) n[kHid1 + i] = std::string(1, static_cast<char>('1' + i));
+        n[kHid1 + 9] = "0";
+        for (int i = 0; i < 12; ++i) n[kHidF1 + i] = "f" + std::to_string(i + 1);
+        const std::pair<int, const char*> rest[] = {
+            {40, "return"},   {41, "escape"},    {42, "backspace"}, {43, "tab"},
+            {44, "space"},    {45, "-"},         {46, "="},         {47, "["},
+            {48, "]"},        {49, "\\"},        {51, ";"},         {52, "'"},
+            {53, "`"},        {54, ","},         {55, "."},         {56, "/"},
+            {73, "insert"},   {74, "home"},      {75, "page up"},   {76, "delete"},
+            {77, "end"},      {78, "page down"}, {79, "right"},     {80, "left"},
+            {81, "down"},     {82, "up"},        {88, "return"},  // keypad enter
+        };
+        for (const auto& [code, name] : rest) n[static_cast<size_t>(code)] = name;
+        const char* modifiers[] = {"left ctrl",  "left shift",  "left alt",  nullptr,
+                                   "right ctrl", "right shift", "right alt", nullptr};
+        for (int i = 0; i < 8; ++i)
+            if (modifiers[i]) n[static_cast<size_t>(kHidLeftCtrl + i)] = modifiers[i];
+        return n;
+    }();
+    return names;
+}
+
+float LengthOf(dw::Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+
+dw::Vec2 UnitOrZero(dw::Vec2 v) {
+    float l = LengthOf(v);
+    return l > 1e-5f ? v / l : dw::Vec2(0);
+}
+
+template <class F>
+void ForEachCharacterInput(const dw::Engine& engine, F&& f) {
+    for (const auto& scene : engine.scenes())
+        for (const auto& root : scene->roots())
+            for (PlayerInputPC* input : root->GetAllInChildren<PlayerInputPC>())
+                if (input->IsActiveAndEnabled() && !input->isPC) f(*input);
+}
+
+void AddOnce(std::vector<dw::TouchStick*>& list, dw::TouchStick* stick) {
+    if (stick && std::find(list.begin(), list.end(), stick) == list.end()) list.push_back(stick);
+}
+
+}  // namespace
+
+std::string_view KeyNameOfScancode(int scancode) {
+    if (scancode < 0 || scancode >= 512) return {};
+    return ScancodeNames()[static_cast<size_t>(scancode)];
+}
+
+float PadAxisValue(int raw) { return std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f); }
+
+dw::Vec2 MoveFromKeys(bool left, bool right, bool back, bool forward) {
+    dw::Vec2 v(static_cast<float>(right) - static_cast<float>(left),
+               static_cast<float>(forward) - static_cast<float>(back));
+    return UnitOrZero(v);
+}
+
+dw::Vec2 StickFromPad(dw::Vec2 pad, float deadZone) {
+    dw::Vec2 v(pad.x, -pad.y);
+    float l = LengthOf(v);
+    if (l <= deadZone) return dw::Vec2(0);
+    return l > 1 ? v / l : v;
+}
+
+dw::Vec2 Stronger(dw::Vec2 a, dw::Vec2 b) { return LengthOf(b) > LengthOf(a) ? b : a; }
+
+std::optional<dw::Vec2> AimOnGround(const dw::Camera& camera, dw::Vec2 pointer, dw::Vec3 from) {
+    const dw::Ray ray = camera.ScreenPointToRay(pointer);
+    if (std::abs(ray.direction.y) < 1e-4f) return std::nullopt;
+    const float t = (from.y - ray.origin.y) / ray.direction.y;
+    if (t <= 0) return std::nullopt;
+    const dw::Vec3 hit = ray.GetPoint(t);
+    const dw::Vec2 d(hit.x - from.x, hit.z - from.z);
+    if (LengthOf(d) < 1e-3f) return std::nullopt;
+    return UnitOrZero(d);
+}
+
+dw::Vec2 AimFromScreenCentre(dw::Vec2 pointer, dw::Vec2 screen) {
+    return UnitOrZero(pointer - screen * 0.5f);
+}
+
+CharacterSticks FindCharacterSticks(const dw::Engine& engine) {
+    CharacterSticks out;
+    ForEachCharacterInput(engine, [&](PlayerInputPC& input) {
+        AddOnce(out.move, input.moveStick.get());
+        AddOnce(out.aim, input.aimStick.get());
+        if (!out.character) out.character = &input.object();
+    });
+    if (const GameManager* manager = GameManager::Instance.get())
+        if (const PlayerHealth* player = manager->Player.get()) out.character = &player->object();
+    return out;
+}
+
+void DriveCharacterSticks(dw::Engine& engine, const DeviceSnapshot& devices) {
+    constexpr float kPadDeadZone = 0.2f;
+    const CharacterSticks sticks = FindCharacterSticks(engine);
+    if (sticks.move.empty() && sticks.aim.empty()) return;
+
+    const dw::Vec2 move =
+        Stronger(MoveFromKeys(devices.left, devices.right, devices.back, devices.forward),
+                 StickFromPad(devices.leftPad, kPadDeadZone));
+
+    dw::Vec2 aim = StickFromPad(devices.rightPad, kPadDeadZone);
+    if (aim == dw::Vec2(0) && devices.aimButton) {
+        const dw::Camera* camera = dw::Camera::Main(engine);
+        std::optional<dw::Vec2> onGround;
+        if (camera && sticks.character)
+            onGround = AimOnGround(*camera, devices.pointer, sticks.character->position());
+        if (onGround) {
+            aim = *onGround;
+        } else {
+            const dw::Screen* screen = dw::Screen::Of(engine);
+            const dw::Vec2 size = screen ? dw::Vec2(screen->width(), screen->height())
+                                         : dw::Vec2(dw::Screen::kDefaultWidth,
+                                                    dw::Screen::kDefaultHeight);
+            aim = AimFromScreenCentre(devices.pointer, size);
+        }
+    }
+
+    for (dw::TouchStick* s : sticks.move)
+        if (!s->dragging()) s->SetValue(move.x, move.y);
+    for (dw::TouchStick* s : sticks.aim)
+        if (!s->dragging()) s->SetValue(aim.x, aim.y);
+}

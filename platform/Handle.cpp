@@ -2,14 +2,16 @@
 
 namespace dw {
 namespace detail {
+// The tables are never freed: objects held by statics (cached templates) may be destroyed after
+// every other static is gone, and their identities still hand their slots back.
 std::vector<Slot>& Slots() {
-    static std::vector<Slot> slots;
-    return slots;
+    static auto* slots = new std::vector<Slot>;
+    return *slots;
 }
 namespace {
 std::vector<uint32_t>& FreeSlots() {
-    static std::vector<uint32_t> free;
-    return free;
+    static auto* free = new std::vector<uint32_t>;
+    return *free;
 }
 }  // namespace
 }  // namespace detail

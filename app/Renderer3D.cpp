@@ -142,7 +142,6 @@ const char* kGridFS = R"(#version 330 core
 in vec3 vWorld;
 uniform vec3 uCameraPos;
 uniform vec3 uLineColor;
-uniform vec2 uFog;
 out vec4 fragColor;
 float Lines(vec2 p) {
     vec2 g = abs(fract(p - 0.5) - 0.5) / max(fwidth(p), vec2(1e-4));
@@ -153,7 +152,7 @@ void main() {
     float major = Lines(vWorld.xz / 5.0);
     float a = max(minor * 0.16, major * 0.32);
     float d = length(vWorld.xz - uCameraPos.xz);
-    a *= 1.0 - smoothstep(uFog.x * 0.5, uFog.y * 0.8, d);
+    a *= 1.0 - smoothstep(25.0, 70.0, d);
     if (a <= 0.002) discard;
     fragColor = vec4(uLineColor, a);
 })";
@@ -391,6 +390,9 @@ void Renderer3D::Impl::DrawShadowMap(const glm::mat4& lightViewProj) {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, shadowSize, shadowSize);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     // Both faces cast: planes and open shapes shadow too.
     glDisable(GL_CULL_FACE);
@@ -578,7 +580,6 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height) {
     const float lum = 0.3f * bg.r + 0.6f * bg.g + 0.1f * bg.b;
     glUniform3f(m.grid["uLineColor"], lum > 0.5f ? 0.1f : 0.85f, lum > 0.5f ? 0.1f : 0.88f,
                 lum > 0.5f ? 0.1f : 0.9f);
-    glUniform2fv(m.grid["uFog"], 1, glm::value_ptr(fog));
     glBindVertexArray(m.quadVao);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     m.DrawSprites(m.blobs, viewProj, {1, 0, 0}, {0, 1, 0}, true);

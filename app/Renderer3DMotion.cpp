@@ -122,7 +122,7 @@ ParticleInstance Particle(const KindLook& k, const EffectView& e, uint32_t i, ui
     const float scale = std::max(e.size, 0.01f);
     const dw::Vec3 random = UnitVector(e.seed, i, cycle);
     dw::Vec3 start = e.position + random * (k.startRadius * scale * Noise(e.seed, i, cycle * 4 + 3));
-    dw::Vec3 dir;
+    dw::Vec3 dir(0);
     switch (k.aim) {
         case Aim::Forward:
             dir = Normalize(Normalize(e.forward, {0, 0, 1}) + random * k.spread, {0, 0, 1});

@@ -1,0 +1,135 @@
+#include "app/AudioOut.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "platform/Audio.h"
+#include "platform/Log.h"
+
+namespace {
+
+constexpr int kChannels = 48;
+
+bool TryOpen() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (Mix_OpenAudio(dw::kAudioSampleRate, AUDIO_S16SYS, 2, 1024) == 0) return true;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+}
+
+}  // namespace
+
+struct AudioOut::Chunk {
+    std::shared_ptr<const dw::AudioClip> clip;
+    std::vector<int16_t> pcm;  // interleaved at the device's rate and channel count
+    Mix_Chunk* chunk = nullptr;
+    ~Chunk() {
+        if (chunk) Mix_FreeChunk(chunk);
+    }
+};
+
+AudioOut::AudioOut() = default;
+AudioOut::~AudioOut() { Close(); }
+
+bool AudioOut::Open() {
+    if (!TryOpen()) {
+        const std::string why = SDL_GetError();
+        // No sound card (a server, a container): SDL's dummy driver still runs the mixer.
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (!TryOpen()) {
+            dw::Log::Write("audio: no sound (" + why + "; dummy driver: " + SDL_GetError() + ")");
+            return false;
+        }
+        dw::Log::Write("audio: no sound device (" + why + "); playing to the dummy driver");
+    }
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency_, &format, &channels_);
+    channels_ = std::max(1, channels_);
+    Mix_AllocateChannels(kChannels);
+    channelVoice_.assign(kChannels, 0);
+    open_ = true;
+    return true;
+}
+
+void AudioOut::Close() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    chunks_.clear();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    open_ = false;
+}
+
+AudioOut::Chunk* AudioOut::ChunkFor(const std::shared_ptr<const dw::AudioClip>& clip) {
+    auto it = chunks_.find(clip.get());
+    if (it != chunks_.end()) return it->second.get();
+    auto c = std::make_unique<Chunk>();
+    c->clip = clip;
+    // Linear resampling when the device runs at another rate; mono copied to every channel.
+    const std::vector<float>& in = clip->samples;
+    const double step = static_cast<double>(dw::kAudioSampleRate) / frequency_;
+    const size_t frames = in.empty() ? 0 : static_cast<size_t>(std::floor((in.size() - 1) / step)) + 1;
+    c->pcm.resize(frames * static_cast<size_t>(channels_));
+    for (size_t f = 0; f < frames; ++f) {
+        const double pos = f * step;
+        const size_t i = static_cast<size_t>(pos);
+        const double t = pos - static_cast<double>(i);
+        const double a = in[i];
+        const double b = i + 1 < in.size() ? in[i + 1] : a;
+        const double v = std::clamp(a + (b - a) * t, -1.0, 1.0);
+        const auto s = static_cast<int16_t>(std::lround(v * 32767));
+        for (int ch = 0; ch < channels_; ++ch) c->pcm[f * static_cast<size_t>(channels_) + static_cast<size_t>(ch)] = s;
+    }
+    if (!c->pcm.empty())
+        c->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c->pcm.data()),
+                                     static_cast<Uint32>(c->pcm.size() * sizeof(int16_t)));
+    Chunk* raw = c.get();
+    chunks_.emplace(clip.get(), std::move(c));
+    return raw;
+}
+
+void AudioOut::Update(const dw::Engine& engine) {
+    if (!open_) return;
+    const auto* world = engine.system<dw::AudioWorld>();
+    if (!world) return;
+    std::set<uint64_t> listed;
+    for (const dw::AudioWorld::Voice& v : world->Playing()) {
+        if (!v.clip) continue;
+        listed.insert(v.id);
+        // Mixer levels above 0 dB cannot go past the channel's full volume.
+        const int volume = static_cast<int>(std::lround(std::clamp(v.gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+        auto it = voices_.find(v.id);
+        if (it != voices_.end()) {
+            if (channelVoice_[static_cast<size_t>(it->second)] == v.id) Mix_Volume(it->second, volume);
+            continue;
+        }
+        Chunk* c = ChunkFor(v.clip);
+        if (!c || !c->chunk) continue;
+        const int channel = Mix_PlayChannel(-1, c->chunk, v.loop ? -1 : 0);
+        if (channel < 0 || channel >= kChannels) {
+            voices_[v.id] = -1;  // every channel busy: this voice stays unheard
+            continue;
+        }
+        Mix_Volume(channel, volume);
+        voices_[v.id] = channel;
+        channelVoice_[static_cast<size_t>(channel)] = v.id;
+    }
+    for (auto it = voices_.begin(); it != voices_.end();) {
+        if (listed.count(it->first)) {
+            ++it;
+            continue;
+        }
+        const int channel = it->second;
+        if (channel >= 0 && channelVoice_[static_cast<size_t>(channel)] == it->first) {
+            Mix_HaltChannel(channel);
+            channelVoice_[static_cast<size_t>(channel)] = 0;
+        }
+        it = voices_.erase(it);
+    }
+}

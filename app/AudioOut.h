@@ -1,0 +1,45 @@
+#pragma once
+// Plays an engine's sounds through SDL2_mixer: every voice the AudioWorld lists gets a mixer
+// channel for as long as it is listed, at the voice's gain (its volume times the mixer group's
+// level, so "MusicVol" and "SFXVol" apply). With no sound device it falls back to SDL's dummy
+// driver, and with no audio at all it stays silent: sound never stops the game.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace dw {
+class AudioClip;
+class Engine;
+}  // namespace dw
+
+class AudioOut {
+public:
+    AudioOut();
+    ~AudioOut();
+    AudioOut(const AudioOut&) = delete;
+    AudioOut& operator=(const AudioOut&) = delete;
+
+    // Opens the device (SDL's audio subsystem is started here). False when there is no audio,
+    // not even the dummy driver; Update then does nothing.
+    bool Open();
+    bool open() const { return open_; }
+    // Starts the voices that are new since the last call, sets the gains of the others and stops
+    // the channels of voices no longer listed. Once per frame, after the engine's step.
+    void Update(const dw::Engine& engine);
+
+private:
+    struct Chunk;
+    Chunk* ChunkFor(const std::shared_ptr<const dw::AudioClip>& clip);
+    void Close();
+
+    bool open_ = false;
+    int frequency_ = 44100;
+    int channels_ = 2;
+    // Converted clips, by clip; each keeps its clip alive so the key stays unique.
+    std::map<const dw::AudioClip*, std::unique_ptr<Chunk>> chunks_;
+    // Voice id to channel, and each channel's voice (a channel finished and reused belongs to
+    // its new voice, so a gone voice must not halt it).
+    std::map<uint64_t, int> voices_;
+    std::vector<uint64_t> channelVoice_;
+};

@@ -24,7 +24,8 @@ int Step(int index, int change, size_t count) {
 }
 
 // Stored indexes are used as read, so one may lie outside an array shortened since it was stored.
-template <class T> const T* At(const std::vector<T>& list, int index) {
+template <class T>
+const T* At(const std::vector<T>& list, int index) {
     return index >= 0 && index < static_cast<int>(list.size()) ? &list[static_cast<size_t>(index)]
                                                                : nullptr;
 }
@@ -52,7 +53,8 @@ void CustomizeModels::Paint(const Models& models, int index, int color) const {
     const auto* model = At(models, index);
     const auto* material = At(colors, color);
     if (!model || !*model || !material) return;
-    if (auto* renderer = (*model)->GetInChildren<dw::Renderer>(true)) renderer->SetMaterial(*material);
+    if (auto* renderer = (*model)->GetInChildren<dw::Renderer>(true))
+        renderer->SetMaterial(*material);
 }
 
 void CustomizeModels::SwitchModel(const Models& models, int& index, int change, int color,

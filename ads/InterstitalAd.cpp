@@ -1,0 +1,31 @@
+#include "ads/InterstitalAd.h"
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Registry.h"
+
+InterstitalAd::InterstitalAd()
+    : appId(dw::AdSettings::FromContent().applicationId),
+      fullscreenAdID(dw::AdSettings::FromContent().fullScreenAdUnitId) {}
+
+void InterstitalAd::OnFirstFrame() {
+    if (dw::AdServices* ads = engine().system<dw::AdServices>()) ads->adUnits().Initialize(appId);
+    RequestFullScreenAd();
+}
+
+void InterstitalAd::RequestFullScreenAd() {
+    dw::AdServices* ads = engine().system<dw::AdServices>();
+    if (!ads) return;
+    fullscreenAd = ads->adUnits().CreateFullScreenAd(fullscreenAdID);
+    if (fullscreenAd) fullscreenAd->LoadAd(dw::AdRequestBuilder().Build());
+}
+
+void InterstitalAd::ShowFullScreenAd() {
+    if (fullscreenAd && fullscreenAd->IsLoaded()) {
+        fullscreenAd->Show();
+        return;
+    }
+    dw::Log::Write("Full screen ad not Loaded");
+}
+
+DW_REGISTER_COMPONENT(InterstitalAd) { t.Op("ShowFullScreenAd", &InterstitalAd::ShowFullScreenAd); }

@@ -1,0 +1,14 @@
+#pragma once
+#include "platform/Component.h"
+#include "platform/Handle.h"
+
+// Makes one scene object survive scene loads as the process-wide single instance.
+class Character : public dw::Component {
+public:
+    // Empty once its object is destroyed (or marked for destruction).
+    static dw::Handle<Character> instance;
+
+    // With a live instance (this one included) this object is destroyed; otherwise this
+    // component becomes the instance and its object is kept across loads.
+    void ChooseCharacter();
+};

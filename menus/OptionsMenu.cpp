@@ -1,0 +1,32 @@
+#include "menus/OptionsMenu.h"
+
+#include "platform/Display.h"
+#include "platform/Engine.h"
+#include "platform/PrefStore.h"
+#include "platform/Registry.h"
+#include "platform/UI.h"
+
+void OptionsMenu::OnEnable() {
+    dw::Dropdown* dropdown = qualitydropdown.get();
+    if (!dropdown) return;
+    const dw::PrefStore* prefs = engine().prefs();
+    dropdown->SetValue(prefs ? prefs->GetInt("Quality", 2) : 2);
+    // The dropdown may outlive this component: the listener holds it weakly.
+    dropdown->onValueChanged.AddListener([self = dw::Handle<OptionsMenu>(this)](int) {
+        if (OptionsMenu* menu = self.get()) menu->SetQuality();
+    });
+}
+
+void OptionsMenu::SetQuality() {
+    const dw::Dropdown* dropdown = qualitydropdown.get();
+    if (!dropdown) return;
+    const int level = dropdown->value();
+    if (auto* quality = engine().system<dw::QualitySettings>())
+        quality->SetQualityLevel(level, true);
+    if (dw::PrefStore* prefs = engine().prefs()) prefs->SetInt("Quality", level);
+}
+
+DW_REGISTER_COMPONENT(OptionsMenu) {
+    t.Required("qualitydropdown", &OptionsMenu::qualitydropdown);
+    t.Op("SetQuality", &OptionsMenu::SetQuality);
+}

@@ -74,7 +74,7 @@ TEST_F(CustomizeModelsTest, SwitchingHeadsHidesTheOldOneAndShowsTheNewOneInTheHe
 
 TEST_F(CustomizeModelsTest, EachSwitchStepsWithTheWrapRuleAndStoresItsOwnKey) {
     struct Case {
-        void (CustomizeModels::*op)(int);
+        void (*op)(CustomizeModels&, int);
         int change;
         int (*getter)();
         const char* key;
@@ -82,23 +82,23 @@ TEST_F(CustomizeModelsTest, EachSwitchStepsWithTheWrapRuleAndStoresItsOwnKey) {
     };
     // Two bodies, three colours; a modulo would end elsewhere for every step of 3 or 4.
     const Case cases[] = {
-        {&CustomizeModels::SwitchBodies, -1, &CustomizeModels::GetBody, "PlayerBody", 1},
-        {&CustomizeModels::SwitchBodies, 3, &CustomizeModels::GetBody, "PlayerBody", 0},
-        {&CustomizeModels::SwitchColorHeads, -1, &CustomizeModels::GetHeadColor, "PlayerColorHead",
+        {[](CustomizeModels& m, int c) { m.SwitchBodies(c); }, -1, &CustomizeModels::GetBody, "PlayerBody", 1},
+        {[](CustomizeModels& m, int c) { m.SwitchBodies(c); }, 3, &CustomizeModels::GetBody, "PlayerBody", 0},
+        {[](CustomizeModels& m, int c) { m.SwitchColorHeads(c); }, -1, &CustomizeModels::GetHeadColor, "PlayerColorHead",
          2},
-        {&CustomizeModels::SwitchColorHeads, 3, &CustomizeModels::GetHeadColor, "PlayerColorHead",
+        {[](CustomizeModels& m, int c) { m.SwitchColorHeads(c); }, 3, &CustomizeModels::GetHeadColor, "PlayerColorHead",
          0},
-        {&CustomizeModels::SwitchColorBodies, 2, &CustomizeModels::GetBodyColor, "PlayerColorBody",
+        {[](CustomizeModels& m, int c) { m.SwitchColorBodies(c); }, 2, &CustomizeModels::GetBodyColor, "PlayerColorBody",
          2},
-        {&CustomizeModels::SwitchColorBodies, -3, &CustomizeModels::GetBodyColor, "PlayerColorBody",
+        {[](CustomizeModels& m, int c) { m.SwitchColorBodies(c); }, -3, &CustomizeModels::GetBodyColor, "PlayerColorBody",
          2},
-        {&CustomizeModels::SwitchHeads, 4, &CustomizeModels::GetHead, "PlayerHead", 0},
+        {[](CustomizeModels& m, int c) { m.SwitchHeads(c); }, 4, &CustomizeModels::GetHead, "PlayerHead", 0},
     };
     LoadDisplay();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.change));
         ResetStatics();
-        (display->*c.op)(c.change);
+        c.op(*display, c.change);
         EXPECT_EQ(c.getter(), c.expected);
         EXPECT_EQ(Stored(c.key), c.expected);
     }

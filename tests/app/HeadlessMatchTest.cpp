@@ -1,0 +1,225 @@
+// Whole matches of the shipped Parking Lot, run the way `deadwave --headless` runs them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+
+#include "app/MatchRunner.h"
+#include "match/FloatingEnemyController.h"
+#include "match/GameManager.h"
+#include "match/PauseMenu.h"
+#include "platform/Assets.h"
+#include "platform/Engine.h"
+#include "platform/PrefStore.h"
+#include "player/PlayerHealth.h"
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace {
+
+// 1234567 -> "1,234,567"
+std::string Grouped(int value) {
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return value < 0 ? "-" + out : out;
+}
+
+class HeadlessMatch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousRoot_ = dw::Assets::ContentRoot();
+        dw::Assets::SetContentRoot(DEADWAVE_SOURCE_DIR "/content");
+        fs::create_directories(dir_);
+        fs::remove(prefs_);
+    }
+    void TearDown() override {
+        ResetStatics();
+        dw::Assets::SetContentRoot(previousRoot_);
+    }
+    // A match is a process of its own in the game; here several share one, so what one arena
+    // leaves in the statics is cleared before the next.
+    static void ResetStatics() {
+        FloatingEnemyController::PopupScoreTxt.reset();
+        FloatingEnemyController::canvas.reset();
+        PauseMenu::GameIsPaused = false;
+    }
+
+    RunOptions Options(uint64_t seed, double timeLimit, bool autoplay = true) const {
+        RunOptions o;
+        o.headless = true;
+        o.autoplay = autoplay;
+        o.seed = seed;
+        o.timeLimit = timeLimit;
+        o.prefsPath = prefs_.string();
+        return o;
+    }
+
+    // Runs one match; `eachFrame` sees the runner after every frame.
+    MatchReport Run(const RunOptions& o, const std::function<void(MatchRunner&)>& eachFrame = {}) {
+        ResetStatics();
+        MatchRunner runner(o);
+        std::string error;
+        EXPECT_TRUE(runner.Start(error)) << error;
+        while (runner.Step())
+            if (eachFrame) eachFrame(runner);
+        return runner.Finish();
+    }
+
+    // The best score as a fresh start of the game reads it from the preference file.
+    int StoredBest() const { return dw::PrefStore(prefs_.string()).GetInt("Parking Lot", -1); }
+
+    // CTest runs the tests side by side: each has a folder of its own.
+    fs::path dir_ = fs::path(::testing::TempDir()) /
+                    (std::string("deadwave-match-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path prefs_ = dir_ / "prefs.json";
+
+private:
+    std::string previousRoot_;
+};
+
+// Overwhelms the character once the match has run for `seconds` of game time.
+std::function<void(MatchRunner&)> KillAt(double seconds) {
+    return [seconds](MatchRunner& runner) {
+        GameManager* gm = GameManager::Instance.get();
+        PlayerHealth* player = gm ? gm->Player.get() : nullptr;
+        if (player && player->IsAlive() && runner.engine().timePrecise() >= seconds) player->TakeDamage(100000);
+    };
+}
+
+TEST_F(HeadlessMatch, FirstWaveAndTextsFollowTheRules) {
+    const MatchReport r = Run(Options(7, 70));
+
+    EXPECT_EQ(r.result, "time_limit");
+    EXPECT_EQ(r.map, "Parking Lot");
+    EXPECT_FALSE(r.invulnerable);
+    EXPECT_NEAR(r.gameSeconds, 70.0, 1.0 / 60);
+    EXPECT_NEAR(static_cast<double>(r.frames), 70.0 * 60, 2);
+
+    ASSERT_GE(r.waves.size(), 2u) << "50 zombies a second apart, then the second wave";
+    const WaveRecord& first = r.waves[0];
+    EXPECT_EQ(first.number, 1);
+    EXPECT_FALSE(first.frenzy);
+    EXPECT_LT(first.startedAt, 0.2) << "the first wave begins a frame after the spawner wakes";
+    EXPECT_EQ(first.spawned, (std::array<int, 5>{50, 0, 0, 0, 0})) << "wave 1 is 50 Normal zombies";
+    EXPECT_GT(r.waves[1].startedAt, first.startedAt);
+    EXPECT_EQ(r.waves[1].number, 2);
+
+    int spawned = 0;
+    for (const WaveRecord& w : r.waves)
+        for (int n : w.spawned) spawned += n;
+    EXPECT_GT(r.kills, 0);
+    EXPECT_LE(r.kills, spawned);
+    EXPECT_GT(r.shots, 0);
+    EXPECT_GT(r.score, 0);
+    EXPECT_GE(r.scoreMultiplier, 1);
+
+    const int wave = r.waves.back().number;
+    EXPECT_EQ(r.texts.at("wave"), "Wave" + std::to_string(wave));
+    EXPECT_EQ(r.texts.at("game_over_wave"), "Wave " + std::to_string(wave));
+    EXPECT_EQ(r.texts.at("score"), Grouped(r.score));
+    EXPECT_TRUE(std::regex_match(r.texts.at("health"), std::regex(R"(HP -?\d+(\.\d+)?%)")))
+        << r.texts.at("health");
+
+    EXPECT_EQ(r.bestScoreBefore, 0);
+    EXPECT_EQ(r.bestScoreAfter, 0) << "a match cut off by the time limit stores no best score";
+    EXPECT_EQ(StoredBest(), -1);
+}
+
+TEST_F(HeadlessMatch, DeathStoresTheBestScoreAndOnlyABetterOneReplacesIt) {
+    const MatchReport first = Run(Options(7, 300), KillAt(30));
+    ASSERT_EQ(first.result, "died");
+    ASSERT_GT(first.score, 0);
+    EXPECT_LT(first.gameSeconds, 60) << "the match ends once the death has played out";
+    EXPECT_EQ(first.bestScoreBefore, 0);
+    EXPECT_EQ(first.bestScoreAfter, first.score);
+    EXPECT_EQ(StoredBest(), first.score);
+    EXPECT_EQ(first.texts.at("final_score"), "Final Score: " + Grouped(first.score));
+
+    // A shorter life scores less and leaves the stored best alone.
+    const MatchReport second = Run(Options(8, 300), KillAt(3));
+    ASSERT_EQ(second.result, "died");
+    EXPECT_LT(second.score, first.score);
+    EXPECT_EQ(second.bestScoreBefore, first.score);
+    EXPECT_EQ(second.bestScoreAfter, first.score);
+    EXPECT_EQ(StoredBest(), first.score);
+}
+
+TEST_F(HeadlessMatch, SameSeedGivesTheSameReport) {
+    auto withoutWallClock = [](const MatchReport& r) {
+        Json j = Json::parse(ReportJson(r));
+        for (const char* key : {"wall_seconds", "slowest_frame_ms", "mean_frame_ms_last_wave"}) j.erase(key);
+        return j;
+    };
+    const Json a = withoutWallClock(Run(Options(11, 60)));
+    const Json b = withoutWallClock(Run(Options(11, 60)));
+    EXPECT_EQ(a, b) << a.dump(1) << "\n---\n" << b.dump(1);
+    const Json other = withoutWallClock(Run(Options(12, 60)));
+    EXPECT_NE(a, other) << "the seed decides the match";
+}
+
+// Nobody plays: the zombies reach the character, who dies unless invulnerable.
+TEST_F(HeadlessMatch, InvulnerableCharacterOutlastsTheCrowd) {
+    for (bool invulnerable : {false, true}) {
+        SCOPED_TRACE(invulnerable ? "invulnerable" : "vulnerable");
+        RunOptions o = Options(5, 240, false);
+        o.invulnerable = invulnerable;
+        const MatchReport r = Run(o);
+        EXPECT_EQ(r.invulnerable, invulnerable);
+        EXPECT_EQ(r.result, invulnerable ? "time_limit" : "died");
+        EXPECT_EQ(r.shots, 0);
+        EXPECT_EQ(Json::parse(ReportJson(r))["invulnerable"], invulnerable);
+    }
+}
+
+// ---------------------------------------------------------------- the command line
+
+struct CommandCase {
+    const char* name;
+    const char* args;
+    int status;
+    const char* message;  // expected within the first line of stderr
+};
+
+// Test names must not carry addresses, which change from run to run.
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.args; }
+
+class CommandLine : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(CommandLine, BadInputGivesOneLineAndItsStatus) {
+    const CommandCase& c = GetParam();
+    const fs::path err = fs::path(::testing::TempDir()) / (std::string("deadwave-cli-") + c.name + ".txt");
+    const std::string cmd = std::string("\"") + DEADWAVE_EXE + "\" " + c.args + " > \"" +
+                            err.string() + "\" 2>&1";
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), c.status);
+    std::ifstream in(err);
+    std::string first, rest;
+    std::getline(in, first);
+    EXPECT_NE(first.find(c.message), std::string::npos) << first;
+    if (c.status == 2) EXPECT_FALSE(std::getline(in, rest)) << "more than one line: " << rest;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLine,
+    ::testing::Values(
+        CommandCase{"UnknownMap", "--headless --autoplay --map Nowhere", 2, "unknown map \"Nowhere\""},
+        CommandCase{"NegativeTime", "--headless --autoplay --time-limit -5", 2, "--time-limit must not be negative"},
+        CommandCase{"PrefsFolderMissing", "--headless --autoplay --prefs /no/such/folder/prefs.json", 2, "--prefs folder not found"},
+        CommandCase{"ContentMissing", "--headless --autoplay --content /no/such/content", 2, "content folder not found"},
+        CommandCase{"InvulnerableWithoutLimit", "--headless --invulnerable", 2, "--invulnerable needs --time-limit"},
+        CommandCase{"UnknownFlag", "--no-such-flag", 2, "--no-such-flag"},
+        CommandCase{"BrokenContent", "--check-content --content \"" DEADWAVE_SOURCE_DIR "/tests/menus/broken-menu\"", 1, "scenes/Broken.json: Broken: unknown component type \"NoSuchComponent\""}),
+    [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -138,11 +138,13 @@ def canvas(title):
             [text("Count", (0, 0), (120, 44), "x3", 28, anchor=(1, 0))], active=False),
         button("Pause", (1236, 676), (72, 72), "II", [call("GameManager#PauseMenu", "Pause")], (1, 1), font=32),
     ])
+    to_menu = call("Canvas UI#ExitButtonScript", "ExitToMainMenu")
     pause = group("Pause Screen", active=False, children=[
         blocker([0, 0, 0, 0.6]),
         text("Title", (640, 520), (600, 90), "Paused", 64),
         button("Resume", (640, 380), (320, 84), "Resume", [call("GameManager#PauseMenu", "Resume")]),
         button("Restart", (640, 270), (320, 84), "Restart", [call("GameManager#GameManager", "ReloadScene")]),
+        button("Main Menu", (640, 160), (320, 84), "Main Menu", [to_menu]),
     ])
     game_over = group("Game Over", active=False, children=[
         blocker([0.08, 0, 0, 0.7]),
@@ -151,7 +153,17 @@ def canvas(title):
         text("Wave", (640, 420), (500, 50), "", 34, GOLD),
         text("HighScore", (640, 352), (600, 50), "New best score!", 36, GOLD, active=False),
         text("CurrentHighScore", (640, 352), (600, 50), "Best score not beaten", 30, GREY, active=False),
-        button("Restart", (640, 220), (320, 84), "Restart", [call("GameManager#GameManager", "ReloadScene")]),
+        button("Restart", (480, 220), (280, 84), "Restart", [call("GameManager#GameManager", "ReloadScene")]),
+        button("Main Menu", (800, 220), (280, 84), "Main Menu", [to_menu]),
+    ])
+    # Shown by the way back to the menu while the menu loads beside the arena.
+    loading = group("Loading Screen", active=False, children=[
+        blocker([0.04, 0.04, 0.05, 1]),
+        text("Loading Title", (640, 430), (600, 60), "Loading...", 44),
+        obj("Progress Bar", [640, 340, 0], [rect((600, 30)), {"type": "Image", "color": [0.2, 0.22, 0.25, 1]},
+                                            {"type": "Slider", "interactable": False, "minValue": 0,
+                                             "maxValue": 1, "value": 0}]),
+        text("Progress Text", (640, 290), (200, 40), "0%", 30),
     ])
     hide_start = call("Canvas UI/Start Screen#RectPlacement", "SetObjectActive", False)
     start = group("Start Screen", children=[
@@ -172,8 +184,11 @@ def canvas(title):
     flash = obj("FlashFade", [640, 360, 0], [
         rect((1280, 720)), {"type": "Image", "color": [1, 0, 0, 0]},
         {"type": "FlashFade", "flashColor": [1, 0, 0, 0.35], "flashSpeed": 4}])
-    return obj("Canvas UI", [0, 0, 0], [{"type": "Canvas", "referenceResolution": [1280, 720]}],
-               [flash, hud, controls, pause, game_over, start])
+    exit_to_menu = {"type": "ExitButtonScript", "loadingScreen": "Canvas UI/Loading Screen",
+                    "slider": "Canvas UI/Loading Screen/Progress Bar#Slider",
+                    "progressText": "Canvas UI/Loading Screen/Progress Text#Text"}
+    return obj("Canvas UI", [0, 0, 0], [{"type": "Canvas", "referenceResolution": [1280, 720]}, exit_to_menu],
+               [flash, hud, controls, pause, game_over, start, loading])
 
 
 # ---------------------------------------------------------------- characters

@@ -172,3 +172,52 @@ TEST_F(ParkingLotMatch, StartButtonsBeginTheFirstWave) {
 }
 
 }  // namespace
+
+namespace {
+
+// From the pause screen, and again from the game-over screen, the arena's Main Menu button brings
+// the menu in beside the arena behind the loading screen and then removes the arena.
+TEST_F(ParkingLotMatch, MainMenuButtonsLeaveTheArenaForTheMenu) {
+    for (const char* screen : {"Pause Screen", "Game Over"}) {
+        SCOPED_TRACE(screen);
+        ResetStatics();
+        dw::Engine engine;
+        std::vector<std::string> errors;
+        dw::Scene* arena = engine.system<dw::SceneManager>()->LoadSceneNow(1, &errors);
+        ASSERT_NE(arena, nullptr) << Lines(errors);
+        engine.StepFrame(1.0f / 60);
+        auto* ui = engine.system<dw::UiWorld>();
+        auto click = [&](const std::string& path) {
+            dw::SceneObject* o = engine.Find(path);
+            ASSERT_NE(o, nullptr) << path;
+            ASSERT_TRUE(o->activeInHierarchy()) << path;
+            ASSERT_TRUE(ui->Click(ui->RectOf(*o->Get<dw::RectPlacement>()).center())) << path;
+        };
+        click("Canvas UI/Start Screen/Start");
+        engine.StepFrame(1.0f / 60);
+        if (std::string(screen) == "Pause Screen") {
+            click("Canvas UI/Controls/Pause");
+        } else {
+            GameManager::Instance->Player->TakeDamage(100000);
+            for (int i = 0; i < 600 && !engine.Find("Canvas UI/Game Over")->activeInHierarchy(); ++i)
+                engine.StepFrame(1.0f / 60);
+        }
+        engine.StepFrame(1.0f / 60);
+        const float timeScale = engine.timeScale();
+        click(std::string("Canvas UI/") + screen + "/Main Menu");
+        EXPECT_TRUE(engine.Find("Canvas UI/Loading Screen")->activeSelf());
+
+        bool menuActive = false;
+        for (int i = 0; i < 600 && !menuActive; ++i) {
+            engine.StepFrame(1.0f / 60);
+            menuActive = engine.activeScene() && engine.activeScene()->name() == "MainMenu";
+        }
+        ASSERT_TRUE(menuActive) << "the menu took over";
+        for (int i = 0; i < 5; ++i) engine.StepFrame(1.0f / 60);
+        for (const auto& s : engine.scenes()) EXPECT_NE(s->name(), "ParkingLot") << "the arena is gone";
+        EXPECT_EQ(engine.timeScale(), timeScale) << "the way back leaves the time scale alone";
+        EXPECT_NE(engine.Find("Menu Canvas"), nullptr);
+    }
+}
+
+}  // namespace

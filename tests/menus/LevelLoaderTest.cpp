@@ -35,10 +35,12 @@ TEST(LoadingProgressTest, ProgressUpToNinetyFillsTheBarAndRoundsHalvesToEven) {
         {1.0f, 1.0f, "100%"},  // a done load reports 1: still a full bar
         {-0.2f, 0.0f, "0%"},
         // Progress values whose fraction × 100 is exactly a half in single precision.
-        {0x1.ccccccp-4f, 0.125f, "12%"},  // 12.5
-        {0x1.a7ef9ep-4f, 0.115f, "12%"},  // 11.5
-        {0x1.70a3d6p-6f, 0.025f, "2%"},   // 2.5
-        {0x1.0b4394p-3f, 0.145f, "14%"},  // 14.5
+        {0x1.ccccccp-4f, 0.125f, "12%"},   // 12.5
+        {0x1.a7ef9ep-4f, 0.115f, "12%"},   // 11.5
+        {0x1.70a3d6p-6f, 0.025f, "2%"},    // 2.5
+        {0x1.0b4394p-3f, 0.145f, "14%"},   // 14.5
+        {0x1.26e978p-8f, 0.005f, "0%"},    // 0.5
+        {0x1.ca7efap-1f, 0.995f, "100%"},  // 99.5: a full percentage before the bar is full
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(loadingprogress::Fraction(c.progress), c.bar, 1e-6f) << c.progress;
@@ -106,6 +108,23 @@ TEST_F(LevelLoaderTest, LoadLevelHidesTheBannerStartsTheAdAndLoadsTheChosenArena
     EXPECT_EQ(engine->activeScene()->buildIndex(), 2);
     banner.reset();
     EXPECT_TRUE(AdUnits().banners().empty()) << "the banner went with the menu";
+}
+
+// The placement becomes ready 1.5 s after the services start; from then on Play shows the ad
+// inside its own call, in the frame the load begins.
+TEST_F(LevelLoaderTest, APlacementReadyWhenPlayIsPressedIsShownInTheFrameTheLoadBegins) {
+    LoadNow(0);
+    Frames(13);
+    dw::LocalPlacementAdService& placements = *engine->system<dw::AdServices>()->localPlacements();
+    ASSERT_TRUE(placements.IsReady("Loading"));
+    Loader()->LoadLevel();
+    EXPECT_EQ(placements.showCount(), 1);
+    EXPECT_EQ(placements.showing(), "Loading");
+    EXPECT_FALSE(Find<LoadingAd>("Ads")->IsRoutineRunning("ShowLoadingAdWhenReady"));
+    EXPECT_TRUE(Obj("Canvas/Loading")->activeSelf()) << "the load goes on regardless";
+    Frames(5);
+    EXPECT_EQ(SceneNames(), std::vector<std::string>{"ParkingLot"});
+    EXPECT_EQ(placements.showCount(), 1);
 }
 
 TEST_F(LevelLoaderTest, TheLoadGoesOnByFramesAtTimeScaleZero) {

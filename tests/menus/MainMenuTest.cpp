@@ -15,6 +15,7 @@
 #include "platform/Picture.h"
 #include "platform/Rendering.h"
 #include "platform/UI.h"
+#include "player/PlayerSelect.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST_F(MainMenuTest, PlayHidesTheBannerAndShowsTheLoadingScreen) {
 }
 
 TEST_F(MainMenuTest, TheCharacterPageDressesThePreviewAndStoresEachStep) {
-    prefs.SetInt("PlayerBody", 2);
+    prefs.SetInt("PlayerBody", 3);  // the last body
     prefs.SetInt("PlayerColorBody", 3);
     Open();
     EXPECT_FALSE(Active("Display Character"));
@@ -113,12 +114,13 @@ TEST_F(MainMenuTest, TheCharacterPageDressesThePreviewAndStoresEachStep) {
     EXPECT_TRUE(Active("Menu Canvas/CustomizePage"));
     EXPECT_FALSE(Active("Menu Canvas/MapPage"));
     EXPECT_TRUE(Active("Display Character/Heads/Head0"));
-    EXPECT_TRUE(Active("Display Character/Bodies/Body2"));
+    EXPECT_TRUE(Active("Display Character/Bodies/Body3"));
     EXPECT_FALSE(Active("Display Character/Bodies/Body0"));
     std::string error;
     const auto blue = dw::Assets::Load<dw::Material>("materials/palette_3.json", error);
-    EXPECT_EQ(Find<dw::Renderer>("Display Character/Bodies/Body2")->material().color(),
-              blue->color());
+    auto* body = Find<dw::Renderer>("Display Character/Bodies/Body3");
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->material().color(), blue->color());
 
     Click("CustomizePage/Head Next");
     Click("CustomizePage/Head Colour Previous");
@@ -126,13 +128,73 @@ TEST_F(MainMenuTest, TheCharacterPageDressesThePreviewAndStoresEachStep) {
     EXPECT_FALSE(Active("Display Character/Heads/Head0"));
     EXPECT_EQ(prefs.GetInt("PlayerHead", -1), 1);
     EXPECT_EQ(prefs.GetInt("PlayerColorHead", -1), 7);
-    Click("CustomizePage/Body Next");
+    Click("CustomizePage/Body Next");  // past the last: the first
     EXPECT_EQ(CustomizeModels::GetBody(), 0);
     EXPECT_TRUE(Active("Display Character/Bodies/Body0"));
+    EXPECT_FALSE(Active("Display Character/Bodies/Body3"));
 
     Click("CustomizePage/Done");
     EXPECT_TRUE(Active("Menu Canvas/MapPage"));
     EXPECT_FALSE(Active("Display Character"));
+}
+
+// The arenas' characters index their own heads, bodies and palette with the menu's choice, so
+// the menu's last head, body and colour must be each arena's last one too.
+TEST_F(MainMenuTest, TheLastChoiceOfEachKindDressesEveryArenaCharacterWithItsLastModel) {
+    Open();
+    Click("Character Tab");
+    Click("CustomizePage/Head Previous");  // below the first: the last of each kind
+    Click("CustomizePage/Body Previous");
+    Click("CustomizePage/Head Colour Previous");
+    Click("CustomizePage/Body Colour Previous");
+    const int head = CustomizeModels::GetHead();
+    const int body = CustomizeModels::GetBody();
+    ASSERT_EQ(CustomizeModels::GetHeadColor(), 7);
+    ASSERT_EQ(CustomizeModels::GetBodyColor(), 7);
+    std::string error;
+    const auto last = dw::Assets::Load<dw::Material>("materials/palette_7.json", error);
+    ASSERT_NE(last, nullptr) << error;
+
+    for (int arena = 1; arena <= 3; ++arena)
+        for (const char* name : {"Soldier", "Survivor"}) {
+            const std::string character = name;
+            SCOPED_TRACE(scenes().buildList().at(static_cast<size_t>(arena)) + " " + character);
+            LoadNow(arena);
+            Frames();
+            const std::string heads = character + "/Model/Heads";
+            const std::string bodies = character + "/Model/Bodies";
+            ASSERT_NE(Obj(heads), nullptr);
+            ASSERT_NE(Obj(bodies), nullptr);
+            EXPECT_EQ(Obj(heads)->ChildCount(), static_cast<size_t>(head + 1));
+            EXPECT_EQ(Obj(bodies)->ChildCount(), static_cast<size_t>(body + 1));
+            Find<PlayerSelect>(character)->SetEnabled(true);
+            auto* shownHead = Find<dw::Renderer>(heads + "/Head" + std::to_string(head));
+            auto* shownBody = Find<dw::Renderer>(bodies + "/Body" + std::to_string(body));
+            ASSERT_TRUE(shownHead && shownBody);
+            EXPECT_TRUE(shownHead->object().activeSelf());
+            EXPECT_TRUE(shownBody->object().activeSelf());
+            EXPECT_EQ(shownHead->material().color(), last->color());
+            EXPECT_EQ(shownBody->material().color(), last->color());
+        }
+}
+
+// The records dropdown: the two stored scores, stepped by the buttons beside it.
+TEST_F(MainMenuTest, TheRecordsDropdownListsTheTwoStoredScores) {
+    prefs.SetInt("ParkingLot", 321);
+    prefs.SetInt("Parking Lot", 999);  // the first map's best score: not this list's key
+    prefs.SetInt("Camp", 4200);
+    Open();
+    auto* records = Find<dw::Dropdown>(Canvas("MapPage/Records"));
+    ASSERT_NE(records, nullptr);
+    EXPECT_EQ(records->options(), (std::vector<std::string>{"321", "4,200"}));
+    EXPECT_EQ(TextOf(Canvas("MapPage/Records/Caption")), "321");
+    Click("MapPage/Records Next");
+    EXPECT_EQ(TextOf(Canvas("MapPage/Records/Caption")), "4,200");
+    Click("MapPage/Records Next");  // held at the last entry: no wrap with two entries
+    EXPECT_EQ(records->value(), 1);
+    Click("MapPage/Records Previous");
+    EXPECT_EQ(TextOf(Canvas("MapPage/Records/Caption")), "321");
+    EXPECT_EQ(Clicks(), 3u);
 }
 
 TEST_F(MainMenuTest, TheSettingsPageShowsAndAppliesTheStoredSettings) {

@@ -151,6 +151,22 @@ TEST_F(SoundsTest, EachCandidateClipIsEquallyLikely) {
     }
 }
 
+TEST_F(SoundsTest, ASingleCandidateIsAlwaysTheOneChosen) {
+    constexpr int kDraws = 20;
+    Load({R"({ "name": "Click", "components": [ { "type": "AudioSource" },
+        { "type": "UISounds", "UISound": ["sounds/three.json"] } ] })"});
+    for (int i = 0; i < kDraws; ++i)
+        Load({R"({ "name": "Music)" + std::to_string(i) +
+              R"(", "components": [ { "type": "AudioSource" },
+            { "type": "Background", "backMusic": ["sounds/one.json"] } ] })"});
+    Frames();
+    for (int i = 0; i < kDraws; ++i) {
+        EXPECT_EQ(ClipOf("Music" + std::to_string(i)), "one");
+        Find<UISounds>("Click")->random();
+        EXPECT_EQ(ClipOf("Click"), "three");
+    }
+}
+
 // Nothing to pick from: the source keeps the clip authored on it.
 TEST_F(SoundsTest, WithNoCandidatesTheSourcesOwnClipIsUsed) {
     Load(

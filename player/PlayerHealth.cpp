@@ -1,6 +1,8 @@
 #include "player/PlayerHealth.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "match/GameManager.h"
 #include "platform/Animator.h"
@@ -34,9 +36,15 @@ void PlayerHealth::OnFrame() {
     }
     maxHealth = RegenerationCeiling(currentHealth);
     if (now >= lastHitTime + regenerationDelay && now >= lastRegenerateTime + regenerationRate) {
-        currentHealth = std::min(maxHealth, currentHealth + healthRegeneration);
+        // Summed in 64 bits so that authored values near the int limit cannot wrap.
+        currentHealth = static_cast<int>(
+            std::clamp<int64_t>(int64_t{currentHealth} + healthRegeneration, INT_MIN, maxHealth));
         lastRegenerateTime = now;
-        if (GameManager::Instance) GameManager::Instance->SetHealthText(static_cast<float>(currentHealth));
+        // The character that was not chosen regenerates too, every second; only the live one's
+        // health belongs on the readout.
+        GameManager* manager = GameManager::Instance.get();
+        if (manager && manager->Player.get() == this)
+            manager->SetHealthText(static_cast<float>(currentHealth));
     }
 }
 

@@ -203,7 +203,7 @@ BODIES = [("Capsule", [0.6, 1.2, 0.6]), ("Box", [0.7, 1.0, 0.4]), ("Cylinder", [
 def repath(value, old, new):
     """References inside a copied template name its root; inside the scene they name the copy."""
     if isinstance(value, dict):
-        return {k: v if k == "name" else repath(v, old, new) for k, v in value.items()}
+        return {k: v if k in ("name", "weaponName") else repath(v, old, new) for k, v in value.items()}
     if isinstance(value, list):
         return [repath(v, old, new) for v in value]
     if isinstance(value, str) and (value == old or value.startswith(old + "/") or value.startswith(old + "#")):

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "match/MatchFixture.h"
@@ -78,11 +79,33 @@ INSTANTIATE_TEST_SUITE_P(Bands, RegenerationBandTest,
                          ::testing::Values(Band{76, 25}, Band{75, 25}, Band{74, 50}, Band{60, 50}, Band{50, 50},
                                            Band{49, 75}, Band{25, 75}, Band{24, 100}, Band{1, 100}));
 
-TEST_F(PlayerHealthTest, AnAuthoredHealthAboveAHundredIsCutAtTheFirstTick) {
-    Start(R"({ "type": "PlayerHealth", "maxHealth": 150 })");
-    EXPECT_EQ(Health()->GetCurrentHealth(), 150);
+class AuthoredHealthTest : public PlayerHealthTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AuthoredHealthTest, AnAuthoredHealthAboveAHundredIsCutAtTheFirstTick) {
+    Start(R"({ "type": "PlayerHealth", "maxHealth": )" + std::to_string(GetParam()) + " }");
+    EXPECT_EQ(Health()->GetCurrentHealth(), static_cast<float>(GetParam()));
     Seconds(5);
     EXPECT_EQ(Health()->GetCurrentHealth(), 100);
+}
+
+// The int limit must not wrap when the tick adds to it.
+INSTANTIATE_TEST_SUITE_P(Authored, AuthoredHealthTest, ::testing::Values(150, INT_MAX));
+
+// Every selectable character regenerates, the one not chosen included; the readout shows only
+// the live character's health.
+TEST_F(PlayerHealthTest, TheHealthReadoutFollowsOnlyTheLiveCharacter) {
+    Load({matchtest::kArena, matchtest::Character(), matchtest::Character("Other")});
+    StartRunning();
+    Choose();
+    auto* health = Find<PlayerHealth>("Player");
+    health->TakeDamage(30);
+    for (int frame = 0; frame < static_cast<int>(12 / kStep); ++frame) {
+        Frames();
+        const std::string shown = TextOf("Canvas UI/Health");
+        ASSERT_EQ(shown, "HP " + std::to_string(static_cast<int>(health->GetCurrentHealth())) + "%")
+            << "at " << engine.time();
+    }
+    EXPECT_EQ(health->GetCurrentHealth(), 75);
 }
 
 TEST_F(PlayerHealthTest, HitsDuringTheInvulnerabilityAreIgnoredEntirely) {

@@ -78,6 +78,24 @@ TEST_F(PlayerInputTest, TheAimStickFiresOnlyBeyondADeflectionOfOneTenth) {
     }
 }
 
+// A slight aim requests StopFire in every frame, so the first shot of a full push still waits
+// the first-shot delay counted from the last slight frame, not from the last frame at rest.
+TEST_F(PlayerInputTest, ASlightAimKeepsRestartingTheFirstShotDelay) {
+    AimStick()->SetValue(0.09f, 0);
+    Seconds(1);
+    ASSERT_FALSE(Took("Fire"));
+    const float lastSlight = engine.time();
+    AimStick()->SetValue(0.5f, 0);
+    float shot = -1;
+    for (int i = 0; i < 30 && shot < 0; ++i) {
+        Frames();
+        if (Took("Fire")) shot = engine.time();
+    }
+    ASSERT_GE(shot, 0.0f);
+    EXPECT_GE(shot, lastSlight + 0.2f);
+    EXPECT_LT(shot, lastSlight + 0.2f + 1.5f * kStep);
+}
+
 TEST_F(PlayerInputTest, ReleasingTheAimStickKeepsTheLastFacing) {
     AimStick()->SetValue(-0.5f, 0);
     Frames();

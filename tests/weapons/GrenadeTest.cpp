@@ -124,6 +124,22 @@ TEST_F(GrenadeTest, FuseSetsItOffOnTheFrameItsDelayHasPassed) {
     EXPECT_TRUE(bang) << "the explosion goes on sounding after the grenade is gone";
 }
 
+TEST_F(GrenadeTest, ExplosionHitsEachZombieColliderInItsRadiusOnce) {
+    Floor();
+    dw::SceneObject* single = Zombie({1.5f, 0, 0}, 150);
+    dw::SceneObject* twoColliders = Zombie({-1.5f, 0, 0}, 150);
+    twoColliders->Add<dw::SphereCollider>()->radius = 0.4f;
+    dw::SceneObject* body = Zombie({0, 0, 1.5f});
+    body->SetTag("DeadZombie");
+    Throwable& t = Launcher(GrenadeTemplate(Fuse(0.1f, 2)), 1, 1, {0, 0.5f, 0});
+    t.Throw({0, 0.5f, 0});
+    StepSeconds(0.5f);
+    EXPECT_EQ(CountTagged("Throwable"), 0u);
+    EXPECT_EQ(HealthOf(single), 100);
+    EXPECT_EQ(HealthOf(twoColliders), 50) << "hit once per collider";
+    EXPECT_EQ(HealthOf(body), 100);
+}
+
 TEST_F(GrenadeTest, ExplosionWithNobodyAroundStillShowsAndRemoves) {
     Floor();
     Throwable& t = Launcher(GrenadeTemplate(Fuse(0.1f, 2, EffectTemplate("Blast"))), 1, 1, {0, 0.5f, 0});

@@ -157,6 +157,16 @@ TEST_F(ZombieAttackTest, AfterThePlayersDeathEveryRoutineEndsAtItsNextCheck) {
     }
 }
 
+// Cloned before any match manager exists: only the check one frame later looks for one.
+TEST_F(ZombieAttackTest, TheFirstCheckComesOneFrameAfterTheEnable) {
+    EnemyHealth* z = Spawn(ZombieTemplate(), {1, 0, 0});
+    CreateMatch();
+    manager->PlayerChosen(player);
+    Frame();
+    EXPECT_TRUE(Checking(z));
+    EXPECT_EQ(PlayerHealthNow(), 90) << "the first check strikes";
+}
+
 TEST_F(ZombieAttackTest, WithoutAMatchManagerTheRoutineEndsAfterOneFrame) {
     EnemyHealth* z = Spawn(ZombieTemplate(), {1, 0, 0});
     EXPECT_TRUE(Checking(z));

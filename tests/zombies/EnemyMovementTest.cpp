@@ -47,6 +47,16 @@ TEST_F(ZombieMovementTest, EachPhysicsStepWalksTheKindsSpeedTowardsThePlayer) {
     }
 }
 
+// A frame of 0.05 s holds two physics steps of 0.02 s; one of 0.005 s then holds none.
+TEST_F(ZombieMovementTest, ItMovesInPhysicsStepsNotInFrames) {
+    StartMatch({0, 0, 40});
+    EnemyHealth* z = Chaser({0, 0, 0});
+    e.StepFrame(0.05f);
+    EXPECT_NEAR(z->object().position().z, 2 * 4 * 0.02f, 1e-5f);
+    e.StepFrame(0.005f);
+    EXPECT_NEAR(z->object().position().z, 2 * 4 * 0.02f, 1e-5f);
+}
+
 TEST_F(ZombieMovementTest, TheTurnIsAFullTurnAboutWorldUpSoATargetAboveTiltsTheZombie) {
     StartMatch({0, 5, 10});
     EnemyHealth* z = Chaser({0, 0, 0});

@@ -124,6 +124,14 @@ protected:
     // The match manager and score keeper, a character standing at `at` (no invulnerability
     // after a hit and no regeneration unless asked), chosen, and time running.
     void StartMatch(dw::Vec3 at = {0, 0, 0}, float invulnerable = 0) {
+        CreateMatch(at, invulnerable);
+        Frame();  // the manager's first frame freezes the arena
+        manager->PlayerChosen(player);
+        e.SetTimeScale(1);
+    }
+    // The match manager, score keeper and character of StartMatch, with no frame run and no
+    // character chosen yet.
+    void CreateMatch(dw::Vec3 at = {0, 0, 0}, float invulnerable = 0) {
         manager = e.CreateObject("GameManager")->Add<GameManager>();
         score = e.CreateObject("ScoreManager")->Add<ScoreManager>();
         dw::SceneObject* body = e.CreateObject("Character");
@@ -136,9 +144,6 @@ protected:
         player = body->Add<PlayerHealth>();
         zombietest::Author(*player, "timeInvulnerable", invulnerable);
         zombietest::Author(*player, "healthRegeneration", 0);
-        Frame();  // the manager's first frame freezes the arena
-        manager->PlayerChosen(player);
-        e.SetTimeScale(1);
     }
     dw::SceneObject& PlayerObject() const { return player->object(); }
     int PlayerHealthNow() const { return static_cast<int>(player->GetCurrentHealth()); }

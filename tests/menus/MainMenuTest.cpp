@@ -75,11 +75,11 @@ TEST_F(MainMenuTest, TheMapPageStepsMapAndArenaTogether) {
     EXPECT_TRUE(Active("Menu Canvas/MapPage"));
     EXPECT_EQ(TextOf(Canvas("MapPage/Map Name")), "Parking Lot");
     EXPECT_EQ(TextOf(Canvas("MapPage/Best Score")), "0");
-    EXPECT_EQ(Find<dw::RawImage>(Canvas("MapPage/Map Picture"))->picture->label, "Parking Lot");
+    EXPECT_EQ(Find<dw::RawImage>(Canvas("MapPage/Map Picture"))->picture->path, "pictures/parking_lot.png");
 
     Click("MapPage/Next");
     EXPECT_EQ(TextOf(Canvas("MapPage/Map Name")), "Camp");
-    EXPECT_EQ(Find<dw::RawImage>(Canvas("MapPage/Map Picture"))->picture->label, "Camp");
+    EXPECT_EQ(Find<dw::RawImage>(Canvas("MapPage/Map Picture"))->picture->path, "pictures/camp.png");
     EXPECT_EQ(LevelLoader::currentSceneIndex, 1);
     Click("MapPage/Previous");
     Click("MapPage/Previous");

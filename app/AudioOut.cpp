@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -20,6 +22,42 @@ bool TryOpen() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     if (Mix_OpenAudio(dw::kAudioSampleRate, AUDIO_S16SYS, 2, 1024) == 0) return true;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+}
+
+// Whether the kernel lists a sound card. Without one, alsa-lib prints a page of errors to stderr
+// before SDL moves on, so the sound servers are asked directly instead.
+bool AlsaListsACard() {
+    std::ifstream cards("/proc/asound/cards");
+    std::string line;
+    bool any = false;
+    while (std::getline(cards, line)) {
+        if (line.find("no soundcards") != std::string::npos) return false;
+        any |= line.find_first_not_of(" \t") != std::string::npos;
+    }
+    return any;
+}
+
+bool DriverBuiltIn(const char* name) {
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i)
+        if (std::strcmp(SDL_GetAudioDriver(i), name) == 0) return true;
+    return false;
+}
+
+// SDL's own choice of driver, or, with no card for ALSA, the sound servers it would try first.
+bool TryDevice(std::string& why) {
+    if (std::getenv("SDL_AUDIODRIVER") || AlsaListsACard()) {
+        if (TryOpen()) return true;
+        why = SDL_GetError();
+        return false;
+    }
+    why = "no sound card";
+    for (const char* server : {"pipewire", "pulseaudio"}) {
+        if (!DriverBuiltIn(server)) continue;
+        setenv("SDL_AUDIODRIVER", server, 1);
+        if (TryOpen()) return true;
+    }
+    unsetenv("SDL_AUDIODRIVER");
     return false;
 }
 
@@ -38,8 +76,8 @@ AudioOut::AudioOut() = default;
 AudioOut::~AudioOut() { Close(); }
 
 bool AudioOut::Open() {
-    if (!TryOpen()) {
-        const std::string why = SDL_GetError();
+    std::string why;
+    if (!TryDevice(why)) {
         // No sound card (a server, a container): SDL's dummy driver still runs the mixer.
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         if (!TryOpen()) {
@@ -106,7 +144,9 @@ void AudioOut::Update(const dw::Engine& engine) {
         const int volume = static_cast<int>(std::lround(std::clamp(v.gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
         auto it = voices_.find(v.id);
         if (it != voices_.end()) {
-            if (channelVoice_[static_cast<size_t>(it->second)] == v.id) Mix_Volume(it->second, volume);
+            // -1: a voice that found every channel busy stays unheard.
+            const int channel = it->second;
+            if (channel >= 0 && channelVoice_[static_cast<size_t>(channel)] == v.id) Mix_Volume(channel, volume);
             continue;
         }
         Chunk* c = ChunkFor(v.clip);

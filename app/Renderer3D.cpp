@@ -65,11 +65,14 @@ float Sunlit(vec3 n) {
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     float bias = 0.0015 + 0.004 * (1.0 - max(dot(n, uSunDir), 0.0));
+    // Four taps half a texel out, each filtered over 2x2 texels by the comparison sampler: a
+    // 3x3-texel soft edge for less than half the lookups of a 3x3 grid. No derivatives needed
+    // (textureLod), so the caller may skip this for faces turned from the sun.
     float sum = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y)
-            sum += texture(uShadow, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
-    return sum / 9.0;
+    for (int x = 0; x < 2; ++x)
+        for (int y = 0; y < 2; ++y)
+            sum += textureLod(uShadow, vec3(p.xy + (vec2(x, y) - 0.5) * uShadowTexel, p.z - bias), 0.0);
+    return sum / 4.0;
 }
 void main() {
     vec3 base = uColor.rgb;
@@ -77,7 +80,8 @@ void main() {
     if (uLit) {
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
-        float sun = max(dot(n, uSunDir), 0.0) * Sunlit(n);
+        float sun = max(dot(n, uSunDir), 0.0);
+        if (sun > 0.0) sun *= Sunlit(n);
         vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
         c = base * (ambient + uSunColor * sun);
     }
@@ -333,6 +337,12 @@ void Renderer3D::Impl::Collect(const dw::SceneObject& o, const glm::mat4& parent
         }
         item.depth = glm::length(dw::Vec3(model[3]) - cameraPos);
         (color.a < 0.995f ? transparent : opaque).push_back(item);
+        if (!item.lit && !o.parent()) {
+            const dw::Vec3 extent = meshScale * o.lossyScale();
+            const float across = std::max({extent.x, extent.y, extent.z});
+            if (across <= kGlowMaxAcross)
+                EmitGlow(dw::Vec3(model[3]), o.forward(), across, color, particles);
+        }
         if (blobsOn && !animator &&
             (r->shape == dw::MeshShape::Sphere || r->shape == dw::MeshShape::Capsule)) {
             const dw::Vec3 p = dw::Vec3(model[3]);

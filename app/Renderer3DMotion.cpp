@@ -184,6 +184,20 @@ void EmitParticles(const EffectView& e, std::vector<ParticleInstance>& out) {
     }
 }
 
+void EmitGlow(dw::Vec3 position, dw::Vec3 forward, float across, dw::Color color,
+              std::vector<ParticleInstance>& out) {
+    constexpr int kTrail = 5;
+    const float halo = std::max(0.35f, across * 3);
+    const dw::Vec3 back = -Normalize(forward, {0, 0, 1});
+    const dw::Color c{color.r, color.g, color.b, 1};
+    out.push_back({position, halo, {c.r, c.g, c.b, 0.55f}, true});
+    for (int i = 1; i <= kTrail; ++i) {
+        const float t = static_cast<float>(i) / (kTrail + 1);
+        out.push_back({position + back * (halo * 0.45f * static_cast<float>(i)), halo * (1 - 0.6f * t),
+                       {c.r, c.g, c.b, 0.45f * (1 - t)}, true});
+    }
+}
+
 glm::mat4 PoseForState(std::string_view state, float t) {
     std::string s(state);
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

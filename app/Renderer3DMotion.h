@@ -36,6 +36,14 @@ struct EffectView {
 // for the duration, or for ever while looping. Unknown kinds draw as sparks.
 void EmitParticles(const EffectView& effect, std::vector<ParticleInstance>& out);
 
+// A loose glowing thing (a shot, a spit) is a few pixels across from the camera's height: a halo
+// round it and a fading trail behind it, along -forward, make it readable in flight. `across` is
+// its largest extent in world units; the particles are additive and tinted by `color`.
+void EmitGlow(dw::Vec3 position, dw::Vec3 forward, float across, dw::Color color,
+              std::vector<ParticleInstance>& out);
+// Whether a mesh of that extent counts as such a thing.
+inline constexpr float kGlowMaxAcross = 0.6f;
+
 // A pose for an animated object, as a transform in the object's own space applied before its
 // placement: "Walk"/"Run"/"Move" states bob, "Attack"/"Fire"/"Throw" lean forward, "Death"/"Die"
 // states tip over, "Rise" comes up out of the ground, anything else stands still. State names are

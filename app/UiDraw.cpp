@@ -55,9 +55,11 @@ struct UiDraw::Impl {
     ImVector<ImWchar> fullRanges, signRanges;
     bool imguiReady = false;
 
+    SDL_Window* window = nullptr;
     dw::Vec2 hover{0};
     bool hoverInside = false;
     float screenHeight = 720;
+    float pixelScale = 1;  // framebuffer pixels per game-screen pixel
     dw::Handle<dw::Dropdown> openDropdown;
 
     std::map<std::string, GLuint> textures;        // by picture path; 0 when it would not load
@@ -75,6 +77,10 @@ struct UiDraw::Impl {
     }
 
     void LoadFonts(const std::string& fontPath);
+    ImFont* FontFor(float size) const { return fonts[PickFontSize(sizes, size * pixelScale)]; }
+    float LineWidth(const std::string& line, float size) const {
+        return FontFor(size)->CalcTextSizeA(size, FLT_MAX, 0, line.data(), line.data() + line.size()).x;
+    }
     void Text(ImDrawList* dl, const std::string& text, float size, dw::Color color,
               dw::TextAlignment alignment, const PixelRect& box, bool wrap);
     const dw::Picture* PictureNamed(const std::string& name);
@@ -138,7 +144,9 @@ void UiDraw::Impl::LoadFonts(const std::string& fontPath) {
 void UiDraw::Impl::Text(ImDrawList* dl, const std::string& text, float size, dw::Color color,
                         dw::TextAlignment alignment, const PixelRect& box, bool wrap) {
     if (text.empty() || size <= 0 || color.a <= 0) return;
-    ImFont* font = fonts[PickFontSize(sizes, size)];
+    // The font rasterised nearest the size the text has on the framebuffer, so that a scaled
+    // interface stays sharp.
+    ImFont* font = FontFor(size);
     const float scale = size / font->FontSize;
     // Lines: at each newline, and where a word would cross the box's right edge.
     std::vector<std::pair<const char*, const char*>> lines;
@@ -168,9 +176,16 @@ void UiDraw::Impl::Text(ImDrawList* dl, const std::string& text, float size, dw:
     }
     const float lineHeight = std::round(size * 1.08f);
     const std::vector<dw::Vec2> at = LayoutTextLines(alignment, box, widths, lineHeight);
-    for (size_t i = 0; i < lines.size(); ++i)
-        dl->AddText(font, size, {std::round(at[i].x), std::round(at[i].y)}, Col(color),
-                    lines[i].first, lines[i].second);
+    // Light texts get a soft drop shadow, so they stay readable over a bright arena.
+    const bool shadow = 0.3f * color.r + 0.6f * color.g + 0.1f * color.b > 0.4f;
+    const float drop = std::clamp(size * 0.05f, 1.0f, 2.5f);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const ImVec2 p{std::round(at[i].x), std::round(at[i].y)};
+        if (shadow)
+            dl->AddText(font, size, {p.x + drop, p.y + drop}, Col({0, 0, 0, 0.55f * color.a}),
+                        lines[i].first, lines[i].second);
+        dl->AddText(font, size, p, Col(color), lines[i].first, lines[i].second);
+    }
 }
 
 const dw::Picture* UiDraw::Impl::PictureNamed(const std::string& name) {
@@ -316,7 +331,7 @@ void UiDraw::Impl::DrawDropdownList(ImDrawList* dl, const dw::UiWorld& ui) {
     const float size = std::clamp(r.height() * 0.5f, 14.0f, 36.0f);
     if (rows.empty()) return;
     dl->AddRectFilled({rows.front().x0, rows.front().y0}, {rows.back().x1, rows.back().y1},
-                      IM_COL32(28, 30, 38, 250), 4);
+                      IM_COL32(28, 30, 38, 255), 4);
     for (size_t i = 0; i < rows.size(); ++i) {
         const PixelRect& row = rows[i];
         if (static_cast<int>(i) == d->value())
@@ -367,8 +382,11 @@ void UiDraw::Impl::DrawAds(ImDrawList* dl, dw::Engine& engine, dw::Vec2 screen) 
             right.x1 -= 8;
             const float big = std::clamp(r.height() * 0.48f, 14.0f, 36.0f);
             Text(dl, "DEADWAVE", big, {1, 0.85f, 0.5f, 1}, dw::TextAlignment::MiddleLeft, left, false);
-            Text(dl, "Three arenas. Endless waves.", std::max(14.0f, big * 0.6f), {1, 1, 1, 0.9f},
-                 dw::TextAlignment::MiddleRight, right, true);
+            // The slogan's two sentences on a line each, shrunk to fit a narrow banner.
+            const float small = std::max(14.0f, big * 0.6f);
+            const float wide = std::max(LineWidth("Three arenas.", small), LineWidth("Endless waves.", small));
+            Text(dl, "Three arenas.\nEndless waves.", FitLineSize(small, wide, right.width(), 9),
+                 {1, 1, 1, 0.9f}, dw::TextAlignment::MiddleRight, right, false);
             if (hoverInside && r.Contains(hover))
                 dl->AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, IM_COL32(255, 255, 255, 25));
         }
@@ -393,6 +411,19 @@ void UiDraw::Impl::DrawCursor(ImDrawList* dl, dw::Engine& engine) {
         const dw::Picture* p = cursor->image() ? cursor->image().get() : PictureNamed(cursor->imageName());
         const dw::Vec2 at = hover - cursor->hotspot();
         if (!hoverInside) {
+        } else if (p && !p->isImageFile && p->label.empty()) {
+            // A described picture is only a colour: an arrow of that colour, its tip on the
+            // hot spot, reads as a pointer where a filled square would not.
+            const auto outline = CursorArrowOutline(
+                {at.x, at.y, at.x + static_cast<float>(p->width), at.y + static_cast<float>(p->height)});
+            std::vector<ImVec2> pts;
+            for (const dw::Vec2& q : outline) pts.push_back(V(q));
+            const ImVec2 head[] = {pts[0], pts[1], pts[6]};
+            const dw::Color fill{p->color.r, p->color.g, p->color.b, 1};
+            dl->AddConvexPolyFilled(head, 3, Col(fill));
+            dl->AddConvexPolyFilled(pts.data() + 2, 4, Col(fill));
+            dl->AddPolyline(pts.data(), static_cast<int>(pts.size()), IM_COL32(20, 20, 20, 230),
+                            ImDrawFlags_Closed, 1.5f);
         } else if (p) {
             DrawPicture(dl, *p, {1, 1, 1, 1},
                         {at.x, at.y, at.x + static_cast<float>(p->width), at.y + static_cast<float>(p->height)});
@@ -423,6 +454,7 @@ bool UiDraw::Init(SDL_Window* window, const std::string& fontPath, std::string& 
     io.LogFilename = nullptr;
     // The game owns the cursor (dw::Cursor).
     io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+    impl_->window = window;
     impl_->LoadFonts(fontPath);
     if (!ImGui_ImplSDL2_InitForOpenGL(window, SDL_GL_GetCurrentContext()) ||
         !ImGui_ImplOpenGL3_Init("#version 330 core")) {
@@ -507,9 +539,23 @@ void UiDraw::Draw(dw::Engine& engine) {
     Impl& m = *impl_;
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    // Everything is drawn in game-screen pixels; the framebuffer scale maps them onto the
+    // window (ScreenFit), so the interface scales with it.
+    auto* ui = engine.system<dw::UiWorld>();
+    if (ui) {
+        ImGuiIO& io = ImGui::GetIO();
+        const dw::Vec2 screen = ui->screenSize();
+        int fw = 0, fh = 0;
+        SDL_GL_GetDrawableSize(m.window, &fw, &fh);
+        if (fw > 0 && fh > 0 && screen.x >= 1 && screen.y >= 1) {
+            io.DisplaySize = V(screen);
+            io.DisplayFramebufferScale = {static_cast<float>(fw) / screen.x, static_cast<float>(fh) / screen.y};
+            m.pixelScale = io.DisplayFramebufferScale.y;
+        }
+    }
     ImGui::NewFrame();
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
-    if (auto* ui = engine.system<dw::UiWorld>()) {
+    if (ui) {
         const dw::Vec2 screen = ui->screenSize();
         m.screenHeight = screen.y;
         for (const dw::Canvas* canvas : ui->CanvasesInDrawOrder()) m.DrawTree(dl, *ui, canvas->object());

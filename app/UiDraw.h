@@ -3,7 +3,8 @@
 // (texts, images, buttons, sliders, dropdowns, touch sticks and buttons), the house ads of the
 // local ad services over them, and the cursor; and routes the pointer: an open dropdown's list
 // and the ads take a press first, everything else goes to the engine's UiWorld. Points here are
-// window pixels from the top-left. The header keeps SDL, GL and ImGui out of its includers.
+// game-screen pixels from the top-left (the window converts its own, see ScreenFit); the drawing
+// scales them onto the window. The header keeps SDL, GL and ImGui out of its includers.
 #include <memory>
 #include <string>
 

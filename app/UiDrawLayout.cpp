@@ -2,6 +2,22 @@
 
 #include <algorithm>
 
+dw::Vec2 ScreenFit::ToScreen(dw::Vec2 windowPoint) const {
+    return {windowPoint.x * screen.x / window.x, windowPoint.y * screen.y / window.y};
+}
+
+ScreenFit FitScreen(dw::Vec2 window, dw::Vec2 reference) {
+    ScreenFit fit;
+    if (!(window.x >= 1 && window.y >= 1) || !(reference.x >= 1 && reference.y >= 1)) {
+        fit.window = fit.screen = glm::max(reference, dw::Vec2(1));
+        return fit;
+    }
+    fit.window = window;
+    fit.scale = std::min(window.x / reference.x, window.y / reference.y);
+    fit.screen = glm::max(glm::round(window / fit.scale), reference);
+    return fit;
+}
+
 PixelRect ToPixels(const dw::ScreenRect& r, float screenHeight) {
     return {r.min.x, screenHeight - r.max.y, r.max.x, screenHeight - r.min.y};
 }
@@ -84,4 +100,19 @@ PixelRect FullScreenCloseRect(dw::Vec2 screen) {
     const float side = std::clamp(screen.y * 0.08f, 36.0f, 72.0f);
     const float margin = side * 0.4f;
     return {screen.x - margin - side, margin, screen.x - margin, margin + side};
+}
+
+float FitLineSize(float size, float width, float room, float smallest) {
+    if (width <= room || width <= 0) return size;
+    return std::max(smallest, size * std::max(room, 0.0f) / width);
+}
+
+std::vector<dw::Vec2> CursorArrowOutline(const PixelRect& box) {
+    // The classic pointer in a unit box: head from the tip down the left edge and back up to the
+    // right, then the tail as a slanted bar below it.
+    static const dw::Vec2 unit[] = {{0, 0},       {0.62f, 0.62f}, {0.36f, 0.64f}, {0.52f, 0.95f},
+                                    {0.38f, 1.0f}, {0.22f, 0.69f}, {0, 0.86f}};
+    std::vector<dw::Vec2> out;
+    for (const dw::Vec2& u : unit) out.push_back({box.x0 + u.x * box.width(), box.y0 + u.y * box.height()});
+    return out;
 }

@@ -19,6 +19,21 @@ struct PixelRect {
     bool Contains(dw::Vec2 p) const { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
 };
 
+// How the game's screen sits in a window. Canvases are laid out in reference pixels (1280x720),
+// so the game's screen is the window measured in pixels scaled to fit the reference in both
+// directions: it keeps the window's aspect, matches the reference along one axis and is larger
+// along the other, where the anchors spread the controls apart. The interface is drawn scaled by
+// `scale`, so a small window shows all of it and a large one shows it larger.
+struct ScreenFit {
+    dw::Vec2 window{1};  // window pixels, as the mouse reports them
+    dw::Vec2 screen{1};  // game-screen pixels, whole numbers, at least 1 each
+    float scale = 1;     // window pixels per game-screen pixel
+    // A window point as a game-screen point; both measured from the top-left.
+    dw::Vec2 ToScreen(dw::Vec2 windowPoint) const;
+};
+// A window of no size (minimised) keeps the reference.
+ScreenFit FitScreen(dw::Vec2 window, dw::Vec2 reference);
+
 // A model rectangle on a screen `screenHeight` pixels tall.
 PixelRect ToPixels(const dw::ScreenRect& r, float screenHeight);
 // A drawing point as a model point, and back (the same flip both ways).
@@ -51,3 +66,12 @@ int RowAt(const std::vector<PixelRect>& rows, dw::Vec2 p);
 PixelRect BannerRect(dw::AdPosition position, dw::AdSize size, dw::Vec2 screen);
 // The close button of a full-screen house ad: a square at the top-right corner.
 PixelRect FullScreenCloseRect(dw::Vec2 screen);
+
+// The font size at which a single line `width` pixels wide at `size` fits into `room` pixels:
+// `size` when it fits, else smaller in proportion, but not below `smallest`.
+float FitLineSize(float size, float width, float room, float smallest);
+
+// The outline of the drawn pointer arrow in `box`, tip first at the box's top-left corner (the
+// hot spot), clockwise on screen. Points 0, 1 and 6 are the head, a triangle; points 2 to 5 the
+// tail, a convex quad that overlaps the head, so the two fills cover the whole outline.
+std::vector<dw::Vec2> CursorArrowOutline(const PixelRect& box);

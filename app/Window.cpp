@@ -1,6 +1,12 @@
 // The windowed program: an SDL window with an OpenGL 3.3 core context, the engine's frame loop at
 // real time, and the devices (keyboard, mouse, touch, gamepad) fed into the engine's input and
-// interface models. See app/README.md for the keys and the screenshot switch.
+// interface models.
+//
+// Keys: W A S D or the arrows walk; the left mouse button held on the arena aims at the pointer
+// and fires; the right mouse button, left shift or G throws a grenade; Escape pauses and resumes
+// a match, and quits from the menus. A gamepad's sticks walk and aim, A throws, Start pauses.
+// Switches for looking at the game from a script: DEADWAVE_SCREENSHOT (below) and
+// DEADWAVE_STATS=1, which logs the frame rate and what was drawn every five seconds.
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
@@ -16,6 +22,7 @@
 #include "app/Renderer3D.h"
 #include "app/RunOptions.h"
 #include "app/UiDraw.h"
+#include "app/UiDrawLayout.h"
 #include "app/WindowControls.h"
 #include "app/WindowTestScene.h"
 #include "match/GameManager.h"
@@ -122,6 +129,32 @@ PauseMenu* FindPauseMenu(const dw::Engine& engine) {
     return nullptr;
 }
 
+// DEADWAVE_STATS: every five seconds of real time, a log line with the frame rate, the longest
+// frame and what the renderer drew in the last one.
+class FrameRateLog {
+public:
+    explicit FrameRateLog(bool on) : on_(on) {}
+    void Frame(double seconds, const Renderer3D::Stats& drawn) {
+        if (!on_) return;
+        ++frames_;
+        span_ += seconds;
+        longest_ = std::max(longest_, seconds);
+        if (span_ < 5) return;
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "window: %.1f fps, longest frame %.0f ms; %d meshes, %d particles, shadows %d",
+                      frames_ / span_, longest_ * 1000, drawn.meshes, drawn.particles, drawn.shadowMode);
+        dw::Log::Write(line);
+        frames_ = 0;
+        span_ = longest_ = 0;
+    }
+
+private:
+    bool on_;
+    int frames_ = 0;
+    double span_ = 0, longest_ = 0;
+};
+
 class WindowSession {
 public:
     WindowSession(SDL_Window* window, dw::Engine& engine) : window_(window), engine_(engine) {}
@@ -140,7 +173,10 @@ private:
     void Escape(bool mayQuit);
     void SyncScreenSize();
     void ReleaseEverything();
+    void SetThrowKey(int key, bool down);
     dw::Vec2 WindowSize() const;
+    // A window point of an SDL event as a game-screen point (top-left origin).
+    dw::Vec2 ToScreen(float x, float y) const { return fit_.ToScreen({x, y}); }
 
     SDL_Window* window_;
     dw::Engine& engine_;
@@ -149,7 +185,10 @@ private:
     AudioOut audio_;
     bool running_ = true;
 
+    ScreenFit fit_;
     DeviceSnapshot devices_;
+    unsigned throwKeys_ = 0;  // one bit per held throw key
+    std::vector<dw::Handle<dw::TouchButton>> throwHeld_;
     bool mouseOnUi_ = false;  // the left button's press went to the interface
     std::map<SDL_FingerID, int> fingers_;
     SDL_GameController* pad_ = nullptr;
@@ -170,20 +209,28 @@ dw::Vec2 WindowSession::WindowSize() const {
 }
 
 void WindowSession::SyncScreenSize() {
-    const dw::Vec2 size = WindowSize();
+    fit_ = FitScreen(WindowSize(), {dw::Screen::kDefaultWidth, dw::Screen::kDefaultHeight});
     if (auto* screen = engine_.system<dw::Screen>())
-        screen->SetSize(static_cast<int>(size.x), static_cast<int>(size.y));
+        screen->SetSize(static_cast<int>(fit_.screen.x), static_cast<int>(fit_.screen.y));
+}
+
+void WindowSession::SetThrowKey(int key, bool down) {
+    if (down) throwKeys_ |= 1u << key;
+    else throwKeys_ &= ~(1u << key);
+    devices_.throwButton = throwKeys_ != 0;
 }
 
 void WindowSession::ReleaseEverything() {
     if (auto* input = engine_.system<dw::InputWorld>()) input->ReleaseAll();
     const dw::Vec2 away = devices_.pointer;
-    if (mouseOnUi_) ui_.PointerUp(engine_, kMousePointer, {away.x, WindowSize().y - away.y});
+    if (mouseOnUi_) ui_.PointerUp(engine_, kMousePointer, FlipY(away, fit_.screen.y));
     for (const auto& [id, pointer] : fingers_) ui_.PointerUp(engine_, pointer, {-1, -1});
     fingers_.clear();
     mouseOnUi_ = false;
     devices_ = DeviceSnapshot{};
     devices_.pointer = away;
+    throwKeys_ = 0;
+    DriveThrowButtons(engine_, false, throwHeld_);
 }
 
 void WindowSession::Escape(bool mayQuit) {
@@ -210,6 +257,8 @@ void WindowSession::Key(const SDL_KeyboardEvent& k, bool down) {
         case SDL_SCANCODE_S: case SDL_SCANCODE_DOWN: devices_.back = down; break;
         case SDL_SCANCODE_A: case SDL_SCANCODE_LEFT: devices_.left = down; break;
         case SDL_SCANCODE_D: case SDL_SCANCODE_RIGHT: devices_.right = down; break;
+        case SDL_SCANCODE_LSHIFT: SetThrowKey(0, down); break;
+        case SDL_SCANCODE_G: SetThrowKey(1, down); break;
         case SDL_SCANCODE_ESCAPE:
             if (down) Escape(true);
             break;
@@ -222,7 +271,8 @@ void WindowSession::MouseButton(const SDL_MouseButtonEvent& b, bool down) {
     const int index = MouseButtonIndex(b.button);
     if (index < 0) return;
     auto* input = engine_.system<dw::InputWorld>();
-    const dw::Vec2 at{static_cast<float>(b.x), static_cast<float>(b.y)};
+    const dw::Vec2 at = ToScreen(static_cast<float>(b.x), static_cast<float>(b.y));
+    if (index == 1) SetThrowKey(2, down);
     if (index == 0) {
         // A press on the interface is the interface's: the game does not see it as a shot.
         if (down) {
@@ -239,8 +289,7 @@ void WindowSession::MouseButton(const SDL_MouseButtonEvent& b, bool down) {
 }
 
 void WindowSession::Finger(const SDL_TouchFingerEvent& f, Uint32 type) {
-    const dw::Vec2 size = WindowSize();
-    const dw::Vec2 at{f.x * size.x, f.y * size.y};
+    const dw::Vec2 at{f.x * fit_.screen.x, f.y * fit_.screen.y};
     if (type == SDL_FINGERDOWN) {
         int pointer = kFirstTouchPointer;
         for (bool taken = true; taken && pointer < kFirstTouchPointer + kMaxTouches;) {
@@ -289,8 +338,8 @@ void WindowSession::HandleEvent(const SDL_Event& e) {
         case SDL_KEYUP: Key(e.key, false); break;
         case SDL_MOUSEMOTION: {
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            const dw::Vec2 at{static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
-            devices_.pointer = {at.x, WindowSize().y - at.y};
+            const dw::Vec2 at = ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            devices_.pointer = FlipY(at, fit_.screen.y);
             if (input) input->SetPointer(devices_.pointer);
             ui_.SetHover(at, true);
             if (mouseOnUi_) ui_.PointerMove(engine_, kMousePointer, at);
@@ -321,6 +370,7 @@ void WindowSession::HandleEvent(const SDL_Event& e) {
             if (const char* name = SDL_GameControllerGetStringForButton(button); name && input)
                 input->SetGamepadButton(name, down);
             if (button == SDL_CONTROLLER_BUTTON_START && down) Escape(false);
+            if (button == SDL_CONTROLLER_BUTTON_A) SetThrowKey(3, down);
             break;
         }
         default: break;
@@ -333,17 +383,20 @@ int WindowSession::Run(const ScreenshotRequest& shot, bool throttle) {
     constexpr double kFrameSeconds = 1.0 / 60.0;
     uint64_t frame = 0;
     int status = 0;
+    FrameRateLog rate(std::getenv("DEADWAVE_STATS") != nullptr);
     while (running_) {
         // 1. Devices into the engine's models (the engine samples them at the frame's start).
         SDL_Event e;
         while (SDL_PollEvent(&e)) HandleEvent(e);
         if (!running_) break;
         DriveCharacterSticks(engine_, devices_);
+        DriveThrowButtons(engine_, devices_.throwButton, throwHeld_);
 
         // 2. The engine's frame, at the real time that passed.
         const Uint64 now = SDL_GetPerformanceCounter();
         double delta = static_cast<double>(now - last) / frequency;
         last = now;
+        rate.Frame(delta, renderer_.stats());
         if (shot.wanted()) delta = kFrameSeconds;
         engine_.StepFrame(static_cast<float>(delta));
         audio_.Update(engine_);

@@ -10,6 +10,7 @@
 #include "platform/Display.h"
 #include "platform/Input.h"
 #include "platform/Scene.h"
+#include "player/PlayerAttack.h"
 #include "player/PlayerHealth.h"
 #include "player/PlayerInputPC.h"
 
@@ -63,8 +64,15 @@ void ForEachCharacterInput(const dw::Engine& engine, F&& f) {
                 if (input->IsActiveAndEnabled() && !input->isPC) f(*input);
 }
 
-void AddOnce(std::vector<dw::TouchStick*>& list, dw::TouchStick* stick) {
-    if (stick && std::find(list.begin(), list.end(), stick) == list.end()) list.push_back(stick);
+template <class T>
+void AddOnce(std::vector<T*>& list, T* item) {
+    if (item && std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+
+bool ThrowsAGrenade(const dw::TouchButton& button) {
+    for (const dw::UiCall& call : button.calls)
+        if (call.operation == "Throw" && dynamic_cast<PlayerAttack*>(call.target.get())) return true;
+    return false;
 }
 
 }  // namespace
@@ -148,4 +156,29 @@ void DriveCharacterSticks(dw::Engine& engine, const DeviceSnapshot& devices) {
         if (!s->dragging()) s->SetValue(move.x, move.y);
     for (dw::TouchStick* s : sticks.aim)
         if (!s->dragging()) s->SetValue(aim.x, aim.y);
+}
+
+std::vector<dw::TouchButton*> FindThrowButtons(const dw::Engine& engine) {
+    std::vector<dw::TouchButton*> out;
+    for (const auto& scene : engine.scenes())
+        for (const auto& root : scene->roots())
+            for (dw::TouchButton* button : root->GetAllInChildren<dw::TouchButton>())
+                if (button->IsActiveAndEnabled() && ThrowsAGrenade(*button)) AddOnce(out, button);
+    return out;
+}
+
+void DriveThrowButtons(dw::Engine& engine, bool held,
+                       std::vector<dw::Handle<dw::TouchButton>>& holding) {
+    if (!held) {
+        for (const auto& h : holding)
+            if (dw::TouchButton* button = h.get()) button->Release();
+        holding.clear();
+        return;
+    }
+    // Buttons that appear while the key is down (a scene loaded) are pressed too.
+    for (dw::TouchButton* button : FindThrowButtons(engine)) {
+        if (std::find(holding.begin(), holding.end(), button) != holding.end() || button->held()) continue;
+        button->Press();
+        holding.emplace_back(button);
+    }
 }

@@ -6,12 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Handle.h"
 #include "platform/Math.h"
 
 namespace dw {
 class Camera;
 class Engine;
 class SceneObject;
+class TouchButton;
 class TouchStick;
 }  // namespace dw
 
@@ -35,6 +37,8 @@ struct DeviceSnapshot {
     dw::Vec2 rightPad{0};
     // The left mouse button is held on the game (the press did not land on a control).
     bool aimButton = false;
+    // A throw key is held: the right mouse button, left shift, G, or the pad's A.
+    bool throwButton = false;
     dw::Vec2 pointer{0};  // screen pixels from the bottom-left
 };
 
@@ -69,3 +73,13 @@ CharacterSticks FindCharacterSticks(const dw::Engine& engine);
 // left pad stick (the stronger), the aim sticks from the right pad stick, else toward the pointer
 // while the aim button is held, else 0.
 void DriveCharacterSticks(dw::Engine& engine, const DeviceSnapshot& devices);
+
+// The on-screen buttons that throw a character's grenade: active touch buttons with a call to
+// the Throw of a character's attack, each listed once.
+std::vector<dw::TouchButton*> FindThrowButtons(const dw::Engine& engine);
+
+// Holds the throw buttons down while `held` and lets them go when it ends, as a finger would.
+// `holding` is the caller's record of the buttons the keys hold: a button a finger already holds
+// is left to the finger.
+void DriveThrowButtons(dw::Engine& engine, bool held,
+                       std::vector<dw::Handle<dw::TouchButton>>& holding);

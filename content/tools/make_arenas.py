@@ -103,8 +103,9 @@ def button(name, pos, size, label, calls, anchor=(0.5, 0.5), color=(0.2, 0.22, 0
 
 def blocker(color):
     """A full-screen button with no calls: presses on a screen never reach the controls under it."""
+    # Larger than any screen, so that no band is left uncovered on a screen of another shape.
     return obj("Blocker", [640, 360, 0],
-               [rect((1280, 720)), {"type": "Image", "color": color}, {"type": "Button", "onClick": []}])
+               [rect((4000, 4000)), {"type": "Image", "color": color}, {"type": "Button", "onClick": []}])
 
 
 def call(target, operation, argument=None):
@@ -152,7 +153,7 @@ def canvas(title):
         text("Final Score", (640, 480), (700, 60), "Final Score: 0", 44),
         text("Wave", (640, 420), (500, 50), "", 34, GOLD),
         text("HighScore", (640, 352), (600, 50), "New best score!", 36, GOLD, active=False),
-        text("CurrentHighScore", (640, 352), (600, 50), "Best score not beaten", 30, GREY, active=False),
+        text("CurrentHighScore", (640, 305), (600, 50), "Best score not beaten", 30, GREY, active=False),
         button("Restart", (480, 220), (280, 84), "Restart", [call("GameManager#GameManager", "ReloadScene")]),
         button("Main Menu", (800, 220), (280, 84), "Main Menu", [to_menu]),
     ])
@@ -168,8 +169,8 @@ def canvas(title):
     hide_start = call("Canvas UI/Start Screen#RectPlacement", "SetObjectActive", False)
     start = group("Start Screen", children=[
         blocker([0, 0, 0, 0.55]),
-        text("Title", (640, 560), (900, 100), title, 72),
-        text("Hint", (640, 470), (900, 50), "Choose who fights", 30, GREY),
+        text("Title", (640, 500), (900, 100), title, 72),
+        text("Hint", (640, 425), (900, 50), "Choose who fights", 30, GREY),
         button("Start", (460, 330), (320, 110), "Soldier", [
             call("Soldier#PlayerSelect", "SetEnabled", True),
             call("GameManager#PauseMenu", "Resume"),
@@ -182,7 +183,7 @@ def canvas(title):
             hide_start], font=38),
     ])
     flash = obj("FlashFade", [640, 360, 0], [
-        rect((1280, 720)), {"type": "Image", "color": [1, 0, 0, 0]},
+        rect((4000, 4000)), {"type": "Image", "color": [1, 0, 0, 0]},
         {"type": "FlashFade", "flashColor": [1, 0, 0, 0.35], "flashSpeed": 4}])
     exit_to_menu = {"type": "ExitButtonScript", "loadingScreen": "Canvas UI/Loading Screen",
                     "slider": "Canvas UI/Loading Screen/Progress Bar#Slider",

@@ -62,7 +62,9 @@ TEST_F(MainMenuTest, EveryTextAndControlSitsOnTheReferenceScreen) {
             ASSERT_NE(placement->canvas(), nullptr) << c->object().Path();
             EXPECT_EQ(placement->canvas()->referenceResolution, dw::Vec2(1280, 720));
             const dw::ScreenRect r = placement->rect();
-            EXPECT_TRUE(r.min.x >= 0 && r.min.y >= 0 && r.max.x <= 1280 && r.max.y <= 720)
+            // A backdrop reaches past every edge so that screens of another shape are covered too.
+            const bool backdrop = r.min.x <= 0 && r.min.y <= 0 && r.max.x >= 1280 && r.max.y >= 720;
+            EXPECT_TRUE(backdrop || (r.min.x >= 0 && r.min.y >= 0 && r.max.x <= 1280 && r.max.y <= 720))
                 << c->object().Path();
             ++placed;
         }

@@ -446,6 +446,18 @@ int RunWindow(const RunOptions& options) {
         std::fprintf(stderr, "deadwave: cannot open a window: %s (try --headless)\n", SDL_GetError());
         return 1;
     }
+    // With no display SDL falls back to a driver that shows nothing; a game nobody can see would
+    // run on unnoticed, so that happens only when it is asked for (a screenshot, or the driver
+    // named in SDL_VIDEODRIVER).
+    if (const char* current = SDL_GetCurrentVideoDriver()) {
+        const std::string driver = current;
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if ((driver == "offscreen" || driver == "dummy") && shot.path.empty() && !(asked && driver == asked)) {
+            std::fprintf(stderr, "deadwave: no display to open a window on (set DISPLAY, or use --headless)\n");
+            SDL_Quit();
+            return 1;
+        }
+    }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         dw::Log::Write(std::string("window: no gamepad support: ") + SDL_GetError());
 

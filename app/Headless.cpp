@@ -33,13 +33,24 @@ int RunHeadless(const RunOptions& options) {
     }
     MatchRunner runner(options);
     std::string error;
-    if (!runner.Start(error)) {
+    // Trouble with the preference file (unreadable, set aside, a failed write) is only logged in
+    // the game; here it is said on stderr as well, each line once.
+    size_t said = 0;
+    auto sayPrefsTrouble = [&said] {
+        const auto& lines = dw::Log::Lines();
+        for (; said < lines.size(); ++said)
+            if (lines[said].rfind("PrefStore: ", 0) == 0) std::cerr << "deadwave: " << lines[said].substr(11) << "\n";
+    };
+    const bool started = runner.Start(error);
+    sayPrefsTrouble();
+    if (!started) {
         std::cerr << "deadwave: " << error << "\n";
         return 1;
     }
     while (runner.Step()) {
     }
     MatchReport report = runner.Finish();
+    sayPrefsTrouble();
     if (!options.reportPath.empty()) {
         std::ofstream out(options.reportPath, std::ios::trunc);
         out << ReportJson(report);

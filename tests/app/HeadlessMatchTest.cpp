@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <string>
 
 #include "app/MatchRunner.h"
@@ -32,6 +32,15 @@ std::string Grouped(int value) {
         out += digits[i];
     }
     return value < 0 ? "-" + out : out;
+}
+
+// "HP " and a number in its shortest form, then "%": HP 75%, HP 12.5%, HP -10%.
+bool IsHealthText(const std::string& text) {
+    if (text.size() < 5 || text.rfind("HP ", 0) != 0 || text.back() != '%') return false;
+    const std::string number = text.substr(3, text.size() - 4);
+    char* end = nullptr;
+    std::strtof(number.c_str(), &end);
+    return end == number.c_str() + number.size() && number.find_first_of("eE+ ") == std::string::npos;
 }
 
 class HeadlessMatch : public ::testing::Test {
@@ -127,8 +136,7 @@ TEST_F(HeadlessMatch, FirstWaveAndTextsFollowTheRules) {
     EXPECT_EQ(r.texts.at("wave"), "Wave" + std::to_string(wave));
     EXPECT_EQ(r.texts.at("game_over_wave"), "Wave " + std::to_string(wave));
     EXPECT_EQ(r.texts.at("score"), Grouped(r.score));
-    EXPECT_TRUE(std::regex_match(r.texts.at("health"), std::regex(R"(HP -?\d+(\.\d+)?%)")))
-        << r.texts.at("health");
+    EXPECT_TRUE(IsHealthText(r.texts.at("health"))) << r.texts.at("health");
 
     EXPECT_EQ(r.bestScoreBefore, 0);
     EXPECT_EQ(r.bestScoreAfter, 0) << "a match cut off by the time limit stores no best score";
@@ -207,7 +215,31 @@ TEST_P(CommandLine, BadInputGivesOneLineAndItsStatus) {
     std::string first, rest;
     std::getline(in, first);
     EXPECT_NE(first.find(c.message), std::string::npos) << first;
-    if (c.status == 2) EXPECT_FALSE(std::getline(in, rest)) << "more than one line: " << rest;
+    if (c.status == 2) {
+        EXPECT_FALSE(std::getline(in, rest)) << "more than one line: " << rest;
+    }
+}
+
+// A corrupt preference file does not stop a match: it is set aside, kept, and the player is told.
+TEST(CommandLineTest, CorruptPreferenceFileIsSetAsideAndSaid) {
+    const fs::path dir = fs::path(::testing::TempDir()) / "deadwave-cli-corrupt-prefs";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path prefs = dir / "prefs.json";
+    std::ofstream(prefs) << "{\"values\": {";
+    const fs::path err = dir / "stderr.txt";
+    const std::string cmd = std::string("\"") + DEADWAVE_EXE + "\" --headless --autoplay --time-limit 2 --prefs \"" +
+                            prefs.string() + "\" > /dev/null 2> \"" + err.string() + "\"";
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0);
+    std::ifstream in(err);
+    std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(said.find("is unreadable"), std::string::npos) << said;
+    EXPECT_NE(said.find("set aside as " + prefs.string() + ".corrupt-1"), std::string::npos) << said;
+    std::ifstream aside(prefs.string() + ".corrupt-1");
+    std::string kept((std::istreambuf_iterator<char>(aside)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "{\"values\": {") << "the player's old file is kept as it was";
 }
 
 INSTANTIATE_TEST_SUITE_P(

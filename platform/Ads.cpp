@@ -1,10 +1,8 @@
 #include "platform/Ads.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/Assets.h"
 #include "platform/Log.h"
@@ -73,14 +71,12 @@ bool AdSettings::Parse(const std::string& text, const std::string& label, AdSett
 }
 
 bool AdSettings::LoadFile(const std::string& file, AdSettings& out, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!Assets::ReadText(file, text)) {
         error = file + ": cannot open the file";
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), file, out, error);
+    return Parse(text, file, out, error);
 }
 
 const AdSettings& AdSettings::FromContent() {

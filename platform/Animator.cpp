@@ -10,22 +10,6 @@ namespace dw {
 
 DW_REGISTER_COMPONENT(Animator) { t.Field("controller", &Animator::controller); }
 
-namespace {
-const char* KindName(AnimParamKind k) {
-    switch (k) {
-        case AnimParamKind::Float:
-            return "float";
-        case AnimParamKind::Int:
-            return "int";
-        case AnimParamKind::Bool:
-            return "bool";
-        case AnimParamKind::Trigger:
-            return "trigger";
-    }
-    return "?";
-}
-}  // namespace
-
 // ---------------------------------------------------------------- controller and parameters
 
 Animator::~Animator() {

@@ -1,10 +1,8 @@
 #include "platform/AnimatorController.h"
 
 #include <algorithm>
-#include <fstream>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/Assets.h"
 
@@ -71,6 +69,8 @@ const Json& Array(const Json& j, const std::string& where) {
 
 std::string At(const std::string& where, size_t i) { return where + "[" + std::to_string(i) + "]"; }
 
+}  // namespace
+
 const char* KindName(AnimParamKind k) {
     switch (k) {
         case AnimParamKind::Float:
@@ -84,8 +84,6 @@ const char* KindName(AnimParamKind k) {
     }
     return "?";
 }
-
-}  // namespace
 
 int AnimatorController::FindParameter(std::string_view name) const {
     for (size_t i = 0; i < params_.size(); ++i)
@@ -289,14 +287,12 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(std::string_
 std::shared_ptr<const AnimatorController> AnimatorController::LoadFile(const std::string& path,
                                                                        std::string& error) {
     const std::string full = Assets::FullPath(path);
-    std::ifstream in(full, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!Assets::ReadText(full, text)) {
         error = path + ": cannot read " + full;
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path, error);
+    return Parse(text, path, error);
 }
 
 namespace {

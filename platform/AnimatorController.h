@@ -8,6 +8,8 @@
 namespace dw {
 
 enum class AnimParamKind { Float, Int, Bool, Trigger };
+// "float", "int", "bool" or "trigger", as the controller files write them.
+const char* KindName(AnimParamKind kind);
 
 struct AnimParam {
     std::string name;

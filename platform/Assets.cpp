@@ -1,5 +1,7 @@
 #include "platform/Assets.h"
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <unordered_map>
 
@@ -42,6 +44,13 @@ void Assets::SetContentRoot(std::string dir) {
 }
 const std::string& Assets::ContentRoot() { return S().root; }
 std::string Assets::FullPath(const std::string& path) { return S().root + "/" + path; }
+
+bool Assets::ReadText(const std::string& fullPath, std::string& out) {
+    std::ifstream in(fullPath, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
 void Assets::ClearCache() { S().cache.clear(); }
 
 }  // namespace dw

@@ -5,11 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <numbers>
 #include <set>
-#include <sstream>
 
 #include "platform/Assets.h"
 #include "platform/Registry.h"
@@ -53,13 +51,11 @@ struct Failure {
 };
 
 OJson ReadJsonFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw Failure{"", "cannot open the file"};
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text;
+    if (!Assets::ReadText(file, text)) throw Failure{"", "cannot open the file"};
     OJson j;
     try {
-        j = OJson::parse(text.str());
+        j = OJson::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
         throw Failure{"", std::string("not valid JSON: ") + e.what()};
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -17,13 +16,6 @@ namespace dw {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool ReadText(const std::string& fullPath, std::string& out) {
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
 
 // nlohmann's messages start with "[json.exception.parse_error.101] "; the rest is for people.
 std::string JsonReason(const std::exception& e) {
@@ -392,7 +384,7 @@ private:
 LoadedContent ReadAndLoad(const std::string& rel, bool isTemplate) {
     std::string label = ContentLoader::FileLabel(rel);
     std::string text;
-    if (!ReadText(Assets::FullPath(rel), text)) {
+    if (!Assets::ReadText(Assets::FullPath(rel), text)) {
         LoadedContent out;
         out.file = label;
         out.errors.push_back(label + ": cannot read the file");
@@ -427,7 +419,7 @@ LoadedContent ContentLoader::LoadTemplateFile(std::string_view path) {
 std::vector<std::string> ContentLoader::ReadBuildList(std::vector<std::string>& errors) {
     std::string label = FileLabel("scenes.json");
     std::string text;
-    if (!ReadText(Assets::FullPath("scenes.json"), text)) {
+    if (!Assets::ReadText(Assets::FullPath("scenes.json"), text)) {
         errors.push_back(label + ": cannot read the file");
         return {};
     }

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/Assets.h"
 #include "platform/Log.h"
@@ -210,14 +208,12 @@ bool InputMapping::Parse(const std::string& text, const std::string& label, Inpu
 }
 
 bool InputMapping::LoadFile(const std::string& file, InputMapping& out, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!Assets::ReadText(file, text)) {
         error = file + ": cannot open the file";
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), file, out, error);
+    return Parse(text, file, out, error);
 }
 
 // ---------------------------------------------------------------- world

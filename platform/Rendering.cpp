@@ -1,9 +1,7 @@
 #include "platform/Rendering.h"
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/Assets.h"
 #include "platform/Registry.h"
@@ -76,13 +74,11 @@ std::shared_ptr<Material> LoadMaterialFile(const std::string& file, std::string&
         error = file + ": " + (key.empty() ? "" : key + ": ") + reason;
         return nullptr;
     };
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return fail("", "cannot open the file");
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text;
+    if (!Assets::ReadText(file, text)) return fail("", "cannot open the file");
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(text.str());
+        j = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
         return fail("", std::string("not valid JSON: ") + e.what());
     }

@@ -191,4 +191,30 @@ bool LoadEnumValue(const Json& j, const EnumNames& names, int& out, LoadContext&
     return false;
 }
 
+namespace {
+// A content loader with nothing loaded: plain values decode, references find nothing.
+struct PlainValues final : LoadContext {
+    std::string error;
+    void Error(const std::string& reason) override { error = reason; }
+    void ResolveLater(const Json& v, std::function<bool(const Json&, LoadContext&)> fn) override { fn(v, *this); }
+    SceneObject* ObjectRef(const Json&) override { return nullptr; }
+    Component* ComponentRef(const Json&, const std::function<bool(Component*)>&) override { return nullptr; }
+    TemplateRef Template(const Json&) override { return nullptr; }
+    std::shared_ptr<const void> Asset(std::type_index, const Json&) override { return nullptr; }
+};
+}  // namespace
+
+bool Registry::Author(Component& c, std::string_view field, const Json& value, std::string& error) {
+    const TypeInfo* type = c.type() ? c.type() : FindByType(typeid(c));
+    const FieldInfo* info = type ? type->FindField(field) : nullptr;
+    if (!info) {
+        error = "no field " + std::string(field);
+        return false;
+    }
+    PlainValues context;
+    if (info->load(c, value, context)) return true;
+    error = std::string(field) + ": " + context.error;
+    return false;
+}
+
 }  // namespace dw

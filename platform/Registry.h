@@ -200,6 +200,9 @@ struct Registry {
     static void ApplyWiring(Component& c);
     // Wires every component in the subtree (for scenes built in code, as tests do).
     static void ApplyWiringTree(SceneObject& root);
+    // Sets one plain value (a number, text, colour, list of those; no reference) through the
+    // component's registered field, as a content file would. False with the reason otherwise.
+    static bool Author(Component& c, std::string_view field, const Json& value, std::string& error);
 };
 
 namespace detail {

@@ -30,27 +30,8 @@ constexpr float kTwoPi = 6.2831853f;
 
 // Authors a plain value through the component's registered field, as a content file would.
 void Author(dw::Component& c, const std::string& field, const nlohmann::json& value) {
-    struct Context final : dw::LoadContext {
-        void Error(const std::string& reason) override {
-            dw::Log::Write("Crowd workload: " + reason);
-        }
-        void ResolveLater(const dw::Json& v,
-                          std::function<bool(const dw::Json&, LoadContext&)> fn) override {
-            fn(v, *this);
-        }
-        dw::SceneObject* ObjectRef(const dw::Json&) override { return nullptr; }
-        dw::Component* ComponentRef(const dw::Json&,
-                                    const std::function<bool(dw::Component*)>&) override {
-            return nullptr;
-        }
-        dw::TemplateRef Template(const dw::Json&) override { return nullptr; }
-        std::shared_ptr<const void> Asset(std::type_index, const dw::Json&) override {
-            return nullptr;
-        }
-    } context;
-    const dw::TypeInfo* type = c.type() ? c.type() : dw::Registry::FindByType(typeid(c));
-    if (const dw::FieldInfo* info = type ? type->FindField(field) : nullptr)
-        info->load(c, value, context);
+    std::string error;
+    if (!dw::Registry::Author(c, field, value, error)) dw::Log::Write("Crowd workload: " + error);
 }
 
 std::shared_ptr<const dw::AnimatorController> CrowdController() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "SceneText.h"
 #include "match/FloatingEnemyController.h"
 #include "match/GameManager.h"
 #include "match/PauseMenu.h"
@@ -130,19 +131,7 @@ protected:
 
     // Loads the objects (JSON object texts, all of one file so they can refer to each other) into
     // the arena, in order; any loader error fails the test.
-    void Load(std::initializer_list<std::string_view> objects) {
-        std::string text = R"({ "objects": [)";
-        bool first = true;
-        for (std::string_view o : objects) {
-            if (!first) text += ",";
-            text += o;
-            first = false;
-        }
-        text += "] }";
-        dw::LoadedContent content = dw::ContentLoader::LoadSceneText("test.json", text);
-        for (const std::string& e : content.errors) ADD_FAILURE() << e;
-        for (auto& root : content.roots) arena->AddRoot(std::move(root));
-    }
+    void Load(std::initializer_list<std::string_view> objects) { scenetext::LoadInto(*arena, objects); }
     // The arena and one character.
     void LoadArenaWithPlayer() { Load({kArena, Character()}); }
 

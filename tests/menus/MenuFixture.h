@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "SceneText.h"
 #include "menus/Character.h"
 #include "menus/CustomizeModels.h"
 #include "menus/LevelLoader.h"
@@ -57,19 +58,7 @@ protected:
 
     // Loads the objects (JSON object texts of one file, so they can refer to each other) into the
     // test scene; any loader error fails the test.
-    void Load(std::initializer_list<std::string_view> objects) {
-        std::string text = R"({ "objects": [)";
-        bool first = true;
-        for (std::string_view o : objects) {
-            if (!first) text += ",";
-            text += o;
-            first = false;
-        }
-        text += "] }";
-        dw::LoadedContent content = dw::ContentLoader::LoadSceneText("test.json", text);
-        for (const std::string& e : content.errors) ADD_FAILURE() << e;
-        for (auto& root : content.roots) scene->AddRoot(std::move(root));
-    }
+    void Load(std::initializer_list<std::string_view> objects) { scenetext::LoadInto(*scene, objects); }
 
     // A scene of the build list, loaded at once and made active.
     dw::Scene* LoadNow(int buildIndex) {

@@ -37,27 +37,8 @@ namespace zombietest {
 
 // Sets an authored value through the component's registered field, as a content file would.
 inline void Author(dw::Component& c, const std::string& field, const nlohmann::json& value) {
-    struct Context final : dw::LoadContext {
-        std::string error;
-        void Error(const std::string& reason) override { error = reason; }
-        void ResolveLater(const dw::Json& v,
-                          std::function<bool(const dw::Json&, LoadContext&)> fn) override {
-            fn(v, *this);
-        }
-        dw::SceneObject* ObjectRef(const dw::Json&) override { return nullptr; }
-        dw::Component* ComponentRef(const dw::Json&,
-                                    const std::function<bool(dw::Component*)>&) override {
-            return nullptr;
-        }
-        dw::TemplateRef Template(const dw::Json&) override { return nullptr; }
-        std::shared_ptr<const void> Asset(std::type_index, const dw::Json&) override {
-            return nullptr;
-        }
-    } context;
-    const dw::TypeInfo* type = c.type() ? c.type() : dw::Registry::FindByType(typeid(c));
-    const dw::FieldInfo* info = type ? type->FindField(field) : nullptr;
-    ASSERT_NE(info, nullptr) << "no field " << field;
-    ASSERT_TRUE(info->load(c, value, context)) << field << ": " << context.error;
+    std::string error;
+    ASSERT_TRUE(dw::Registry::Author(c, field, value, error)) << error;
 }
 
 // Rises for 3 s (the event at its end calls StartChasePlayer), chases, spits (the event a

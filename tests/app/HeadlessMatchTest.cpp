@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "MatchStatics.h"
 #include "app/MatchRunner.h"
 #include "match/FloatingEnemyController.h"
 #include "match/GameManager.h"
@@ -55,13 +56,7 @@ protected:
         ResetStatics();
         dw::Assets::SetContentRoot(previousRoot_);
     }
-    // A match is a process of its own in the game; here several share one, so what one arena
-    // leaves in the statics is cleared before the next.
-    static void ResetStatics() {
-        FloatingEnemyController::PopupScoreTxt.reset();
-        FloatingEnemyController::canvas.reset();
-        PauseMenu::GameIsPaused = false;
-    }
+    static void ResetStatics() { matchstatics::ResetArenaStatics(); }
 
     RunOptions Options(uint64_t seed, double timeLimit, bool autoplay = true) const {
         RunOptions o;

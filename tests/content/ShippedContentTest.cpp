@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "MatchStatics.h"
 #include "match/FloatingEnemyController.h"
 #include "match/GameManager.h"
 #include "match/PauseMenu.h"
@@ -123,12 +124,7 @@ protected:
         ResetStatics();
         dw::Assets::SetContentRoot(previousRoot_);
     }
-    // The popup template outlives arenas: one loaded from another test's content must not leak in.
-    static void ResetStatics() {
-        FloatingEnemyController::PopupScoreTxt.reset();
-        FloatingEnemyController::canvas.reset();
-        PauseMenu::GameIsPaused = false;
-    }
+    static void ResetStatics() { matchstatics::ResetArenaStatics(); }
 
 private:
     std::string previousRoot_;

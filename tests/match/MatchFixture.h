@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "MatchStatics.h"
 #include "SceneText.h"
 #include "match/FloatingEnemyController.h"
 #include "match/GameManager.h"
@@ -122,9 +123,7 @@ protected:
     static void ResetStatics() {
         GameManager::Instance.reset();
         ScoreManager::Instance.reset();
-        FloatingEnemyController::PopupScoreTxt.reset();
-        FloatingEnemyController::canvas.reset();
-        PauseMenu::GameIsPaused = false;
+        matchstatics::ResetArenaStatics();
         CustomizeModels::currentHead = CustomizeModels::currentColorHead = 0;
         CustomizeModels::currentBody = CustomizeModels::currentColorBody = 0;
     }

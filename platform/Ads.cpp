@@ -41,7 +41,9 @@ bool AdSettings::Parse(const std::string& text, const std::string& label, AdSett
         {"fullScreenLatency", &AdSettings::fullScreenLatency},
         {"placementLatency", &AdSettings::placementLatency},
     };
-    for (const auto& [key, v] : j.items()) {
+    for (const auto& item : j.items()) {
+        const std::string& key = item.key();
+        const auto& v = item.value();
         auto id = std::find_if(std::begin(ids), std::end(ids),
                                [&](const auto& e) { return key == e.first; });
         auto lat = std::find_if(std::begin(latencies), std::end(latencies),

@@ -201,7 +201,10 @@ private:
         auto obj = std::make_unique<SceneObject>(name);
         SceneObject& o = *obj;
 
-        for (const auto& [key, value] : j.items()) {
+        for (const auto& item : j.items()) {
+            // Named copies, not structured bindings: the lambdas below capture them.
+            const std::string& key = item.key();
+            const Json& value = item.value();
             At(&o, path, key);
             if (key == "name" || key == "components" || key == "children") continue;
             if (key == "tag") {

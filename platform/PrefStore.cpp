@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
+#include <fmt/format.h>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -57,14 +57,11 @@ json EncodeFloat(float f) {
     // The shortest decimal form of the float, so that the file reads 0.3 rather than
     // 0.30000001192092896. Parsed as a double and cast back it must give the same float; where
     // double rounding would spoil that, the exact double value of the float is written instead.
-    char buf[64];
-    // to_chars and from_chars ignore the locale, unlike printf and strtod.
-    auto out = std::to_chars(buf, buf + sizeof buf, f);
-    double d = 0.0;
-    if (out.ec == std::errc() && std::from_chars(buf, out.ptr, d).ec == std::errc() &&
-        static_cast<float>(d) == f) {
-        return d;
-    }
+    // fmt writes the shortest form that reads back as the same float, whatever the locale;
+    // the JSON parser reads it back the same way.
+    const std::string text = fmt::format("{}", f);
+    const json parsed = json::parse(text, nullptr, false);
+    if (parsed.is_number() && static_cast<float>(parsed.get<double>()) == f) return parsed.get<double>();
     return static_cast<double>(f);
 }
 

@@ -4,7 +4,7 @@
 // call. It then resumes between frames: after `co_await NextFrame{}` on the next frame (also at time
 // scale 0), after `co_await wait` with a `WaitSeconds` once that much game time has passed.
 #include <type_traits>
-#include <coroutine>
+#include "platform/Coroutine.h"
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,10 +30,10 @@ public:
         promise_type(Self& self, Args&...) : bound(static_cast<Component*>(&self)) {}
 
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(co::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        co::suspend_always initial_suspend() noexcept { return {}; }
+        co::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
 
@@ -43,13 +43,13 @@ public:
     };
 
     Routine() = default;
-    explicit Routine(std::coroutine_handle<promise_type> h) : handle_(h) {}
+    explicit Routine(co::coroutine_handle<promise_type> h) : handle_(h) {}
     Routine(Routine&& o) noexcept : handle_(o.handle_) { o.handle_ = {}; }
     Routine& operator=(Routine&& o) noexcept;
     Routine(const Routine&) = delete;
     ~Routine();
 
-    std::coroutine_handle<promise_type> Release() {
+    co::coroutine_handle<promise_type> Release() {
         auto h = handle_;
         handle_ = {};
         return h;
@@ -57,13 +57,13 @@ public:
     bool Valid() const { return static_cast<bool>(handle_); }
 
 private:
-    std::coroutine_handle<promise_type> handle_;
+    co::coroutine_handle<promise_type> handle_;
 };
 
 // Wait one frame. Frame waits go on at time scale 0.
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept {
+    void await_suspend(co::coroutine_handle<Routine::promise_type> h) const noexcept {
         h.promise().waitKind = WaitKind::Frame;
     }
     void await_resume() const noexcept {}
@@ -78,7 +78,7 @@ public:
     float Seconds() const { return seconds_; }
 
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept {
+    void await_suspend(co::coroutine_handle<Routine::promise_type> h) const noexcept {
         h.promise().waitKind = WaitKind::Seconds;
         h.promise().waitSeconds = seconds_;
     }
@@ -92,7 +92,7 @@ private:
 class RoutineRunner {
 public:
     struct Entry {
-        std::coroutine_handle<Routine::promise_type> handle;
+        co::coroutine_handle<Routine::promise_type> handle;
         Component* owner = nullptr;
         std::string name;
         WaitKind kind = WaitKind::None;

@@ -1,6 +1,6 @@
 #include "app/Renderer3D.h"
 
-#include <epoxy/gl.h>
+#include "app/Gl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,8 +24,7 @@ namespace {
 
 // ---------------------------------------------------------------- shaders
 
-const char* kMeshVS = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+const char* kMeshVS = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
@@ -42,8 +41,7 @@ void main() {
     gl_Position = uViewProj * w;
 })";
 
-const char* kMeshFS = R"(#version 330 core
-in vec3 vNormal;
+const char* kMeshFS = R"(in vec3 vNormal;
 in vec3 vWorld;
 in vec4 vLight;
 uniform vec4 uColor;
@@ -91,18 +89,15 @@ void main() {
     fragColor = vec4(mix(c, uFogColor, fog * 0.85), uColor.a);
 })";
 
-const char* kDepthVS = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+const char* kDepthVS = R"(layout(location = 0) in vec3 aPos;
 uniform mat4 uModel;
 uniform mat4 uLightViewProj;
 void main() { gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0); })";
 
-const char* kDepthFS = R"(#version 330 core
-void main() {})";
+const char* kDepthFS = R"(void main() {})";
 
 // Camera-facing quads (particles) or quads lying on the ground (blob shadows), one per instance.
-const char* kSpriteVS = R"(#version 330 core
-layout(location = 0) in vec2 aCorner;
+const char* kSpriteVS = R"(layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 aCentreSize;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
@@ -119,8 +114,7 @@ void main() {
     gl_Position = uViewProj * vec4(p, 1.0);
 })";
 
-const char* kSpriteFS = R"(#version 330 core
-in vec2 vCorner;
+const char* kSpriteFS = R"(in vec2 vCorner;
 in vec4 vColor;
 uniform bool uFlat;
 out vec4 fragColor;
@@ -131,8 +125,7 @@ void main() {
     fragColor = vec4(vColor.rgb, vColor.a * a);
 })";
 
-const char* kGridVS = R"(#version 330 core
-layout(location = 0) in vec2 aCorner;
+const char* kGridVS = R"(layout(location = 0) in vec2 aCorner;
 uniform mat4 uViewProj;
 uniform vec3 uCentre;
 uniform float uHalf;
@@ -142,8 +135,7 @@ void main() {
     gl_Position = uViewProj * vec4(vWorld, 1.0);
 })";
 
-const char* kGridFS = R"(#version 330 core
-in vec3 vWorld;
+const char* kGridFS = R"(in vec3 vWorld;
 uniform vec3 uCameraPos;
 uniform vec3 uLineColor;
 out vec4 fragColor;
@@ -163,7 +155,8 @@ void main() {
 
 GLuint Compile(GLenum type, const char* source, std::string& error) {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* parts[2] = {dw::gl::ShaderPrelude(), source};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -389,7 +382,8 @@ void Renderer3D::Impl::EnsureShadowMap(int size) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
-    glDrawBuffer(GL_NONE);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     shadowSize = size;
@@ -437,11 +431,7 @@ Renderer3D::~Renderer3D() = default;
 const Renderer3D::Stats& Renderer3D::stats() const { return impl_->stats; }
 
 bool Renderer3D::Init(std::string& error) {
-    if (epoxy_gl_version() < 33) {
-        error = "OpenGL 3.3 is needed; the context offers " + std::to_string(epoxy_gl_version() / 10) +
-                "." + std::to_string(epoxy_gl_version() % 10);
-        return false;
-    }
+    if (!dw::gl::CheckContext(error)) return false;
     Impl& m = *impl_;
     if (!(m.mesh.id = Link(kMeshVS, kMeshFS, error))) return false;
     if (!(m.depth.id = Link(kDepthVS, kDepthFS, error))) return false;

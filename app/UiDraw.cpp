@@ -1,7 +1,6 @@
 #include "app/UiDraw.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
@@ -14,6 +13,7 @@
 #include <map>
 #include <vector>
 
+#include "app/Gl.h"
 #include "app/UiDrawLayout.h"
 #include "platform/Ads.h"
 #include "platform/Assets.h"
@@ -457,7 +457,7 @@ bool UiDraw::Init(SDL_Window* window, const std::string& fontPath, std::string& 
     impl_->window = window;
     impl_->LoadFonts(fontPath);
     if (!ImGui_ImplSDL2_InitForOpenGL(window, SDL_GL_GetCurrentContext()) ||
-        !ImGui_ImplOpenGL3_Init("#version 330 core")) {
+        !ImGui_ImplOpenGL3_Init(dw::gl::ImGuiGlslVersion())) {
         error = "the interface could not start its OpenGL drawing";
         ImGui::DestroyContext();
         return false;

@@ -8,7 +8,6 @@
 // Switches for looking at the game from a script: DEADWAVE_SCREENSHOT (below) and
 // DEADWAVE_STATS=1, which logs the frame rate and what was drawn every five seconds.
 #include <SDL.h>
-#include <epoxy/gl.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "app/AudioOut.h"
+#include "app/Gl.h"
 #include "app/Renderer3D.h"
 #include "app/RunOptions.h"
 #include "app/UiDraw.h"
@@ -461,12 +461,7 @@ int RunWindow(const RunOptions& options) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         dw::Log::Write(std::string("window: no gamepad support: ") + SDL_GetError());
 
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    dw::gl::RequestContextAttributes();
     SDL_Window* window = SDL_CreateWindow("Deadwave", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           dw::Screen::kDefaultWidth, dw::Screen::kDefaultHeight,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -477,7 +472,7 @@ int RunWindow(const RunOptions& options) {
     }
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
-        std::fprintf(stderr, "deadwave: no OpenGL 3.3 core context: %s (try --headless)\n", SDL_GetError());
+        std::fprintf(stderr, "deadwave: no %s context: %s (try --headless)\n", dw::gl::ContextName(), SDL_GetError());
         SDL_DestroyWindow(window);
         SDL_Quit();
         return 1;

@@ -1,15 +1,11 @@
 #include "platform/NavMesh.h"
 
-#include <DetourNavMesh.h>
-#include <DetourNavMeshBuilder.h>
-#include <DetourNavMeshQuery.h>
-#include <Recast.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "platform/Log.h"
+#include "platform/NavBackend.h"
 #include "platform/NavAgent.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
@@ -18,25 +14,11 @@ namespace dw {
 
 namespace {
 
-constexpr unsigned short kWalkableFlag = 1;
-constexpr int kVertsPerPoly = 6;
-constexpr int kQueryNodes = 512;
-// moveAlongSurface searches at most 64 polygons; a shorter list could lose the one it ended on.
-constexpr int kMaxVisited = 64;
 // Half extents of the search for an agent's place: first close by, then across a large obstacle.
 constexpr float kNearExtent[3] = {2, 4, 2};
 constexpr float kFarExtent[3] = {25, 10, 25};
 
-// Input of a bake, in world space.
-struct Geometry {
-    std::vector<float> verts;
-    std::vector<int> tris;
-    struct Footprint {
-        std::vector<float> hull;  // x, y, z per vertex; y unused
-        float minY = 0, maxY = 0;
-    };
-    std::vector<Footprint> obstacles;
-};
+using Geometry = NavGeometry;
 
 // The eight corners of a box in world space.
 std::array<Vec3, 8> BoxCorners(const SceneObject& o, Vec3 center, Vec3 size) {
@@ -103,35 +85,12 @@ void Gather(Geometry& g, const SceneObject& o) {
     for (const auto& ch : o.children()) Gather(g, *ch);
 }
 
-// Owners of Recast's intermediate results.
-struct RecastParts {
-    rcHeightfield* hf = nullptr;
-    rcCompactHeightfield* chf = nullptr;
-    rcContourSet* cset = nullptr;
-    rcPolyMesh* pmesh = nullptr;
-    ~RecastParts() {
-        rcFreeHeightField(hf);
-        rcFreeCompactHeightfield(chf);
-        rcFreeContourSet(cset);
-        rcFreePolyMesh(pmesh);
-    }
-};
-
 }  // namespace
 
 struct NavWorld::Mesh {
     const Scene* scene = nullptr;
     uint32_t id = 0;
-    dtNavMesh* nav = nullptr;
-    dtNavMeshQuery* query = nullptr;
-    dtQueryFilter filter;
-    int polygons = 0;
-    Mesh() = default;
-    Mesh(const Mesh&) = delete;
-    ~Mesh() {
-        dtFreeNavMeshQuery(query);
-        dtFreeNavMesh(nav);
-    }
+    std::unique_ptr<NavMeshData> data;
 };
 
 NavWorld::NavWorld(Engine& engine) : engine_(engine) {}
@@ -158,96 +117,13 @@ bool NavWorld::Bake(Scene& scene, std::string* error) {
     for (const auto& root : scene.roots()) Gather(g, *root);
     if (g.tris.empty()) return true;
 
-    const NavBakeSettings& s = settings_;
-    const int nv = static_cast<int>(g.verts.size() / 3);
-    const int nt = static_cast<int>(g.tris.size() / 3);
-    float bmin[3], bmax[3];
-    rcCalcBounds(g.verts.data(), nv, bmin, bmax);
-    // Room below the ground for the rounding of its height, and above it for the agents.
-    bmin[1] -= 1.0f;
-    bmax[1] += s.agentHeight + 1.0f;
-
-    const int walkableHeight = static_cast<int>(std::ceil(s.agentHeight / s.cellHeight));
-    const int walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / s.cellHeight));
-    const int walkableRadius = static_cast<int>(std::ceil(s.agentRadius / s.cellSize));
-    int w = 0, h = 0;
-    rcCalcGridSize(bmin, bmax, s.cellSize, &w, &h);
-
-    rcContext ctx(false);
-    RecastParts p;
-    p.hf = rcAllocHeightfield();
-    if (!p.hf || !rcCreateHeightfield(&ctx, *p.hf, w, h, bmin, bmax, s.cellSize, s.cellHeight))
-        return fail("out of memory for the heightfield");
-    std::vector<unsigned char> areas(static_cast<size_t>(nt), RC_NULL_AREA);
-    rcMarkWalkableTriangles(&ctx, s.agentMaxSlope, g.verts.data(), nv, g.tris.data(), nt,
-                            areas.data());
-    if (!rcRasterizeTriangles(&ctx, g.verts.data(), nv, g.tris.data(), areas.data(), nt, *p.hf,
-                              walkableClimb))
-        return fail("rasterizing the ground failed");
-    rcFilterLowHangingWalkableObstacles(&ctx, walkableClimb, *p.hf);
-    rcFilterLedgeSpans(&ctx, walkableHeight, walkableClimb, *p.hf);
-    rcFilterWalkableLowHeightSpans(&ctx, walkableHeight, *p.hf);
-
-    p.chf = rcAllocCompactHeightfield();
-    if (!p.chf || !rcBuildCompactHeightfield(&ctx, walkableHeight, walkableClimb, *p.hf, *p.chf))
-        return fail("building the compact heightfield failed");
-    // Obstacles are cut before the erosion, so that agents keep their radius off them as well.
-    for (auto& f : g.obstacles)
-        rcMarkConvexPolyArea(&ctx, f.hull.data(), static_cast<int>(f.hull.size() / 3),
-                             f.minY - s.agentMaxClimb, f.maxY + s.cellHeight, RC_NULL_AREA, *p.chf);
-    if (!rcErodeWalkableArea(&ctx, walkableRadius, *p.chf))
-        return fail("eroding the walkable area failed");
-    if (!rcBuildDistanceField(&ctx, *p.chf)) return fail("building the distance field failed");
-    if (!rcBuildRegions(&ctx, *p.chf, 0, 4 * 4, 20 * 20))
-        return fail("building the regions failed");
-
-    p.cset = rcAllocContourSet();
-    const int maxEdgeLen = static_cast<int>(12.0f / s.cellSize);
-    if (!p.cset || !rcBuildContours(&ctx, *p.chf, 1.3f, maxEdgeLen, *p.cset))
-        return fail("building the contours failed");
-    p.pmesh = rcAllocPolyMesh();
-    if (!p.pmesh || !rcBuildPolyMesh(&ctx, *p.cset, kVertsPerPoly, *p.pmesh))
-        return fail("building the polygons failed");
-    if (p.pmesh->npolys == 0) return fail("no walkable area is left (ground too small or covered)");
-    for (int i = 0; i < p.pmesh->npolys; ++i)
-        p.pmesh->flags[i] = p.pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkableFlag : 0;
-
-    // No detail mesh: heights come from the polygons, which is exact for the flat arenas.
-    dtNavMeshCreateParams params{};
-    params.verts = p.pmesh->verts;
-    params.vertCount = p.pmesh->nverts;
-    params.polys = p.pmesh->polys;
-    params.polyAreas = p.pmesh->areas;
-    params.polyFlags = p.pmesh->flags;
-    params.polyCount = p.pmesh->npolys;
-    params.nvp = p.pmesh->nvp;
-    params.walkableHeight = s.agentHeight;
-    params.walkableRadius = s.agentRadius;
-    params.walkableClimb = s.agentMaxClimb;
-    rcVcopy(params.bmin, p.pmesh->bmin);
-    rcVcopy(params.bmax, p.pmesh->bmax);
-    params.cs = s.cellSize;
-    params.ch = s.cellHeight;
-    params.buildBvTree = true;
-    unsigned char* data = nullptr;
-    int dataSize = 0;
-    if (!dtCreateNavMeshData(&params, &data, &dataSize))
-        return fail("creating the navmesh data failed");
-
+    std::string why;
+    auto data = BakeNavMesh(g, settings_, why);
+    if (!data) return fail(why);
     auto m = std::make_unique<Mesh>();
     m->scene = &scene;
     m->id = nextMeshId_++;
-    m->polygons = p.pmesh->npolys;
-    m->nav = dtAllocNavMesh();
-    if (!m->nav || dtStatusFailed(m->nav->init(data, dataSize, DT_TILE_FREE_DATA))) {
-        dtFree(data);
-        return fail("initialising the navmesh failed");
-    }
-    m->query = dtAllocNavMeshQuery();
-    if (!m->query || dtStatusFailed(m->query->init(m->nav, kQueryNodes)))
-        return fail("initialising the navmesh query failed");
-    m->filter.setIncludeFlags(kWalkableFlag);
-    m->filter.setExcludeFlags(0);
+    m->data = std::move(data);
     meshes_.push_back(std::move(m));
     return true;
 }
@@ -268,7 +144,7 @@ bool NavWorld::HasMesh(const Scene& scene) const { return MeshOf(&scene) != null
 
 int NavWorld::PolygonCount(const Scene& scene) const {
     Mesh* m = MeshOf(&scene);
-    return m ? m->polygons : 0;
+    return m ? m->data->PolygonCount() : 0;
 }
 
 bool NavWorld::NearestPoint(const Scene& scene, Vec3 p, Vec3 halfExtent, Vec3& out) const {
@@ -276,9 +152,8 @@ bool NavWorld::NearestPoint(const Scene& scene, Vec3 p, Vec3 halfExtent, Vec3& o
     if (!m) return false;
     const float c[3] = {p.x, p.y, p.z};
     const float e[3] = {halfExtent.x, halfExtent.y, halfExtent.z};
-    dtPolyRef ref = 0;
     float q[3];
-    if (dtStatusFailed(m->query->findNearestPoly(c, e, &m->filter, &ref, q)) || !ref) return false;
+    if (!m->data->Nearest(c, e, q)) return false;
     out = Vec3(q[0], q[1], q[2]);
     return true;
 }
@@ -329,7 +204,7 @@ void NavWorld::Constrain(NavAgent& a, Mesh& m) {
     const Vec3 p = o.position();
     const float end[3] = {p.x, p.y, p.z};
     float result[3];
-    dtPolyRef ref = 0;
+    uint32_t ref = 0;
 
     const float dx = p.x - r.position.x, dz = p.z - r.position.z;
     bool slide = r.polygon != 0 && r.meshId == m.id &&
@@ -338,18 +213,12 @@ void NavWorld::Constrain(NavAgent& a, Mesh& m) {
         if (dx == 0 && dz == 0) return;
         // Start and end at the same height: Detour bounds its search by the 3D distance.
         const float start[3] = {r.position.x, p.y, r.position.z};
-        dtPolyRef visited[kMaxVisited];
-        int count = 0;
-        dtStatus st = m.query->moveAlongSurface(r.polygon, start, end, &m.filter, result, visited,
-                                                &count, kMaxVisited);
-        if (dtStatusFailed(st) || count == 0)
-            slide = false;
-        else
-            ref = visited[count - 1];
+        ref = m.data->MoveAlong(r.polygon, start, end, result);
+        slide = ref != 0;
     }
     if (!slide) {
-        m.query->findNearestPoly(end, kNearExtent, &m.filter, &ref, result);
-        if (!ref) m.query->findNearestPoly(end, kFarExtent, &m.filter, &ref, result);
+        ref = m.data->Nearest(end, kNearExtent, result);
+        if (!ref) ref = m.data->Nearest(end, kFarExtent, result);
         if (!ref) {
             r.polygon = 0;  // off the mesh: left where it is, searched for again next step
             return;

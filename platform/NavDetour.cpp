@@ -1,0 +1,165 @@
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <cmath>
+
+#include "platform/NavBackend.h"
+#include "platform/NavMesh.h"
+
+namespace dw {
+
+namespace {
+
+constexpr unsigned short kWalkableFlag = 1;
+constexpr int kVertsPerPoly = 6;
+constexpr int kQueryNodes = 512;
+// moveAlongSurface searches at most 64 polygons; a shorter list could lose the one it ended on.
+constexpr int kMaxVisited = 64;
+
+// Owners of Recast's intermediate results.
+struct RecastParts {
+    rcHeightfield* hf = nullptr;
+    rcCompactHeightfield* chf = nullptr;
+    rcContourSet* cset = nullptr;
+    rcPolyMesh* pmesh = nullptr;
+    ~RecastParts() {
+        rcFreeHeightField(hf);
+        rcFreeCompactHeightfield(chf);
+        rcFreeContourSet(cset);
+        rcFreePolyMesh(pmesh);
+    }
+};
+
+class DetourMesh final : public NavMeshData {
+public:
+    dtNavMesh* nav = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtQueryFilter filter;
+    int polygons = 0;
+
+    DetourMesh() = default;
+    DetourMesh(const DetourMesh&) = delete;
+    ~DetourMesh() override {
+        dtFreeNavMeshQuery(query);
+        dtFreeNavMesh(nav);
+    }
+
+    int PolygonCount() const override { return polygons; }
+
+    uint32_t Nearest(const float center[3], const float halfExtent[3], float out[3]) const override {
+        dtPolyRef ref = 0;
+        if (dtStatusFailed(query->findNearestPoly(center, halfExtent, &filter, &ref, out))) return 0;
+        return ref;
+    }
+
+    uint32_t MoveAlong(uint32_t startPolygon, const float start[3], const float end[3],
+                       float out[3]) const override {
+        dtPolyRef visited[kMaxVisited];
+        int count = 0;
+        const dtStatus st =
+            query->moveAlongSurface(startPolygon, start, end, &filter, out, visited, &count, kMaxVisited);
+        if (dtStatusFailed(st) || count == 0) return 0;
+        return visited[count - 1];
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<NavMeshData> BakeNavMesh(const NavGeometry& g, const NavBakeSettings& s, std::string& error) {
+    auto fail = [&](const std::string& why) -> std::unique_ptr<NavMeshData> {
+        error = why;
+        return nullptr;
+    };
+        const int nv = static_cast<int>(g.verts.size() / 3);
+    const int nt = static_cast<int>(g.tris.size() / 3);
+    float bmin[3], bmax[3];
+    rcCalcBounds(g.verts.data(), nv, bmin, bmax);
+    // Room below the ground for the rounding of its height, and above it for the agents.
+    bmin[1] -= 1.0f;
+    bmax[1] += s.agentHeight + 1.0f;
+
+    const int walkableHeight = static_cast<int>(std::ceil(s.agentHeight / s.cellHeight));
+    const int walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / s.cellHeight));
+    const int walkableRadius = static_cast<int>(std::ceil(s.agentRadius / s.cellSize));
+    int w = 0, h = 0;
+    rcCalcGridSize(bmin, bmax, s.cellSize, &w, &h);
+
+    rcContext ctx(false);
+    RecastParts p;
+    p.hf = rcAllocHeightfield();
+    if (!p.hf || !rcCreateHeightfield(&ctx, *p.hf, w, h, bmin, bmax, s.cellSize, s.cellHeight))
+        return fail("out of memory for the heightfield");
+    std::vector<unsigned char> areas(static_cast<size_t>(nt), RC_NULL_AREA);
+    rcMarkWalkableTriangles(&ctx, s.agentMaxSlope, g.verts.data(), nv, g.tris.data(), nt,
+                            areas.data());
+    if (!rcRasterizeTriangles(&ctx, g.verts.data(), nv, g.tris.data(), areas.data(), nt, *p.hf,
+                              walkableClimb))
+        return fail("rasterizing the ground failed");
+    rcFilterLowHangingWalkableObstacles(&ctx, walkableClimb, *p.hf);
+    rcFilterLedgeSpans(&ctx, walkableHeight, walkableClimb, *p.hf);
+    rcFilterWalkableLowHeightSpans(&ctx, walkableHeight, *p.hf);
+
+    p.chf = rcAllocCompactHeightfield();
+    if (!p.chf || !rcBuildCompactHeightfield(&ctx, walkableHeight, walkableClimb, *p.hf, *p.chf))
+        return fail("building the compact heightfield failed");
+    // Obstacles are cut before the erosion, so that agents keep their radius off them as well.
+    for (auto& f : g.obstacles)
+        rcMarkConvexPolyArea(&ctx, f.hull.data(), static_cast<int>(f.hull.size() / 3),
+                             f.minY - s.agentMaxClimb, f.maxY + s.cellHeight, RC_NULL_AREA, *p.chf);
+    if (!rcErodeWalkableArea(&ctx, walkableRadius, *p.chf))
+        return fail("eroding the walkable area failed");
+    if (!rcBuildDistanceField(&ctx, *p.chf)) return fail("building the distance field failed");
+    if (!rcBuildRegions(&ctx, *p.chf, 0, 4 * 4, 20 * 20))
+        return fail("building the regions failed");
+
+    p.cset = rcAllocContourSet();
+    const int maxEdgeLen = static_cast<int>(12.0f / s.cellSize);
+    if (!p.cset || !rcBuildContours(&ctx, *p.chf, 1.3f, maxEdgeLen, *p.cset))
+        return fail("building the contours failed");
+    p.pmesh = rcAllocPolyMesh();
+    if (!p.pmesh || !rcBuildPolyMesh(&ctx, *p.cset, kVertsPerPoly, *p.pmesh))
+        return fail("building the polygons failed");
+    if (p.pmesh->npolys == 0) return fail("no walkable area is left (ground too small or covered)");
+    for (int i = 0; i < p.pmesh->npolys; ++i)
+        p.pmesh->flags[i] = p.pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkableFlag : 0;
+
+    // No detail mesh: heights come from the polygons, which is exact for the flat arenas.
+    dtNavMeshCreateParams params{};
+    params.verts = p.pmesh->verts;
+    params.vertCount = p.pmesh->nverts;
+    params.polys = p.pmesh->polys;
+    params.polyAreas = p.pmesh->areas;
+    params.polyFlags = p.pmesh->flags;
+    params.polyCount = p.pmesh->npolys;
+    params.nvp = p.pmesh->nvp;
+    params.walkableHeight = s.agentHeight;
+    params.walkableRadius = s.agentRadius;
+    params.walkableClimb = s.agentMaxClimb;
+    rcVcopy(params.bmin, p.pmesh->bmin);
+    rcVcopy(params.bmax, p.pmesh->bmax);
+    params.cs = s.cellSize;
+    params.ch = s.cellHeight;
+    params.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int dataSize = 0;
+    if (!dtCreateNavMeshData(&params, &data, &dataSize))
+        return fail("creating the navmesh data failed");
+
+    auto m = std::make_unique<DetourMesh>();
+    m->polygons = p.pmesh->npolys;
+    m->nav = dtAllocNavMesh();
+    if (!m->nav || dtStatusFailed(m->nav->init(data, dataSize, DT_TILE_FREE_DATA))) {
+        dtFree(data);
+        return fail("initialising the navmesh failed");
+    }
+    m->query = dtAllocNavMeshQuery();
+    if (!m->query || dtStatusFailed(m->query->init(m->nav, kQueryNodes)))
+        return fail("initialising the navmesh query failed");
+    m->filter.setIncludeFlags(kWalkableFlag);
+    m->filter.setExcludeFlags(0);
+    return m;
+}
+
+}  // namespace dw

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/AudioOut.h"
+#include "app/FrameWatch.h"
 #include "app/Gl.h"
 #include "app/Renderer3D.h"
 #include "app/RunOptions.h"
@@ -400,6 +401,7 @@ int WindowSession::Run(const ScreenshotRequest& shot, bool throttle) {
         if (shot.wanted()) delta = kFrameSeconds;
         engine_.StepFrame(static_cast<float>(delta));
         audio_.Update(engine_);
+        WatchFrame(engine_, delta);
 
         // 3. The picture: the world, then the interface over it.
         int fw = 0, fh = 0;

@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "platform/Log.h"
+#include "platform/StoreSync.h"
 
 // The file format, version 1:
 //
@@ -367,6 +368,7 @@ bool PrefStore::Save() {
         ::fsync(dfd);
         ::close(dfd);
     }
+    PersistFolder(dir.string());
     return true;
 }
 

@@ -1,0 +1,9 @@
+#pragma once
+// Lets the program's host watch the window's frames: the browser page reads the game's state
+// through it (FrameWatchWeb.cpp); on the desktop nothing watches (FrameWatchDesktop.cpp).
+namespace dw {
+class Engine;
+}
+
+// Called by the window once per frame, after the engine's step; `seconds` is the frame's length.
+void WatchFrame(const dw::Engine& engine, double seconds);

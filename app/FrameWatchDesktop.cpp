@@ -1,0 +1,3 @@
+#include "app/FrameWatch.h"
+
+void WatchFrame(const dw::Engine&, double) {}

@@ -54,14 +54,16 @@ set(WEB_LIBS ${WEB_PREFIX}/lib/libSDL2_mixer.a ${WEB_PREFIX}/lib/libSDL2.a
   ${WEB_PREFIX}/lib/libBulletDynamics.a ${WEB_PREFIX}/lib/libBulletCollision.a
   ${WEB_PREFIX}/lib/libLinearMath.a)
 set(WEB_LINK_OPTIONS -fexceptions -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
-  -sTOTAL_STACK=1048576 -sEXIT_RUNTIME=0 -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sTOTAL_STACK=1048576 -sEXIT_RUNTIME=0
   "-sEXPORTED_RUNTIME_METHODS=[FS,ccall,UTF8ToString,stringToUTF8,addRunDependency,removeRunDependency]")
 
 # The game: deadwave.js, .wasm and .data (the content folder and the interface font).
 add_executable(deadwave app/Main.cpp platform/Assets.cpp)
 target_compile_definitions(deadwave PRIVATE DEADWAVE_SOURCE_DIR="/deadwave")
 target_link_libraries(deadwave PRIVATE deadwave_web ${WEB_LIBS})
-target_link_options(deadwave PRIVATE ${WEB_LINK_OPTIONS} -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2
+# The window's frame loop runs unchanged: SDL's buffer swap and delay give the browser its turn
+# (asyncify unwinds the loop there and resumes it on the next tick).
+target_link_options(deadwave PRIVATE ${WEB_LINK_OPTIONS} -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2
   -sMAX_WEBGL_VERSION=2 -lidbfs.js -sEXPORTED_FUNCTIONS=[_main,_deadwave_state]
   "--preload-file=${CMAKE_SOURCE_DIR}/content@/deadwave/content"
   "--preload-file=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
@@ -76,10 +78,9 @@ file(GLOB_RECURSE TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp)
 # compiled a second time with that folder.
 file(WRITE "${CMAKE_BINARY_DIR}/TestAssets.cpp" "#include \"platform/Assets.cpp\"\n")
 add_executable(deadwave_tests ${TEST_SOURCES} "${CMAKE_BINARY_DIR}/TestAssets.cpp")
-set_source_files_properties("${CMAKE_BINARY_DIR}/TestAssets.cpp" PROPERTIES
-  COMPILE_DEFINITIONS DEADWAVE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+
 target_include_directories(deadwave_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-target_compile_definitions(deadwave_tests PRIVATE DEADWAVE_EXE="")
+target_compile_definitions(deadwave_tests PRIVATE DEADWAVE_EXE="" DEADWAVE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 target_link_libraries(deadwave_tests PRIVATE deadwave_web ${WEB_PREFIX}/lib/libgtest_main.a
   ${WEB_PREFIX}/lib/libgtest.a ${WEB_LIBS})
 target_link_options(deadwave_tests PRIVATE ${WEB_LINK_OPTIONS} -sENVIRONMENT=node -sNODERAWFS=1

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "MatchStatics.h"
+#include "RunsProgram.h"
 #include "app/MatchRunner.h"
 #include "match/FloatingEnemyController.h"
 #include "match/GameManager.h"
@@ -199,6 +200,7 @@ void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.args; }
 class CommandLine : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(CommandLine, BadInputGivesOneLineAndItsStatus) {
+    SKIP_UNLESS_PROGRAM_RUNS();
     const CommandCase& c = GetParam();
     const fs::path err = fs::path(::testing::TempDir()) / (std::string("deadwave-cli-") + c.name + ".txt");
     const std::string cmd = std::string("\"") + DEADWAVE_EXE + "\" " + c.args + " > \"" +
@@ -217,6 +219,7 @@ TEST_P(CommandLine, BadInputGivesOneLineAndItsStatus) {
 
 // A corrupt preference file does not stop a match: it is set aside, kept, and the player is told.
 TEST(CommandLineTest, CorruptPreferenceFileIsSetAsideAndSaid) {
+    SKIP_UNLESS_PROGRAM_RUNS();
     const fs::path dir = fs::path(::testing::TempDir()) / "deadwave-cli-corrupt-prefs";
     fs::remove_all(dir);
     fs::create_directories(dir);

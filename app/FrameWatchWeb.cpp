@@ -1,5 +1,7 @@
 // The browser page's test hook: window.deadwave.state() (web/pre.js) parses what
-// deadwave_state() returns, the game as a player sees it at the last frame shown.
+// deadwave_state() returns: the game as a player sees it at the last frame shown
+// ({scene, wave, score, health, player: [x, y, z], fps}), and the shots fired and stored best
+// scores by map for the page's tests.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -11,8 +13,10 @@
 
 #include "app/FrameWatch.h"
 #include "match/GameManager.h"
+#include "match/MapNames.h"
 #include "match/ScoreManager.h"
 #include "platform/Engine.h"
+#include "platform/PrefStore.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "player/PlayerHealth.h"
@@ -63,6 +67,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* deadwave_state() {
         j["player"] = nullptr;
     }
     j["fps"] = FramesPerSecond();
+    // Beyond what a player sees, for the page's tests: shots fired and the stored best scores.
+    j["shots"] = g_engine ? g_engine->Counter("shots") : 0;
+    nlohmann::json best = nlohmann::json::object();
+    if (const dw::PrefStore* prefs = g_engine ? g_engine->prefs() : nullptr)
+        for (const auto& map : MapNames::MAPNAMES) best[map] = prefs->GetInt(map, 0);
+    j["best"] = best;
     g_state = j.dump();
     return g_state.c_str();
 }

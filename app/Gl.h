@@ -21,6 +21,9 @@ const char* ImGuiGlslVersion();
 void RequestContextAttributes();
 // False, with a reason in `error`, when the current context lacks what the renderer needs.
 bool CheckContext(std::string& error);
+// The quality level a first start uses, before the player picks one: what the devices this
+// build runs on can usually afford.
+int DefaultQualityLevel();
 // How the context is named in messages ("OpenGL 3.3 core", "WebGL2").
 const char* ContextName();
 

@@ -25,6 +25,8 @@ bool CheckContext(std::string& error) {
     return false;
 }
 
+int DefaultQualityLevel() { return 2; }  // High
+
 const char* ContextName() { return "OpenGL 3.3 core"; }
 
 }  // namespace dw::gl

@@ -25,6 +25,10 @@ void RequestContextAttributes() {
 // The page only starts the game where WebGL2 exists, and SDL asks for nothing less.
 bool CheckContext(std::string&) { return true; }
 
+// Medium: blob shadows instead of a shadow map, which a mid-range phone's GPU cannot keep at
+// 60 frames a second at its screen's resolution.
+int DefaultQualityLevel() { return 1; }
+
 const char* ContextName() { return "WebGL2"; }
 
 }  // namespace dw::gl

@@ -496,6 +496,8 @@ int RunWindow(const RunOptions& options) {
         dw::Engine engine;  // with its standard facilities
         engine.SetPrefs(&prefs);
         engine.random().Seed(options.seed);
+        if (auto* quality = engine.system<dw::QualitySettings>())
+            quality->SetDefaultLevel(dw::gl::DefaultQualityLevel());
 
         WindowSession session(window, engine);
         std::string error;

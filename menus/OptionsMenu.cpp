@@ -10,7 +10,9 @@ void OptionsMenu::OnEnable() {
     dw::Dropdown* dropdown = qualitydropdown.get();
     if (!dropdown) return;
     const dw::PrefStore* prefs = engine().prefs();
-    dropdown->SetValue(prefs ? prefs->GetInt("Quality", 2) : 2);
+    const auto* quality = engine().system<dw::QualitySettings>();
+    const int fallback = quality ? quality->defaultLevel() : 2;
+    dropdown->SetValue(prefs ? prefs->GetInt("Quality", fallback) : fallback);
     // The dropdown may outlive this component: the listener holds it weakly.
     dropdown->onValueChanged.AddListener([self = dw::Handle<OptionsMenu>(this)](int) {
         if (OptionsMenu* menu = self.get()) menu->SetQuality();

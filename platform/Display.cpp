@@ -21,6 +21,11 @@ void QualitySettings::SetQualityLevel(int index, bool applyExpensiveChanges) {
     ++setCount_;
 }
 
+void QualitySettings::SetDefaultLevel(int index) {
+    default_ = std::clamp(index, 0, static_cast<int>(names_.size()) - 1);
+    level_ = default_;
+}
+
 void Cursor::SetCursor(std::shared_ptr<const Picture> image, Vec2 hotspot, CursorMode mode) {
     image_ = std::move(image);
     imageName_ = image_ ? image_->path : std::string();

@@ -41,6 +41,10 @@ public:
     // Clamps `index` to the range of levels. `applyExpensiveChanges` asks the frontend to apply
     // the costly parts (anti-aliasing) at once.
     void SetQualityLevel(int index, bool applyExpensiveChanges = true);
+    // The level used while the player has chosen none (2, High, unless the frontend knows its
+    // device affords less). Setting it also sets the level in use.
+    int defaultLevel() const { return default_; }
+    void SetDefaultLevel(int index);
     const std::string& levelName() const { return names_[static_cast<size_t>(level_)]; }
     // How many times a level was set, and whether the last set asked for the expensive changes.
     int setCount() const { return setCount_; }
@@ -49,6 +53,7 @@ public:
 private:
     std::vector<std::string> names_{"Low", "Medium", "High", "Ultra"};
     int level_ = 2;
+    int default_ = 2;
     int setCount_ = 0;
     bool expensive_ = true;
 };

@@ -56,15 +56,24 @@
       removeRunDependency('deadwave-store');
     });
   });
-  let busy = false, again = false;
-  Module.deadwavePersist = function () {
-    if (busy) { again = true; return; }
-    busy = true;
-    FS.syncfs(false, (err) => {
-      busy = false;
+  // Saves arriving while a copy is under way are folded into one more copy after it. The
+  // promise settles once the folder's state at the call is in the browser's storage.
+  let running = null, queued = null;
+  function copyOut() {
+    return new Promise((resolve) => FS.syncfs(false, (err) => {
       if (err) storageFailed(err);
-      if (again) { again = false; Module.deadwavePersist(); }
-    });
+      resolve();
+    }));
+  }
+  Module.deadwavePersist = function () {
+    if (!running) {
+      running = copyOut().then(() => { running = null; });
+      return running;
+    }
+    if (!queued) {
+      queued = running.then(() => { queued = null; return Module.deadwavePersist(); });
+    }
+    return queued;
   };
 
   // The test hook and the page's view of the game.

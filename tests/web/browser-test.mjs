@@ -57,7 +57,7 @@ function check(ok, what) {
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // A phone held in landscape: 915 x 412 CSS pixels at 2.625 device pixels each.
-const PHONE = { width: 915, height: 412, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true, isLandscape: true };
+const PHONE = { width: 915, height: 412, deviceScaleFactor: Number(process.env.DEADWAVE_DPR || 2.625), isMobile: true, hasTouch: true, isLandscape: true };
 
 async function waitFor(page, predicate, arg, timeout, what) {
   try {
@@ -118,7 +118,11 @@ try {
 
   // 2. PLAY, the loading screen, the arena's start screen, then the character.
   if (menu) {
+    const soundBefore = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none');
     await tap(cdp, PHONE.width * 0.5, PHONE.height * 0.866);
+    await sleep(300);
+    const soundAfter = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none');
+    check(soundAfter === 'running', `sound runs after the first tap (${soundBefore} before it, ${soundAfter} after)`);
     const arena = await waitFor(page, () => window.deadwave.state().scene === 'Parking Lot' ||
                                 window.deadwave.state().scene === 'ParkingLot', null, 20000, 'PLAY loads the arena');
     if (arena) {
@@ -165,8 +169,7 @@ try {
     prefs.values = prefs.values || {};
     prefs.values['Camp'] = { int: 4321 };
     FS.writeFile(file, JSON.stringify(prefs));
-    Module.deadwavePersist();
-    await new Promise((r) => setTimeout(r, 500));
+    await Module.deadwavePersist();
     return true;
   });
   await page.reload({ waitUntil: 'load' });
@@ -176,7 +179,81 @@ try {
     const best = (await state(page)).best;
     check(best.Camp === 4321, `a reload keeps the stored best score (Camp: ${best.Camp})`);
   }
+
+  // 6. Offline: the service worker has the whole site, so a reload with no network still starts.
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.setOfflineMode(true);
+  await page.reload({ waitUntil: 'load' });
+  await waitFor(page, () => window.deadwave && Module.calledRun && window.deadwave.state().scene === 'MainMenu',
+                null, 20000, 'the game starts with no network after the first visit');
+  if ((await state(page).catch(() => ({}))).scene === 'MainMenu') check(true, 'the game starts offline from the cache');
+  await page.setOfflineMode(false);
   check(pageErrors.length === 0, 'no page error' + (pageErrors.length ? ': ' + pageErrors.join(' | ') : ''));
+
+  // 7. A damaged stored copy is set aside and said in the console, and the game starts on defaults.
+  const messages = [];
+  await page.close();
+  const damaged = await browser.newPage();
+  damaged.on('console', (m) => messages.push(m.text()));
+  await damaged.emulate({ viewport: PHONE });
+  await damaged.goto(base, { waitUntil: 'load' });
+  // Once in the menu, whose start has saved what it saves, so the damage stays as written.
+  await waitFor(damaged, () => window.deadwave && Module.calledRun && window.deadwave.state().scene === 'MainMenu',
+                null, 20000, 'the page starts for the damage test');
+  await sleep(500);
+  await damaged.evaluate(async () => {
+    FS.writeFile('/home/web_user/.local/share/deadwave/prefs.json', '{"values": {"Camp": ');
+    await Module.deadwavePersist();
+  });
+  await damaged.reload({ waitUntil: 'load' });
+  await waitFor(damaged, () => window.deadwave && Module.calledRun && window.deadwave.state().scene === 'MainMenu',
+                null, 20000, 'the game starts on a damaged stored copy');
+  check(messages.some((t) => t.includes('set aside')), 'a damaged stored copy is set aside and said in the console');
+  check((await state(damaged)).best.Camp === 0, 'a damaged stored copy is not trusted');
+  await damaged.close();
+
+  // 8. A browser whose storage cannot keep anything: said once on the page, and the game goes on.
+  const noStore = await browser.newPage();
+  await noStore.evaluateOnNewDocument(() => {
+    Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('storage is off', 'SecurityError'); } });
+  });
+  await noStore.emulate({ viewport: PHONE });
+  await noStore.goto(base, { waitUntil: 'load' });
+  const goesOn = await waitFor(noStore, () => window.deadwave && Module.calledRun && window.deadwave.state().scene === 'MainMenu',
+                               null, 20000, 'the game starts with no storage');
+  const said = await noStore.evaluate(() => document.getElementById('notice').textContent);
+  check(goesOn && said === 'best scores will not be kept in this browser', `no storage is said once on the page ("${said}")`);
+  await noStore.close();
+
+  // 9. No WebGL2: a page that says so instead of a blank canvas.
+  const noGl = await browser.newPage();
+  await noGl.evaluateOnNewDocument(() => {
+    const real = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === 'webgl2' ? null : real.call(this, kind, ...rest);
+    };
+  });
+  await noGl.goto(base, { waitUntil: 'load' });
+  await sleep(300);
+  const glText = await noGl.evaluate(() => document.getElementById('status').innerText);
+  check(/needs WebGL 2/.test(glText), `without WebGL2 the page says so ("${glText.split('.')[0]}")`);
+  await noGl.close();
+
+  // 10. A desktop browser: the mouse presses PLAY as in the window.
+  const desk = await browser.newPage();
+  await desk.setViewport({ width: 1280, height: 720 });
+  await desk.goto(base + '?map=Camp', { waitUntil: 'load' });
+  const deskArena = await waitFor(desk, () => window.deadwave && Module.calledRun && window.deadwave.state().scene === 'Camp',
+                                  null, 20000, 'the address\'s map option opens that arena');
+  if (deskArena) check(true, 'the address\'s options reach the program (?map=Camp)');
+  await desk.goto(base, { waitUntil: 'load' });
+  if (await waitFor(desk, () => window.deadwave && Module.calledRun && window.deadwave.state().scene === 'MainMenu',
+                    null, 20000, 'the desktop page reaches the main menu')) {
+    await desk.mouse.click(640, 720 * 0.866);
+    await waitFor(desk, () => window.deadwave.state().scene === 'ParkingLot', null, 20000, 'a mouse click on PLAY loads the arena');
+    if ((await state(desk)).scene === 'ParkingLot') check(true, 'a mouse click on PLAY loads the arena');
+  }
+  await desk.close();
 } finally {
   await browser.close();
   server.close();

@@ -62,8 +62,16 @@ add_executable(deadwave app/Main.cpp platform/Assets.cpp)
 target_compile_definitions(deadwave PRIVATE DEADWAVE_SOURCE_DIR="/deadwave")
 target_link_libraries(deadwave PRIVATE deadwave_web ${WEB_LIBS})
 # The window's frame loop runs unchanged: SDL's buffer swap and delay give the browser its turn
-# (asyncify unwinds the loop there and resumes it on the next tick).
-target_link_options(deadwave PRIVATE ${WEB_LINK_OPTIONS} -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2
+# (asyncify unwinds the loop there and resumes it on the next tick). Only the functions on that
+# path are instrumented, which keeps the game's own code as fast and small as without it (3.8
+# instead of 5.8 MB): main, RunWindow (the session's Run is inlined into it), SDL's swap and
+# delay. A new caller of SDL_Delay or of the swap deeper in the window's code must be added here;
+# the browser test fails at once ("invalid state") when one is missing. Nothing else may wait:
+# file syncs are no-ops in the browser (platform/StoreSyncWeb.cpp).
+set(ASYNCIFY_PATH main RunWindow* SDL_GL_SwapWindow Emscripten_GLES_SwapWindow SDL_Delay)
+list(JOIN ASYNCIFY_PATH "," ASYNCIFY_PATH)
+target_link_options(deadwave PRIVATE ${WEB_LINK_OPTIONS} -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  "-sASYNCIFY_ONLY=[${ASYNCIFY_PATH}]" -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2
   -sMAX_WEBGL_VERSION=2 -lidbfs.js -sEXPORTED_FUNCTIONS=[_main,_deadwave_state]
   "--preload-file=${CMAKE_SOURCE_DIR}/content@/deadwave/content"
   "--preload-file=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
@@ -86,3 +94,13 @@ target_link_libraries(deadwave_tests PRIVATE deadwave_web ${WEB_PREFIX}/lib/libg
 target_link_options(deadwave_tests PRIVATE ${WEB_LINK_OPTIONS} -sENVIRONMENT=node -sNODERAWFS=1
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 "--pre-js=${CMAKE_SOURCE_DIR}/web/pre.js")
 set_target_properties(deadwave_tests PROPERTIES SUFFIX ".js")
+
+# The headless runner as WebAssembly under node, for comparing the engine's cost per frame with
+# the desktop build's on the same match (not part of the site):
+#   node --no-experimental-fetch build-web/cmake/deadwave_node.js --headless --autoplay ...
+add_executable(deadwave_node EXCLUDE_FROM_ALL app/Main.cpp "${CMAKE_BINARY_DIR}/TestAssets.cpp")
+target_compile_definitions(deadwave_node PRIVATE DEADWAVE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+target_link_libraries(deadwave_node PRIVATE deadwave_web ${WEB_LIBS})
+target_link_options(deadwave_node PRIVATE ${WEB_LINK_OPTIONS} -sENVIRONMENT=node -sNODERAWFS=1
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 "--pre-js=${CMAKE_SOURCE_DIR}/web/pre.js")
+set_target_properties(deadwave_node PROPERTIES SUFFIX ".js")

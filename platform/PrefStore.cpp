@@ -345,7 +345,7 @@ bool PrefStore::Save() {
         ::unlink(tmp.c_str());
         return fail("cannot write " + tmp + ": " + ErrnoText(err));
     }
-    if (::fsync(fd) != 0) {
+    if (!SyncToDisk(fd)) {
         int err = errno;
         ::close(fd);
         ::unlink(tmp.c_str());
@@ -365,7 +365,7 @@ bool PrefStore::Save() {
     // Make the rename itself durable; the file is already complete either way.
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
-        ::fsync(dfd);
+        SyncToDisk(dfd);
         ::close(dfd);
     }
     PersistFolder(dir.string());

@@ -6,6 +6,10 @@
 
 namespace dw {
 
+// Flushes an open file (or folder) to the disk; false with errno set when that failed. In the
+// browser this does nothing and succeeds: PersistFolder keeps the files there.
+bool SyncToDisk(int fd);
+
 // Called after a file in `folder` was saved; returns at once (the browser copies in the
 // background and reports a failure to persist once, on the page).
 void PersistFolder(const std::string& folder);

@@ -14,6 +14,9 @@ EM_JS(void, SyncFolderToBrowser, (const char* folder), {
 
 namespace dw {
 
+// The files live in memory; an fsync would wait on a copy of the whole store per call.
+bool SyncToDisk(int) { return true; }
+
 void PersistFolder(const std::string& folder) { SyncFolderToBrowser(folder.c_str()); }
 
 }  // namespace dw

@@ -104,7 +104,9 @@ try {
   await page.goto(base, { waitUntil: 'load' });
   const menu = await waitFor(page, () => window.deadwave && window.Module && Module.calledRun &&
                              window.deadwave.state().scene === 'MainMenu', null, 20000, 'the page reaches the main menu');
-  figures.load_to_menu_ms = Date.now() - started;
+  // From the start of navigation, as the page itself counts it.
+  figures.load_to_menu_ms = Math.round(await page.evaluate(() => performance.now()));
+  figures.wall_to_menu_ms = Date.now() - started;
   if (menu) {
     await sleep(500);
     await page.screenshot({ path: path.join(outDir, 'phone-menu.png') });

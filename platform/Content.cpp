@@ -32,6 +32,11 @@ void AddUnique(std::vector<std::string>& list, const std::vector<std::string>& m
         if (std::find(list.begin(), list.end(), m) == list.end()) list.push_back(m);
 }
 
+// Objects nest at most this deep in one file (the shipped content uses 4 levels). The loader, the
+// clone and the destruction of an object tree recurse once per level, so the limit keeps a
+// hostile file from running the stack out.
+constexpr int kMaxDepth = 64;
+
 // Loads one file. Errors carry the file, the object path and the field being read; a reference
 // is resolved later, with the place it was written at, once every object of the file exists.
 class FileLoader final : public LoadContext {
@@ -49,7 +54,7 @@ public:
             if (item.key() != "objects") FileError("unknown key \"" + item.key() + "\"");
         const Json& objects = doc["objects"];
         for (size_t i = 0; i < objects.size(); ++i)
-            if (auto o = Build(objects[i], "", i)) roots_.push_back(std::move(o));
+            if (auto o = Build(objects[i], "", i, 1)) roots_.push_back(std::move(o));
         Complete();
         return Finish();
     }
@@ -63,7 +68,7 @@ public:
         }
         for (const auto& item : doc.items())
             if (item.key() != "object") FileError("unknown key \"" + item.key() + "\"");
-        if (auto o = Build(doc["object"], "", 0)) roots_.push_back(std::move(o));
+        if (auto o = Build(doc["object"], "", 0, 1)) roots_.push_back(std::move(o));
         Complete();
         return Finish();
     }
@@ -180,7 +185,8 @@ private:
         if (!fn(j) && errors_.size() == before) Error("invalid value");
     }
 
-    std::unique_ptr<SceneObject> Build(const Json& j, const std::string& parentPath, size_t index) {
+    std::unique_ptr<SceneObject> Build(const Json& j, const std::string& parentPath, size_t index,
+                                       int depth) {
         std::string placeholder = (parentPath.empty() ? "" : parentPath + "/") + "(object " +
                                   std::to_string(index + 1) + ")";
         At(nullptr, placeholder, "");
@@ -252,9 +258,11 @@ private:
             At(&o, path, "children");
             if (!kids.is_array())
                 Error("expected an array");
+            else if (depth >= kMaxDepth && !kids.empty())
+                Error("objects nest deeper than " + std::to_string(kMaxDepth) + " levels");
             else
                 for (size_t i = 0; i < kids.size(); ++i)
-                    if (auto child = Build(kids[i], path, i)) o.AddChild(std::move(child));
+                    if (auto child = Build(kids[i], path, i, depth + 1)) o.AddChild(std::move(child));
         }
         return obj;
     }

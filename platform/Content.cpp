@@ -353,7 +353,12 @@ private:
         }
         pending_.clear();
         std::function<void(SceneObject&)> wire = [&](SceneObject& o) {
-            for (const auto& c : o.components()) Registry::ApplyWiring(*c);
+            for (const auto& c : o.components()) {
+                if (const TypeInfo* t = c->type())
+                    for (const auto& f : t->fields)
+                        if (f.copyWhenLeftOut && !authored_.count({c.get(), &f})) f.copyWhenLeftOut(*c);
+                Registry::ApplyWiring(*c);
+            }
             for (const auto& ch : o.children()) wire(*ch);
         };
         std::function<void(SceneObject&)> check = [&](SceneObject& o) {

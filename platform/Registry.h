@@ -170,6 +170,9 @@ struct FieldInfo {
     std::function<void(Component&, const RefMap&)> remap;
     std::function<void(Component&)> applyWire;
     std::function<bool(const Component&)> isSet;
+    // Set for a field that the loader fills with a copy of another field of the same component
+    // when the file leaves it out (after every field of the file is read).
+    std::function<void(Component&)> copyWhenLeftOut;
 };
 
 struct OpInfo {
@@ -241,6 +244,15 @@ public:
     // A field that must be wired (authored or by its wiring rule).
     template <class M> TypeBuilder& Required(std::string name, M T::*member, Wire wire = Wire::None) {
         return Field(std::move(name), member, wire, true);
+    }
+
+    // A field that is, unless the file writes it, a copy of `source` (a field declared before it).
+    template <class M> TypeBuilder& CopyOf(std::string name, M T::*member, M T::*source) {
+        Field(std::move(name), member);
+        info_.fields.back().copyWhenLeftOut = [member, source](Component& c) {
+            static_cast<T&>(c).*member = static_cast<T&>(c).*source;
+        };
+        return *this;
     }
 
     TypeBuilder& Op(std::string name, void (T::*fn)()) {

@@ -428,6 +428,11 @@ LoadedContent ContentLoader::LoadSceneText(std::string file, std::string_view te
     return loader.SceneFile(text);
 }
 
+LoadedContent ContentLoader::LoadTemplateText(std::string file, std::string_view text) {
+    FileLoader loader(std::move(file));
+    return loader.TemplateFile(text);
+}
+
 LoadedContent ContentLoader::LoadTemplateFile(std::string_view path) {
     return ReadAndLoad("templates/" + std::string(path) + ".json", true);
 }

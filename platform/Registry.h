@@ -211,6 +211,15 @@ struct Registry {
 namespace detail {
 template <class M> struct IsHandle : std::false_type {};
 template <class T> struct IsHandle<Handle<T>> : std::true_type { using Target = T; };
+// A float argument handed to an int operation: rounded toward zero and held within an int (a
+// plain cast of 1e20 would be undefined); NaN gives 0.
+inline int ToIntClamped(float f) {
+    if (!(f == f)) return 0;
+    if (f >= 2147483648.0f) return 2147483647;
+    if (f <= -2147483648.0f) return -2147483647 - 1;
+    return static_cast<int>(f);
+}
+
 template <class M> bool IsSetValue(const M& v) {
     if constexpr (IsHandle<M>::value) return static_cast<bool>(v);
     else if constexpr (std::is_same_v<M, TemplateRef>) return v != nullptr;
@@ -267,7 +276,7 @@ public:
                                  else if constexpr (std::is_same_v<V, float>) {
                                      if (auto* i = std::get_if<int>(&a)) v = static_cast<float>(*i);
                                  } else if constexpr (std::is_same_v<V, int>) {
-                                     if (auto* f = std::get_if<float>(&a)) v = static_cast<int>(*f);
+                                     if (auto* f = std::get_if<float>(&a)) v = detail::ToIntClamped(*f);
                                  }
                                  (static_cast<T&>(c).*fn)(v);
                              }});
@@ -277,6 +286,7 @@ public:
 private:
     template <class M> static std::function<void(Component&)> MakeWire(M T::*member, Wire wire) {
         return [member, wire](Component& c) {
+            (void)wire;  // not every kind of field reads it
             auto& v = static_cast<T&>(c).*member;
             if constexpr (std::is_same_v<M, Handle<SceneObject>>) {
                 if (wire == Wire::FirstChild && c.object().ChildCount() > 0) v = c.object().Child(0);

@@ -125,17 +125,20 @@ ReadResult ReadWholeFile(const std::string& path, std::string& text, mode_t& mod
 }
 
 // An advisory lock on a folder for as long as the object lives, shared by every program using a
-// preference file there. Where locks are not to be had the store goes on without one.
+// preference file there. Where locks are not to be had the store goes on without one, saying so
+// once (`said`).
 class FolderLock {
 public:
-    FolderLock(const std::string& dir, const Fault& fault) {
+    FolderLock(const std::string& dir, const Fault& fault, bool& said) {
         fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd_ < 0) return;
         int err = Injected(fault, Step::Lock);
         while (!err && ::flock(fd_, LOCK_EX) != 0) {
             if (errno != EINTR) err = errno;
         }
-        if (err) LogLine("cannot lock folder " + dir + " (" + ErrnoText(err) + "); saving anyway");
+        if (err && !said)
+            LogLine("cannot lock folder " + dir + " (" + ErrnoText(err) + "); saving without a lock");
+        said = said || err;
     }
     ~FolderLock() {
         if (fd_ >= 0) ::close(fd_);  // closing releases the lock
@@ -184,6 +187,39 @@ bool WriteAll(int fd, const std::string& data, const Fault& fault) {
         left -= static_cast<size_t>(n);
     }
     return true;
+}
+
+// Writes `data` to a new temporary file beside `target`, with permissions `mode`, and flushes it
+// to the disk. Returns its name, or an empty string (the file removed, `error` set).
+std::string WriteTempFile(const std::string& target, const std::string& data, mode_t mode,
+                          const Fault& fault, std::string& error) {
+    std::string tmp = target + ".tmp-XXXXXX";
+    int err = Injected(fault, Step::CreateTemp);
+    const int fd = err ? -1 : ::mkstemp(tmp.data());
+    if (fd < 0) {
+        error = "cannot create a temporary file: " + ErrnoText(err ? err : errno);
+        return {};
+    }
+    auto failed = [&](const std::string& what, int e, bool open) {
+        if (open) ::close(fd);
+        ::unlink(tmp.c_str());
+        error = what + " " + tmp + ": " + ErrnoText(e);
+        return std::string();
+    };
+    // mkstemp makes the file 0600.
+    err = Injected(fault, Step::Chmod);
+    if (!err && ::fchmod(fd, mode) != 0) err = errno;
+    if (err)
+        LogLine("cannot set the permissions of " + tmp + " (" + ErrnoText(err) +
+                "); saving it as it is");
+    if (!WriteAll(fd, data, fault)) return failed("cannot write", errno, true);
+    err = Injected(fault, Step::Sync);
+    if (!err && ::fsync(fd) != 0) err = errno;
+    if (err) return failed("cannot flush", err, true);
+    err = Injected(fault, Step::Close);
+    if (::close(fd) != 0 && !err) err = errno;
+    if (err) return failed("cannot close", err, false);
+    return tmp;
 }
 
 // Makes a rename in `dir` durable. Returns 0 or the errno.
@@ -252,7 +288,7 @@ bool PrefStore::Open(const std::string& path) {
     const std::string dir = FolderOf(target_);
     std::optional<FolderLock> lock;
     if (fs::is_directory(dir, ec)) {
-        lock.emplace(dir, fault);
+        lock.emplace(dir, fault, lockFailureSaid_);
         RemoveStaleTemps(target_);
     }
 
@@ -374,7 +410,7 @@ bool PrefStore::Save() {
     fs::create_directories(dir, ec);
     if (ec) return fail("cannot create folder " + dir + ": " + ec.message());
 
-    FolderLock lock(dir, fault);
+    FolderLock lock(dir, fault, lockFailureSaid_);
     // What another program saved since we last looked.
     std::string text;
     std::string why;
@@ -391,33 +427,12 @@ bool PrefStore::Save() {
         case ReadResult::Failed:
             return fail("cannot read it again before writing: " + why);
     }
-    const std::string data = prefformat::Encode(values_);
-
-    // The temporary file sits beside the target so that the rename stays on one file system.
-    std::string tmp = target_ + ".tmp-XXXXXX";
-    int err = Injected(fault, Step::CreateTemp);
-    int fd = err ? -1 : ::mkstemp(tmp.data());
-    if (fd < 0) return fail("cannot create a temporary file: " + ErrnoText(err ? err : errno));
-    auto failWithTemp = [&](const std::string& what, int err, bool open) {
-        if (open) ::close(fd);
-        ::unlink(tmp.c_str());
-        return fail(what + " " + tmp + ": " + ErrnoText(err));
-    };
-    // The new file keeps the old one's permissions (mkstemp makes it 0600).
-    int chmodErr = Injected(fault, Step::Chmod);
-    if (!chmodErr && ::fchmod(fd, mode) != 0) chmodErr = errno;
-    if (chmodErr)
-        LogLine("cannot set the permissions of " + tmp + " (" + ErrnoText(chmodErr) +
-                "); saving it as it is");
-    if (!WriteAll(fd, data, fault)) return failWithTemp("cannot write", errno, true);
-    err = Injected(fault, Step::Sync);
-    if (!err && ::fsync(fd) != 0) err = errno;
-    if (err) return failWithTemp("cannot flush", err, true);
-    err = Injected(fault, Step::Close);
-    if (::close(fd) != 0 && !err) err = errno;
-    if (err) return failWithTemp("cannot close", err, false);
+    // The temporary file sits beside the target so that the rename stays on one file system; the
+    // new file keeps the old one's permissions.
+    const std::string tmp = WriteTempFile(target_, prefformat::Encode(values_), mode, fault, why);
+    if (tmp.empty()) return fail(why);
     if (failBeforeRename) return false;
-    err = Injected(fault, Step::Rename);
+    int err = Injected(fault, Step::Rename);
     if (!err && std::rename(tmp.c_str(), target_.c_str()) != 0) err = errno;
     if (err) {
         ::unlink(tmp.c_str());

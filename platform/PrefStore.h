@@ -106,6 +106,7 @@ private:
     std::set<std::string> largest_;
     bool readOnly_ = false;
     bool unsaved_ = false;
+    bool lockFailureSaid_ = false;
 };
 
 }  // namespace dw

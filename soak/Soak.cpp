@@ -31,7 +31,8 @@
 #endif
 #endif
 #ifdef DEADWAVE_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count of bytes the program holds (GCC ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "app/MatchRunner.h"

@@ -132,7 +132,7 @@ TEST_F(PrefStoreTest, KilledSavesNeverTearTheFile) {
     int kills = 200;
     if (const char* n = std::getenv("DEADWAVE_STORE_KILLS")) kills = std::max(1, std::atoi(n));
     std::mt19937 rng(12345);
-    std::uniform_int_distribution<int> delayUs(0, 4000);
+    std::uniform_int_distribution<int> delayUs(0, 8000);
 
     int best = 0;
     int tempsLeft = 0;

@@ -45,9 +45,11 @@ namespace {
 double HeapMb() {
 #ifdef DEADWAVE_ASAN
     return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / (1 << 20);
-#else
+#elif defined(__GLIBC__)
     const struct mallinfo2 m = mallinfo2();
     return static_cast<double>(m.uordblks + m.hblkhd) / (1 << 20);
+#else
+    return 0;
 #endif
 }
 

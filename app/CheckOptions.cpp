@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fmt/format.h>
 
@@ -92,8 +93,11 @@ std::optional<std::string> PrefsPath(const std::string& path) {
     if (fs::is_directory(p, ec)) return "--prefs names a folder: " + path;
     if (!fs::is_directory(FolderOf(p), ec)) return "--prefs folder not found: " + FolderOf(p).string();
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;  // made at the first save
+    if (!S_ISREG(st.st_mode))
         return std::string("--prefs names ") + KindName(st.st_mode) + ", not a file: " + path;
+    if (::access(path.c_str(), R_OK) != 0)
+        return "--prefs file cannot be read: " + path + " (" + std::strerror(errno) + ")";
     return std::nullopt;
 }
 

@@ -22,7 +22,7 @@ std::optional<std::string> TimeLimit(const std::string& text, double& out);
 std::optional<std::string> FrameDelta(const std::string& text, float& out);
 std::optional<std::string> BenchCrowd(int zombies);
 // The preference file given with --prefs: its folder must exist, and what stands at the path
-// must be a regular file (or nothing). Reading a FIFO would block the start for ever.
+// must be a readable regular file (or nothing). Reading a FIFO would block the start for ever.
 std::optional<std::string> PrefsPath(const std::string& path);
 // The report's file: its folder must exist and be writable before the match is played, and it
 // must not be the preference file (`prefsPath`, after links) or one of its temporary files.

@@ -17,8 +17,13 @@ void PrintSummary(const MatchReport& r) {
     std::printf("  waves reached: %d   kills: %d   shots: %lld   grenades: %lld   pickups: %lld\n",
                 lastWave, r.kills, static_cast<long long>(r.shots), static_cast<long long>(r.grenadesThrown),
                 static_cast<long long>(r.pickupsTaken));
-    std::printf("  score: %d (multiplier x%d)   best score: %d before, %d now\n", r.score,
-                r.scoreMultiplier, r.bestScoreBefore, r.bestScoreAfter);
+    if (r.bestScoreSaved)
+        std::printf("  score: %d (multiplier x%d)   best score: %d before, %d now\n", r.score,
+                    r.scoreMultiplier, r.bestScoreBefore, r.bestScoreAfter);
+    else
+        std::printf("  score: %d (multiplier x%d)   best score: %d before, %d not saved (the "
+                    "preference file could not be written)\n",
+                    r.score, r.scoreMultiplier, r.bestScoreBefore, r.bestScoreAfter);
 }
 }  // namespace
 

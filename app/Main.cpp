@@ -2,11 +2,12 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
+#include "app/CheckOptions.h"
 #include "app/RunOptions.h"
 #include "match/MapNames.h"
+#include "platform/PrefStore.h"
 
 namespace {
 
@@ -24,12 +25,15 @@ int main(int argc, char** argv) {
     RunOptions o;
     bool checkContent = false;
     int benchCrowd = 0;
+    // Numbers arrive as text and are checked by checkoptions:: (the parser would take "nan",
+    // "inf", "" and "-1" for a seed).
+    std::string seed, timeLimit, frameDelta;
     app.add_flag("--headless", o.headless, "Run the frame loop with no window or sound, as fast as it can");
     app.add_option("--map", o.map, "Arena to play: \"Parking Lot\", \"Camp\" or \"Gas Station\"");
     app.add_flag("--autoplay", o.autoplay, "Let the bot play");
-    app.add_option("--seed", o.seed, "Seed of the random generator");
-    app.add_option("--time-limit", o.timeLimit, "Stop after this many seconds of game time (headless)");
-    app.add_option("--frame-delta", o.frameDelta, "Seconds per frame in headless mode (default 1/60)");
+    app.add_option("--seed", seed, "Seed of the random generator (0 to 2^64 - 1)");
+    app.add_option("--time-limit", timeLimit, "Stop after this many seconds of game time (headless)");
+    app.add_option("--frame-delta", frameDelta, "Seconds per frame in headless mode (default 1/60)");
     app.add_option("--report", o.reportPath, "Write a JSON report of the match to this file");
     app.add_option("--prefs", o.prefsPath, "Preference file (best scores, settings)");
     app.add_option("--content", o.contentDir, "Content folder (default: the game's own)");
@@ -57,22 +61,23 @@ int main(int argc, char** argv) {
     }
     if (checkContent) return RunCheckContent(o.contentDir);
     if (app.count("--bench-crowd")) {
-        if (benchCrowd < 1) return BadArgument("--bench-crowd needs a number of zombies of at least 1");
+        if (auto bad = checkoptions::BenchCrowd(benchCrowd)) return BadArgument(*bad);
         return RunBenchCrowd(benchCrowd);
     }
     bool known = false;
     for (const auto& m : MapNames::MAPNAMES) known |= m == o.map;
     if (!known) return BadArgument("unknown map \"" + o.map + "\" (maps: \"Parking Lot\", \"Camp\", \"Gas Station\")");
-    if (o.timeLimit < 0) return BadArgument("--time-limit must not be negative");
-    if (!(o.frameDelta > 0) || o.frameDelta > 1) return BadArgument("--frame-delta must be above 0 and at most 1");
-    if (!o.prefsPath.empty()) {
-        std::filesystem::path p(o.prefsPath);
-        std::error_code ec;
-        auto dir = p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
-        if (std::filesystem::is_directory(p, ec)) return BadArgument("--prefs names a folder: " + o.prefsPath);
-        if (!std::filesystem::is_directory(dir, ec)) return BadArgument("--prefs folder not found: " + dir.string());
-        if (std::filesystem::exists(p, ec) && !std::ifstream(p).good())
-            return BadArgument("--prefs file cannot be read: " + o.prefsPath);
+    if (app.count("--seed"))
+        if (auto bad = checkoptions::Seed(seed, o.seed)) return BadArgument(*bad);
+    if (app.count("--time-limit"))
+        if (auto bad = checkoptions::TimeLimit(timeLimit, o.timeLimit)) return BadArgument(*bad);
+    if (app.count("--frame-delta"))
+        if (auto bad = checkoptions::FrameDelta(frameDelta, o.frameDelta)) return BadArgument(*bad);
+    if (!o.prefsPath.empty())
+        if (auto bad = checkoptions::PrefsPath(o.prefsPath)) return BadArgument(*bad);
+    if (!o.reportPath.empty()) {
+        const std::string prefs = o.prefsPath.empty() ? dw::PrefStore::DefaultPath() : o.prefsPath;
+        if (auto bad = checkoptions::ReportPath(o.reportPath, prefs)) return BadArgument(*bad);
     }
     if (o.headless) return RunHeadless(o);
     return RunWindow(o);

@@ -39,6 +39,7 @@ bool MatchRunner::Start(std::string& error) {
     if (!options_.contentDir.empty()) dw::Assets::SetContentRoot(options_.contentDir);
     prefs_ = std::make_unique<dw::PrefStore>(options_.prefsPath.empty() ? dw::PrefStore::DefaultPath()
                                                                          : options_.prefsPath);
+    for (const auto& map : MapNames::MAPNAMES) prefs_->KeepLargest(map);
     engine_ = std::make_unique<dw::Engine>();
     engine_->SetPrefs(prefs_.get());
     engine_->random().Seed(options_.seed);
@@ -107,7 +108,7 @@ void MatchRunner::Observe() {
     for (dw::SceneObject* z : engine_->FindAllWithTag("Zombie")) {
         uint64_t key = (uint64_t(z->HandleSlot()) << 32) | z->HandleGeneration();
         if (!seen_.insert(key).second) continue;
-        living_.emplace_back(z);
+        living_.push_back({dw::Handle<dw::SceneObject>(z), key});
         if (report_.waves.empty()) continue;
         if (auto* h = z->Get<EnemyHealth>()) {
             int t = static_cast<int>(h->GetType());
@@ -115,9 +116,10 @@ void MatchRunner::Observe() {
         }
     }
     for (size_t i = 0; i < living_.size();) {
-        dw::SceneObject* z = living_[i].get();
+        dw::SceneObject* z = living_[i].zombie.get();
         if (!z || !z->CompareTag("Zombie")) {
             if (z) ++report_.kills;
+            seen_.erase(living_[i].key);
             living_[i] = living_.back();
             living_.pop_back();
         } else {
@@ -156,6 +158,7 @@ MatchReport MatchRunner::Finish() {
     report_.grenadesThrown = engine_->Counter("grenades_thrown");
     report_.pickupsTaken = engine_->Counter("pickups_taken");
     report_.bestScoreAfter = prefs_->GetInt(options_.map, 0);
+    report_.bestScoreSaved = !prefs_->Unsaved();
     for (const auto& [key, path] : kTexts) {
         dw::SceneObject* o = nullptr;
         // Texts on screens that are hidden still count: search the arena's tree directly.
@@ -192,6 +195,7 @@ std::string ReportJson(const MatchReport& r) {
     j["pickups_taken"] = r.pickupsTaken;
     j["best_score_before"] = r.bestScoreBefore;
     j["best_score_after"] = r.bestScoreAfter;
+    j["best_score_saved"] = r.bestScoreSaved;
     nlohmann::ordered_json texts;
     for (const auto& [k, v] : r.texts) texts[k] = v;
     j["texts"] = texts;

@@ -2,8 +2,8 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <unordered_set>
 #include <memory>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -44,6 +44,7 @@ struct MatchReport {
     int64_t pickupsTaken = 0;
     int bestScoreBefore = 0;
     int bestScoreAfter = 0;
+    bool bestScoreSaved = true;  // false when the preference file could not be written
     std::map<std::string, std::string> texts;
     double slowestFrameMs = 0;           // wall clock
     double meanFrameMsAtLastWave = 0;    // wall clock, over the frames of the last wave begun
@@ -64,6 +65,8 @@ public:
     MatchReport Finish();
     dw::Engine& engine() { return *engine_; }
     const MatchReport& report() const { return report_; }
+    // Zombies the runner is keeping track of: the living ones only, however long the match.
+    size_t TrackedZombies() const { return seen_.size(); }
 
 private:
     void Observe();
@@ -74,8 +77,14 @@ private:
     std::unique_ptr<dw::Engine> engine_;
     std::unique_ptr<AutoplayBot> bot_;
     MatchReport report_;
-    std::vector<dw::Handle<dw::SceneObject>> living_;
-    std::unordered_set<uint64_t> seen_;  // zombies already counted, by handle slot and generation
+    struct Living {
+        dw::Handle<dw::SceneObject> zombie;
+        uint64_t key;
+    };
+    // The zombies counted and not yet dead; `seen_` holds the same ones by handle slot and
+    // generation, so both stay as small as the crowd on the field.
+    std::vector<Living> living_;
+    std::unordered_set<uint64_t> seen_;
     bool started_ = false;
     bool over_ = false;
     double wallStart_ = 0;

@@ -493,6 +493,7 @@ int RunWindow(const RunOptions& options) {
         // goes before the context.
         if (!options.contentDir.empty()) dw::Assets::SetContentRoot(options.contentDir);
         dw::PrefStore prefs(options.prefsPath.empty() ? dw::PrefStore::DefaultPath() : options.prefsPath);
+        for (const auto& map : MapNames::MAPNAMES) prefs.KeepLargest(map);  // best scores
         dw::Engine engine;  // with its standard facilities
         engine.SetPrefs(&prefs);
         engine.random().Seed(options.seed);

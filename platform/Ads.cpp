@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Assets.h"
+#include "platform/JsonNumber.h"
 #include "platform/Log.h"
 
 namespace dw {
@@ -53,9 +54,10 @@ bool AdSettings::Parse(const std::string& text, const std::string& label, AdSett
                 return fail("\"" + key + "\" must be a non-empty string");
             s.*(id->second) = v.get<std::string>();
         } else if (lat != std::end(latencies)) {
-            if (!v.is_number() || v.get<float>() < 0)
+            float seconds = 0;
+            if (!jsonnumber::ToFloat(v, seconds) || seconds < 0)
                 return fail("\"" + key + "\" must be a number of seconds, 0 or more");
-            s.*(lat->second) = v.get<float>();
+            s.*(lat->second) = seconds;
         } else if (key == "testMode") {
             if (!v.is_boolean()) return fail("\"testMode\" must be true or false");
             s.testMode = v.get<bool>();

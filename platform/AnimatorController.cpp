@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Assets.h"
+#include "platform/JsonNumber.h"
 
 namespace dw {
 
@@ -46,15 +47,18 @@ std::string String(const Json& j, const std::string& where) {
 }
 
 float Number(const Json& j, const std::string& where, float min) {
+    float v = 0;
     if (!j.is_number()) throw Fault{where, "expected a number"};
-    float v = j.get<float>();
+    if (!jsonnumber::ToFloat(j, v)) throw Fault{where, "number out of the range of a float"};
     if (v < min) throw Fault{where, "must be at least " + std::to_string(min)};
     return v;
 }
 
 int Integer(const Json& j, const std::string& where) {
+    int v = 0;
     if (!j.is_number_integer()) throw Fault{where, "expected a whole number"};
-    return j.get<int>();
+    if (!jsonnumber::ToWholeInt(j, v)) throw Fault{where, "number out of the range of an int"};
+    return v;
 }
 
 bool Bool(const Json& j, const std::string& where) {
@@ -103,7 +107,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(std::string_
     Json root;
     try {
         root = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // parse errors, and numbers past a double
         error = source + ": not valid JSON: " + e.what();
         return nullptr;
     }

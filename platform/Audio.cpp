@@ -10,6 +10,7 @@
 #include <set>
 
 #include "platform/Assets.h"
+#include "platform/JsonNumber.h"
 #include "platform/Registry.h"
 #include "platform/SceneObject.h"
 
@@ -56,7 +57,7 @@ OJson ReadJsonFile(const std::string& file) {
     OJson j;
     try {
         j = OJson::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {  // parse errors, and numbers past a double
         throw Failure{"", std::string("not valid JSON: ") + e.what()};
     }
     if (!j.is_object()) throw Failure{"", "expected an object"};
@@ -68,8 +69,9 @@ std::string Message(const std::string& file, const Failure& f) {
 }
 
 float Number(const OJson& j, const std::string& key, float lo, float hi) {
+    float v = 0;
     if (!j.is_number()) throw Failure{key, "expected a number"};
-    float v = j.get<float>();
+    if (!jsonnumber::ToFloat(j, v)) throw Failure{key, fmt::format("must be from {} to {}", lo, hi)};
     if (!(v >= lo && v <= hi)) throw Failure{key, fmt::format("must be from {} to {}", lo, hi)};
     return v;
 }
@@ -192,8 +194,8 @@ SoundPatch ReadPatch(const OJson& j, const std::string& file) {
         } else if (k == "gain") {
             p.gain = Number(*it, k, 0, 4);
         } else if (k == "seed") {
-            if (!it->is_number_unsigned()) throw Failure{k, "expected a whole number, 0 or more"};
-            p.seed = it->get<uint32_t>();
+            if (!jsonnumber::ToUint32(*it, p.seed))
+                throw Failure{k, "expected a whole number from 0 to 4294967295"};
         } else if (k == "layers") {
             if (!it->is_array() || it->empty())
                 throw Failure{k, "expected a non-empty array of layers"};
@@ -301,6 +303,9 @@ std::shared_ptr<AudioClip> LoadSoundPatchFile(const std::string& file, std::stri
         return Synthesize(ReadPatch(ReadJsonFile(file), file));
     } catch (const Failure& f) {
         error = Message(file, f);
+        return nullptr;
+    } catch (const nlohmann::json::exception& e) {
+        error = Message(file, Failure{"", e.what()});
         return nullptr;
     }
 }
@@ -411,6 +416,9 @@ std::shared_ptr<AudioMixer> LoadMixerFile(const std::string& file, std::string& 
         return m;
     } catch (const Failure& f) {
         error = Message(file, f);
+        return nullptr;
+    } catch (const nlohmann::json::exception& e) {
+        error = Message(file, Failure{"", e.what()});
         return nullptr;
     }
 }

@@ -32,6 +32,11 @@ void AddUnique(std::vector<std::string>& list, const std::vector<std::string>& m
         if (std::find(list.begin(), list.end(), m) == list.end()) list.push_back(m);
 }
 
+// Objects nest at most this deep in one file (the shipped content uses 4 levels). The loader, the
+// clone and the destruction of an object tree recurse once per level, so the limit keeps a
+// hostile file from running the stack out.
+constexpr int kMaxDepth = 64;
+
 // Loads one file. Errors carry the file, the object path and the field being read; a reference
 // is resolved later, with the place it was written at, once every object of the file exists.
 class FileLoader final : public LoadContext {
@@ -49,7 +54,7 @@ public:
             if (item.key() != "objects") FileError("unknown key \"" + item.key() + "\"");
         const Json& objects = doc["objects"];
         for (size_t i = 0; i < objects.size(); ++i)
-            if (auto o = Build(objects[i], "", i)) roots_.push_back(std::move(o));
+            if (auto o = Build(objects[i], "", i, 1)) roots_.push_back(std::move(o));
         Complete();
         return Finish();
     }
@@ -63,7 +68,7 @@ public:
         }
         for (const auto& item : doc.items())
             if (item.key() != "object") FileError("unknown key \"" + item.key() + "\"");
-        if (auto o = Build(doc["object"], "", 0)) roots_.push_back(std::move(o));
+        if (auto o = Build(doc["object"], "", 0, 1)) roots_.push_back(std::move(o));
         Complete();
         return Finish();
     }
@@ -180,7 +185,8 @@ private:
         if (!fn(j) && errors_.size() == before) Error("invalid value");
     }
 
-    std::unique_ptr<SceneObject> Build(const Json& j, const std::string& parentPath, size_t index) {
+    std::unique_ptr<SceneObject> Build(const Json& j, const std::string& parentPath, size_t index,
+                                       int depth) {
         std::string placeholder = (parentPath.empty() ? "" : parentPath + "/") + "(object " +
                                   std::to_string(index + 1) + ")";
         At(nullptr, placeholder, "");
@@ -252,9 +258,11 @@ private:
             At(&o, path, "children");
             if (!kids.is_array())
                 Error("expected an array");
+            else if (depth >= kMaxDepth && !kids.empty())
+                Error("objects nest deeper than " + std::to_string(kMaxDepth) + " levels");
             else
                 for (size_t i = 0; i < kids.size(); ++i)
-                    if (auto child = Build(kids[i], path, i)) o.AddChild(std::move(child));
+                    if (auto child = Build(kids[i], path, i, depth + 1)) o.AddChild(std::move(child));
         }
         return obj;
     }
@@ -345,7 +353,12 @@ private:
         }
         pending_.clear();
         std::function<void(SceneObject&)> wire = [&](SceneObject& o) {
-            for (const auto& c : o.components()) Registry::ApplyWiring(*c);
+            for (const auto& c : o.components()) {
+                if (const TypeInfo* t = c->type())
+                    for (const auto& f : t->fields)
+                        if (f.copyWhenLeftOut && !authored_.count({c.get(), &f})) f.copyWhenLeftOut(*c);
+                Registry::ApplyWiring(*c);
+            }
             for (const auto& ch : o.children()) wire(*ch);
         };
         std::function<void(SceneObject&)> check = [&](SceneObject& o) {
@@ -415,6 +428,11 @@ LoadedContent ContentLoader::LoadSceneText(std::string file, std::string_view te
     return loader.SceneFile(text);
 }
 
+LoadedContent ContentLoader::LoadTemplateText(std::string file, std::string_view text) {
+    FileLoader loader(std::move(file));
+    return loader.TemplateFile(text);
+}
+
 LoadedContent ContentLoader::LoadTemplateFile(std::string_view path) {
     return ReadAndLoad("templates/" + std::string(path) + ".json", true);
 }
@@ -453,41 +471,6 @@ std::vector<std::string> ContentLoader::ReadBuildList(std::vector<std::string>& 
         names.push_back(n);
     }
     return names;
-}
-
-std::vector<std::string> CheckContent(const std::string& contentDir) {
-    std::string previous = Assets::ContentRoot();
-    Assets::SetContentRoot(contentDir);
-    Resources::ClearCache();
-
-    std::vector<std::string> errors;
-    std::vector<std::string> listErrors;
-    std::vector<std::string> scenes = ContentLoader::ReadBuildList(listErrors);
-    AddUnique(errors, listErrors);
-    for (const auto& name : scenes)
-        if (!name.empty()) AddUnique(errors, ContentLoader::LoadScene(name).errors);
-
-    fs::path templates = fs::path(contentDir) / "templates";
-    std::vector<std::string> paths;
-    std::error_code ec;
-    if (fs::is_directory(templates, ec))
-        for (const auto& e : fs::recursive_directory_iterator(templates, ec))
-            if (e.is_regular_file() && e.path().extension() == ".json")
-                paths.push_back(
-                    e.path().lexically_relative(templates).replace_extension().generic_string());
-    std::sort(paths.begin(), paths.end());
-    for (const auto& p : paths) {
-        Resources::Outcome got = Resources::Load(p);
-        if (got.ref) continue;
-        if (got.errors.empty())
-            AddUnique(errors, {got.reason});
-        else
-            AddUnique(errors, got.errors);
-    }
-
-    Assets::SetContentRoot(previous);
-    Resources::ClearCache();
-    return errors;
 }
 
 }  // namespace dw

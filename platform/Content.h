@@ -33,6 +33,8 @@ public:
     static LoadedContent LoadSceneText(std::string file, std::string_view text);
     // templates/<path>.json, uncached: one root. Game code uses Resources::LoadTemplate.
     static LoadedContent LoadTemplateFile(std::string_view path);
+    // A template from text, uncached; `file` names it in messages.
+    static LoadedContent LoadTemplateText(std::string file, std::string_view text);
     // The build list, scenes.json: scene names by build index. Problems go to `errors`.
     static std::vector<std::string> ReadBuildList(std::vector<std::string>& errors);
     // How a file under the content folder is named in messages: the folder's own name, then the

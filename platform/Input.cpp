@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Assets.h"
+#include "platform/JsonNumber.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
 
@@ -125,9 +126,10 @@ public:
                     a.gamepadAxes.push_back({inverted ? n.substr(1) : n, inverted});
                 }
             } else if (key == "deadZone") {
-                if (!v.is_number() || v.get<float>() < 0 || v.get<float>() >= 1)
+                float dz = 0;
+                if (!jsonnumber::ToFloat(v, dz) || dz < 0 || dz >= 1)
                     return Fail(e, "expected a number from 0 up to (not including) 1");
-                a.deadZone = v.get<float>();
+                a.deadZone = dz;
             } else {
                 return Fail(e, "unknown key (keys: negative, positive, gamepad, deadZone)");
             }
@@ -149,10 +151,11 @@ public:
                     return Fail(e,
                                 "expected an array of mouse buttons (0 left, 1 right, 2 middle)");
                 for (size_t i = 0; i < v.size(); ++i) {
-                    if (!v[i].is_number_integer() || v[i].get<int>() < 0 || v[i].get<int>() > 4)
+                    int button = -1;
+                    if (!jsonnumber::ToWholeInt(v[i], button) || button < 0 || button > 4)
                         return Fail(e + "[" + std::to_string(i) + "]",
                                     "expected a mouse button 0 to 4");
-                    b.mouseButtons.push_back(v[i].get<int>());
+                    b.mouseButtons.push_back(button);
                 }
             } else if (key == "gamepad") {
                 auto valid = [](std::string_view n) {

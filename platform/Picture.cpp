@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Assets.h"
+#include "platform/JsonNumber.h"
 
 namespace dw {
 namespace {
@@ -33,8 +34,14 @@ bool ReadPngSize(std::ifstream& in, Picture& p, std::string& why) {
         why = "not a PNG file";
         return false;
     }
-    p.width = static_cast<int>(BigEndian32(head + 16));
-    p.height = static_cast<int>(BigEndian32(head + 20));
+    const uint32_t width = BigEndian32(head + 16), height = BigEndian32(head + 20);
+    // The PNG rules: each from 1 to 2^31 - 1.
+    if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu) {
+        why = "a PNG file whose width or height is 0 or above 2147483647";
+        return false;
+    }
+    p.width = static_cast<int>(width);
+    p.height = static_cast<int>(height);
     p.isImageFile = true;
     return true;
 }
@@ -47,11 +54,12 @@ bool ReadDescribed(std::ifstream& in, Picture& p, std::string& why) {
     }
     for (const auto& [key, v] : j.items()) {
         if (key == "width" || key == "height") {
-            if (!v.is_number_integer() || v.get<int>() <= 0) {
-                why = "\"" + key + "\" must be a whole number above 0";
+            int n = 0;
+            if (!jsonnumber::ToWholeInt(v, n) || n <= 0) {
+                why = "\"" + key + "\" must be a whole number from 1 to 2147483647";
                 return false;
             }
-            (key == "width" ? p.width : p.height) = v.get<int>();
+            (key == "width" ? p.width : p.height) = n;
         } else if (key == "color") {
             if (!v.is_array() || (v.size() != 3 && v.size() != 4)) {
                 why = "\"color\" must be [r, g, b] or [r, g, b, a]";
@@ -59,11 +67,10 @@ bool ReadDescribed(std::ifstream& in, Picture& p, std::string& why) {
             }
             float f[4] = {1, 1, 1, 1};
             for (size_t i = 0; i < v.size(); ++i) {
-                if (!v[i].is_number()) {
+                if (!jsonnumber::ToFloat(v[i], f[i])) {
                     why = "\"color\" must hold numbers";
                     return false;
                 }
-                f[i] = v[i].get<float>();
             }
             p.color = Color{f[0], f[1], f[2], f[3]};
         } else if (key == "label") {

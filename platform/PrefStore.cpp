@@ -2,185 +2,117 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <fmt/format.h>
-#include <cmath>
-#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <limits>
-#include <nlohmann/json.hpp>
-#include <optional>
 #include <system_error>
 
 #include "platform/Log.h"
 #include "platform/StoreSync.h"
-
-// The file format, version 1:
-//
-//   {
-//     "version": 1,
-//     "values": {
-//       "Camp": { "int": 5 },
-//       "MusicVolume": { "float": 0.5 },
-//       "Name": { "string": "Alice" }
-//     }
-//   }
-//
-// Each value is an object with exactly one member whose name gives the kind. An "int" is a JSON
-// integer in the range of a 32-bit int. A "float" is a JSON number in the range of a float, or one
-// of the strings "nan", "inf", "-inf" (JSON has no literal for them); it is written with the
-// fewest digits that read back as the same float. A "string" is a JSON string (UTF-8; invalid
-// bytes are written as U+FFFD). Members other than "version" and "values" are ignored. Anything
-// else (bad JSON, a root that is not an object, another version, a value of the wrong kind) makes
-// the whole file corrupt: it is renamed to `<file>.corrupt-N`, the smallest N not already taken.
+#include "platform/PrefFormat.h"
 
 namespace dw {
 namespace {
 
-using json = nlohmann::json;
-// The same as PrefStore::Value, which is private.
-using Value = std::variant<int, float, std::string>;
-
-constexpr int kFormatVersion = 1;
+namespace fs = std::filesystem;
+using Step = PrefStore::Step;
+using Fault = std::optional<PrefStore::Fault>;
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
 void LogLine(const std::string& line) { Log::Write("PrefStore: " + line); }
 
-json EncodeFloat(float f) {
-    if (std::isnan(f)) return "nan";
-    if (std::isinf(f)) return f > 0 ? "inf" : "-inf";
-    // The shortest decimal form of the float, so that the file reads 0.3 rather than
-    // 0.30000001192092896. Parsed as a double and cast back it must give the same float; where
-    // double rounding would spoil that, the exact double value of the float is written instead.
-    // fmt writes the shortest form that reads back as the same float, whatever the locale;
-    // the JSON parser reads it back the same way.
-    const std::string text = fmt::format("{}", f);
-    const json parsed = json::parse(text, nullptr, false);
-    if (parsed.is_number() && static_cast<float>(parsed.get<double>()) == f) return parsed.get<double>();
-    return static_cast<double>(f);
+// The errno a test wants `step` to fail with, or 0.
+int Injected(const Fault& fault, Step step) {
+    return fault && fault->step == step ? fault->error : 0;
 }
 
-// Reads one entry of "values"; on failure returns nothing and sets `error`.
-std::optional<Value> DecodeValue(const json& entry, std::string& error) {
-    if (!entry.is_object() || entry.size() != 1) {
-        error = "is not an object with one of \"int\", \"float\" or \"string\"";
-        return std::nullopt;
-    }
-    const auto it = entry.begin();
-    const std::string& kind = it.key();
-    const json& v = it.value();
-    if (kind == "int") {
-        if (v.is_number_unsigned()) {
-            auto u = v.get<std::uint64_t>();
-            if (u <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
-                return Value(static_cast<int>(u));
-        } else if (v.is_number_integer()) {
-            auto i = v.get<std::int64_t>();
-            if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max())
-                return Value(static_cast<int>(i));
-        }
-        error = "has an \"int\" that is not a 32-bit integer";
-        return std::nullopt;
-    }
-    if (kind == "float") {
-        if (v.is_number()) {
-            double d = v.get<double>();
-            // Below 2^128 - 2^103 (the largest float plus half a step) a double rounds to a
-            // finite float. The shortest form of the largest float, 3.4028235e+38, lies a
-            // little above the largest float itself, so a plain "<= max()" would refuse it.
-            if (std::fabs(d) < std::ldexp(1.0, 128) - std::ldexp(1.0, 103))
-                return Value(static_cast<float>(d));
-        } else if (v.is_string()) {
-            const auto& s = v.get_ref<const std::string&>();
-            if (s == "nan") return Value(std::numeric_limits<float>::quiet_NaN());
-            if (s == "inf") return Value(std::numeric_limits<float>::infinity());
-            if (s == "-inf") return Value(-std::numeric_limits<float>::infinity());
-        }
-        error = "has a \"float\" that is not a number in the range of a float";
-        return std::nullopt;
-    }
-    if (kind == "string") {
-        if (v.is_string()) return Value(v.get<std::string>());
-        error = "has a \"string\" that is not a string";
-        return std::nullopt;
-    }
-    error = "has the unknown kind \"" + kind + "\"";
-    return std::nullopt;
+std::string FolderOf(const std::string& file) {
+    fs::path p(file);
+    return p.has_parent_path() ? p.parent_path().string() : std::string(".");
 }
 
-// Parses the whole file; on failure returns nothing and sets `error`.
-std::optional<std::map<std::string, Value>> DecodeFile(const std::string& text,
-                                                       std::string& error) {
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        error = std::string("bad JSON: ") + e.what();
-        return std::nullopt;
-    }
-    if (!root.is_object()) {
-        error = "the top level is not a JSON object";
-        return std::nullopt;
-    }
-    auto version = root.find("version");
-    if (version == root.end() || !version->is_number_integer() ||
-        version->get<std::int64_t>() != kFormatVersion) {
-        error = "\"version\" is missing or not " + std::to_string(kFormatVersion);
-        return std::nullopt;
-    }
-    auto values = root.find("values");
-    if (values == root.end() || !values->is_object()) {
-        error = "\"values\" is missing or not an object";
-        return std::nullopt;
-    }
-    std::map<std::string, Value> out;
-    for (const auto& [key, entry] : values->items()) {
-        std::string why;
-        auto v = DecodeValue(entry, why);
-        if (!v) {
-            error = "value \"" + key + "\" " + why;
-            return std::nullopt;
-        }
-        out.emplace(key, std::move(*v));
-    }
-    return out;
+// ---- The file system. Every POSIX call of the store is in these few functions (the browser
+// build's libc has them all, flock as a no-op; flushes go through SyncToDisk, which the browser
+// build leaves to PersistFolder).
+
+// What a path names, for the message when it is not a regular file.
+const char* KindName(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
 }
 
-std::string EncodeFile(const std::map<std::string, Value>& values) {
-    json vals = json::object();
-    for (const auto& [key, v] : values) {
-        if (const int* i = std::get_if<int>(&v)) {
-            vals[key] = {{"int", *i}};
-        } else if (const float* f = std::get_if<float>(&v)) {
-            vals[key] = {{"float", EncodeFloat(*f)}};
-        } else {
-            vals[key] = {{"string", std::get<std::string>(v)}};
+// `path` with every symbolic link of its last part followed, so that a save replaces the file
+// the link points at and not the link. A dangling link gives its target (the first save makes it).
+bool FollowLinks(const std::string& path, std::string& out, std::string& error) {
+    fs::path p(path);
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            out = p.string();
+            return true;
         }
+        std::error_code ec;
+        fs::path next = fs::read_symlink(p, ec);
+        if (ec) {
+            error = "cannot read the link: " + ec.message();
+            return false;
+        }
+        p = next.is_absolute() ? next : p.parent_path() / next;
     }
-    json root = {{"version", kFormatVersion}, {"values", std::move(vals)}};
-    return root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    error = "too many levels of symbolic links";
+    return false;
 }
 
-enum class ReadResult { Ok, Missing, Failed };
+enum class ReadResult { Ok, Missing, NotRegular, Failed };
 
-ReadResult ReadWholeFile(const std::string& path, std::string& text, std::string& error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+// Reads the whole file at `path`. `mode` gets its permission bits.
+ReadResult ReadWholeFile(const std::string& path, std::string& text, mode_t& mode,
+                         std::string& error, const Fault& fault) {
+    struct stat st;
+    if (int err = Injected(fault, Step::OpenFile)) {
+        error = "cannot open it: " + ErrnoText(err);
+        return ReadResult::Failed;
+    }
+    if (::stat(path.c_str(), &st) != 0) {
         // ENOTDIR: a plain file stands where a folder of the path should be, so no file here.
         if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;
+        error = "cannot look at it: " + ErrnoText(errno);
+        return ReadResult::Failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = KindName(st.st_mode);
+        return ReadResult::NotRegular;
+    }
+    // O_NONBLOCK: a FIFO put in its place since the stat cannot hang the start.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) return ReadResult::Missing;
         error = "cannot open it: " + ErrnoText(errno);
         return ReadResult::Failed;
     }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = KindName(st.st_mode);
+        ::close(fd);
+        return ReadResult::NotRegular;
+    }
+    mode = st.st_mode & 07777;
     text.clear();
     char buf[8192];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
+        if (int err = Injected(fault, Step::ReadFile)) n = -1, errno = err;
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -194,11 +126,61 @@ ReadResult ReadWholeFile(const std::string& path, std::string& text, std::string
     return ReadResult::Ok;
 }
 
-bool WriteAll(int fd, const std::string& data) {
+// An advisory lock on a folder for as long as the object lives, shared by every program using a
+// preference file there. Where locks are not to be had the store goes on without one, saying so
+// once (`said`).
+class FolderLock {
+public:
+    FolderLock(const std::string& dir, const Fault& fault, bool& said) {
+        fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        int err = Injected(fault, Step::Lock);
+        while (!err && ::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) err = errno;
+        }
+        if (err && !said)
+            LogLine("cannot lock folder " + dir + " (" + ErrnoText(err) + "); saving without a lock");
+        said = said || err;
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// Removes `<file>.tmp-*` left behind by saves that were killed before their rename. Called under
+// the folder lock, so no save of another program is halfway.
+void RemoveStaleTemps(const std::string& file) {
+    const fs::path target(file);
+    const std::string prefix = target.filename().string() + ".tmp-";
+    std::error_code ec;
+    for (fs::directory_iterator it(FolderOf(file), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0 || !it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+        std::error_code rm;
+        fs::remove(it->path(), rm);
+    }
+}
+
+bool WriteAll(int fd, const std::string& data, const Fault& fault) {
+    if (int err = Injected(fault, Step::Write)) {
+        errno = err;
+        return false;
+    }
+    const int shortError = Injected(fault, Step::ShortWrite);
     const char* p = data.data();
     size_t left = data.size();
     while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
+        // The injected short write: half the data goes out, then the disk is full.
+        if (shortError && left < data.size()) {
+            errno = shortError;
+            return false;
+        }
+        ssize_t n = ::write(fd, p, shortError ? std::max<size_t>(left / 2, 1) : left);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -209,10 +191,53 @@ bool WriteAll(int fd, const std::string& data) {
     return true;
 }
 
+// Writes `data` to a new temporary file beside `target`, with permissions `mode`, and flushes it
+// to the disk. Returns its name, or an empty string (the file removed, `error` set).
+std::string WriteTempFile(const std::string& target, const std::string& data, mode_t mode,
+                          const Fault& fault, std::string& error) {
+    std::string tmp = target + ".tmp-XXXXXX";
+    int err = Injected(fault, Step::CreateTemp);
+    const int fd = err ? -1 : ::mkstemp(tmp.data());
+    if (fd < 0) {
+        error = "cannot create a temporary file: " + ErrnoText(err ? err : errno);
+        return {};
+    }
+    auto failed = [&](const std::string& what, int e, bool open) {
+        if (open) ::close(fd);
+        ::unlink(tmp.c_str());
+        error = what + " " + tmp + ": " + ErrnoText(e);
+        return std::string();
+    };
+    // mkstemp makes the file 0600.
+    err = Injected(fault, Step::Chmod);
+    if (!err && ::fchmod(fd, mode) != 0) err = errno;
+    if (err)
+        LogLine("cannot set the permissions of " + tmp + " (" + ErrnoText(err) +
+                "); saving it as it is");
+    if (!WriteAll(fd, data, fault)) return failed("cannot write", errno, true);
+    err = Injected(fault, Step::Sync);
+    if (!err && !SyncToDisk(fd)) err = errno;
+    if (err) return failed("cannot flush", err, true);
+    err = Injected(fault, Step::Close);
+    if (::close(fd) != 0 && !err) err = errno;
+    if (err) return failed("cannot close", err, false);
+    return tmp;
+}
+
+// Makes a rename in `dir` durable. Returns 0 or the errno.
+int SyncFolder(const std::string& dir, const Fault& fault) {
+    if (int err = Injected(fault, Step::SyncFolder)) return err;
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return errno;
+    int err = SyncToDisk(dfd) ? 0 : errno;
+    ::close(dfd);
+    // Some file systems cannot sync a folder at all; that is no failure of ours.
+    return err == EINVAL ? 0 : err;
+}
+
 // Moves a corrupt file to `<path>.corrupt-N` with the smallest free N. Returns the new name, or
 // an empty string (and sets `error`) when it could not be moved.
 std::string SetAside(const std::string& path, std::string& error) {
-    namespace fs = std::filesystem;
     for (int n = 1; n < 10000; ++n) {
         std::string candidate = path + ".corrupt-" + std::to_string(n);
         std::error_code ec;
@@ -246,28 +271,53 @@ std::string PrefStore::DefaultPath() {
 
 bool PrefStore::Open(const std::string& path) {
     path_ = path;
+    target_.clear();
     values_.clear();
+    touched_.clear();
+    readOnly_ = false;
+    unsaved_ = false;
     if (path_.empty()) return true;
 
-    std::string text;
     std::string why;
-    switch (ReadWholeFile(path_, text, why)) {
+    auto refuse = [&](const std::string& what) {
+        readOnly_ = true;
+        LogLine("preference file " + path_ + " " + what + "; running on defaults and saving nothing");
+        return false;
+    };
+    if (!FollowLinks(path_, target_, why)) return refuse("cannot be followed (" + why + ")");
+
+    std::error_code ec;
+    const std::string dir = FolderOf(target_);
+    std::optional<FolderLock> lock;
+    if (fs::is_directory(dir, ec)) {
+        lock.emplace(dir, fault, lockFailureSaid_);
+        RemoveStaleTemps(target_);
+    }
+
+    std::string text;
+    mode_t mode = 0;
+    switch (ReadWholeFile(target_, text, mode, why, fault)) {
         case ReadResult::Missing:
             return true;
-        case ReadResult::Ok:
-            if (auto decoded = DecodeFile(text, why)) {
-                values_ = std::move(*decoded);
-                return true;
-            }
-            break;
+        case ReadResult::NotRegular:
+            return refuse("is " + why + ", not a regular file");
         case ReadResult::Failed:
+            // A healthy file may fail to open for a while (too many open files, a flaky disk):
+            // it is left for a later start, and nothing is written over it meanwhile.
+            return refuse("is unreadable (" + why + "); it is left as it is");
+        case ReadResult::Ok:
             break;
+    }
+    auto decoded = prefformat::Decode(text, why);
+    if (decoded) {
+        values_ = std::move(*decoded);
+        return true;
     }
 
     // One line for the whole event: what was wrong, and where the file went.
     std::string moveError;
-    std::string aside = SetAside(path_, moveError);
-    std::string line = "preference file " + path_ + " is unreadable (" + why + "); ";
+    std::string aside = SetAside(target_, moveError);
+    std::string line = "preference file " + path_ + " is corrupt (" + why + "); ";
     line += aside.empty() ? "could not set it aside (" + moveError + ")" : "set aside as " + aside;
     line += "; starting from defaults";
     LogLine(line);
@@ -295,80 +345,108 @@ std::string PrefStore::GetString(const std::string& key, const std::string& def)
     return v != nullptr ? *v : def;
 }
 
+void PrefStore::Touch(const std::string& key) {
+    touched_.insert(key);
+    unsaved_ = true;
+}
+
 void PrefStore::SetInt(const std::string& key, int value) {
     values_[key] = value;
+    Touch(key);
     Save();
 }
 
 void PrefStore::SetFloat(const std::string& key, float value) {
     values_[key] = value;
+    Touch(key);
     Save();
 }
 
 void PrefStore::SetString(const std::string& key, const std::string& value) {
     values_[key] = value;
+    Touch(key);
     Save();
 }
 
 bool PrefStore::HasKey(const std::string& key) const { return values_.count(key) != 0; }
 
 void PrefStore::DeleteKey(const std::string& key) {
-    if (values_.erase(key) != 0) Save();
+    if (values_.erase(key) == 0) return;
+    Touch(key);
+    Save();
+}
+
+void PrefStore::Merge(const Values& file) {
+    Values merged = file;
+    for (const auto& key : touched_) {
+        auto ours = values_.find(key);
+        if (ours == values_.end())
+            merged.erase(key);
+        else
+            merged[key] = ours->second;
+    }
+    for (const auto& key : largest_) {
+        auto ours = values_.find(key);
+        auto theirs = file.find(key);
+        const int* a = ours == values_.end() ? nullptr : std::get_if<int>(&ours->second);
+        const int* b = theirs == file.end() ? nullptr : std::get_if<int>(&theirs->second);
+        if (a && b) merged[key] = std::max(*a, *b);
+    }
+    values_ = std::move(merged);
 }
 
 bool PrefStore::Save() {
-    if (path_.empty()) return true;
-    namespace fs = std::filesystem;
-
-    const fs::path target(path_);
-    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    if (path_.empty()) {
+        unsaved_ = false;
+        return true;
+    }
+    if (readOnly_) return false;  // said once, at Open
     auto fail = [&](const std::string& reason) {
         LogLine("could not write preference file " + path_ + " (" + reason +
                 "); keeping the values in memory");
         return false;
     };
 
+    const std::string dir = FolderOf(target_);
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (ec) return fail("cannot create folder " + dir.string() + ": " + ec.message());
+    if (ec) return fail("cannot create folder " + dir + ": " + ec.message());
 
-    const std::string data = EncodeFile(values_);
-
-    // The temporary file sits in the same folder so that the rename stays on one file system.
-    std::string tmp = path_ + ".tmp-XXXXXX";
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return fail("cannot create a temporary file: " + ErrnoText(errno));
-    ::fchmod(fd, 0644);
-    if (!WriteAll(fd, data)) {
-        int err = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return fail("cannot write " + tmp + ": " + ErrnoText(err));
+    FolderLock lock(dir, fault, lockFailureSaid_);
+    // What another program saved since we last looked.
+    std::string text;
+    std::string why;
+    mode_t mode = 0644;
+    switch (ReadWholeFile(target_, text, mode, why, fault)) {
+        case ReadResult::Ok:
+            // A file gone corrupt since leaves ours as all there is.
+            if (auto file = prefformat::Decode(text, why)) Merge(*file);
+            break;
+        case ReadResult::Missing:
+            break;
+        case ReadResult::NotRegular:
+            return fail("it is now " + why + ", not a regular file");
+        case ReadResult::Failed:
+            return fail("cannot read it again before writing: " + why);
     }
-    if (!SyncToDisk(fd)) {
-        int err = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return fail("cannot flush " + tmp + ": " + ErrnoText(err));
-    }
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        return fail("cannot close " + tmp + ": " + ErrnoText(err));
-    }
+    // The temporary file sits beside the target so that the rename stays on one file system; the
+    // new file keeps the old one's permissions.
+    const std::string tmp = WriteTempFile(target_, prefformat::Encode(values_), mode, fault, why);
+    if (tmp.empty()) return fail(why);
     if (failBeforeRename) return false;
-    if (std::rename(tmp.c_str(), path_.c_str()) != 0) {
-        int err = errno;
+    int err = Injected(fault, Step::Rename);
+    if (!err && std::rename(tmp.c_str(), target_.c_str()) != 0) err = errno;
+    if (err) {
         ::unlink(tmp.c_str());
         return fail("cannot rename " + tmp + " over it: " + ErrnoText(err));
     }
-    // Make the rename itself durable; the file is already complete either way.
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        SyncToDisk(dfd);
-        ::close(dfd);
-    }
-    PersistFolder(dir.string());
+    touched_.clear();
+    unsaved_ = false;
+    // The file is complete either way; only a power cut could still undo the rename.
+    if (int serr = SyncFolder(dir, fault))
+        LogLine("saved " + path_ + " but cannot flush folder " + dir + " (" + ErrnoText(serr) +
+                "); a power cut may undo the save");
+    PersistFolder(dir);
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
+#include "platform/JsonNumber.h"
+
 namespace dw {
 namespace {
 struct Tables {
@@ -99,15 +101,9 @@ size_t JsonSize(const Json& j) { return j.size(); }
 const Json& JsonAt(const Json& j, size_t i) { return j.at(i); }
 
 bool Codec<int>::Load(const Json& j, int& v, LoadContext& c) {
-    if (j.is_number_integer()) {
-        v = j.get<int>();
-        return true;
-    }
-    if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<int>(j.get<double>()))) {
-        v = static_cast<int>(j.get<double>());
-        return true;
-    }
-    c.Error("expected a whole number");
+    if (jsonnumber::ToInt(j, v)) return true;
+    c.Error(j.is_number() ? "expected a whole number from -2147483648 to 2147483647"
+                          : "expected a whole number");
     return false;
 }
 
@@ -116,7 +112,10 @@ bool Codec<float>::Load(const Json& j, float& v, LoadContext& c) {
         c.Error("expected a number");
         return false;
     }
-    v = j.get<float>();
+    if (!jsonnumber::ToFloat(j, v)) {
+        c.Error("number out of the range of a float");
+        return false;
+    }
     return true;
 }
 
@@ -145,11 +144,10 @@ bool Floats(const Json& j, float* out, size_t n, LoadContext& c, const char* wha
         return false;
     }
     for (size_t i = 0; i < n; ++i) {
-        if (!j[i].is_number()) {
-            c.Error(std::string("expected ") + what);
+        if (!jsonnumber::ToFloat(j[i], out[i])) {
+            c.Error(std::string("expected ") + what + " (each in the range of a float)");
             return false;
         }
-        out[i] = j[i].get<float>();
     }
     return true;
 }
@@ -181,8 +179,7 @@ bool LoadEnumValue(const Json& j, const EnumNames& names, int& out, LoadContext&
                 out = v;
                 return true;
             }
-    } else if (j.is_number_integer()) {
-        out = j.get<int>();
+    } else if (jsonnumber::ToWholeInt(j, out)) {
         return true;
     }
     std::string list;

@@ -170,6 +170,9 @@ struct FieldInfo {
     std::function<void(Component&, const RefMap&)> remap;
     std::function<void(Component&)> applyWire;
     std::function<bool(const Component&)> isSet;
+    // Set for a field that the loader fills with a copy of another field of the same component
+    // when the file leaves it out (after every field of the file is read).
+    std::function<void(Component&)> copyWhenLeftOut;
 };
 
 struct OpInfo {
@@ -208,6 +211,15 @@ struct Registry {
 namespace detail {
 template <class M> struct IsHandle : std::false_type {};
 template <class T> struct IsHandle<Handle<T>> : std::true_type { using Target = T; };
+// A float argument handed to an int operation: rounded toward zero and held within an int (a
+// plain cast of 1e20 would be undefined); NaN gives 0.
+inline int ToIntClamped(float f) {
+    if (!(f == f)) return 0;
+    if (f >= 2147483648.0f) return 2147483647;
+    if (f <= -2147483648.0f) return -2147483647 - 1;
+    return static_cast<int>(f);
+}
+
 template <class M> bool IsSetValue(const M& v) {
     if constexpr (IsHandle<M>::value) return static_cast<bool>(v);
     else if constexpr (std::is_same_v<M, TemplateRef>) return v != nullptr;
@@ -243,6 +255,15 @@ public:
         return Field(std::move(name), member, wire, true);
     }
 
+    // A field that is, unless the file writes it, a copy of `source` (a field declared before it).
+    template <class M> TypeBuilder& CopyOf(std::string name, M T::*member, M T::*source) {
+        Field(std::move(name), member);
+        info_.fields.back().copyWhenLeftOut = [member, source](Component& c) {
+            static_cast<T&>(c).*member = static_cast<T&>(c).*source;
+        };
+        return *this;
+    }
+
     TypeBuilder& Op(std::string name, void (T::*fn)()) {
         info_.ops.push_back({std::move(name), [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); }});
         return *this;
@@ -255,7 +276,7 @@ public:
                                  else if constexpr (std::is_same_v<V, float>) {
                                      if (auto* i = std::get_if<int>(&a)) v = static_cast<float>(*i);
                                  } else if constexpr (std::is_same_v<V, int>) {
-                                     if (auto* f = std::get_if<float>(&a)) v = static_cast<int>(*f);
+                                     if (auto* f = std::get_if<float>(&a)) v = detail::ToIntClamped(*f);
                                  }
                                  (static_cast<T&>(c).*fn)(v);
                              }});
@@ -265,6 +286,7 @@ public:
 private:
     template <class M> static std::function<void(Component&)> MakeWire(M T::*member, Wire wire) {
         return [member, wire](Component& c) {
+            (void)wire;  // not every kind of field reads it
             auto& v = static_cast<T&>(c).*member;
             (void)wire;  // read only by the handle kinds below
             if constexpr (std::is_same_v<M, Handle<SceneObject>>) {

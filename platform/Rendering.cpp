@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Assets.h"
+#include "platform/JsonNumber.h"
 #include "platform/Registry.h"
 
 namespace dw {
@@ -58,8 +59,7 @@ bool ReadColor(const nlohmann::json& j, Color& out) {
     if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return false;
     float f[4] = {1, 1, 1, 1};
     for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return false;
-        f[i] = j[i].get<float>();
+        if (!jsonnumber::ToFloat(j[i], f[i])) return false;
         if (!(f[i] >= 0 && f[i] <= 1)) return false;
     }
     out = {f[0], f[1], f[2], f[3]};
@@ -79,7 +79,7 @@ std::shared_ptr<Material> LoadMaterialFile(const std::string& file, std::string&
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {  // parse errors, and numbers past a double
         return fail("", std::string("not valid JSON: ") + e.what());
     }
     if (!j.is_object()) return fail("", "expected an object");

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Display.h"
+#include "platform/JsonNumber.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 
@@ -113,11 +114,14 @@ bool Codec<UiCall>::Load(const Json& j, UiCall& v, LoadContext& c) {
     if (auto a = j.find("argument"); a != j.end()) {
         if (a->is_boolean())
             v.argument = a->get<bool>();
-        else if (a->is_number_integer())
-            v.argument = a->get<int>();
-        else if (a->is_number_float())
-            v.argument = a->get<float>();
-        else if (a->is_string())
+        else if (int i = 0; a->is_number_integer() && jsonnumber::ToInt(*a, i))
+            v.argument = i;
+        else if (float f = 0; a->is_number_float() && jsonnumber::ToFloat(*a, f))
+            v.argument = f;
+        else if (a->is_number()) {
+            c.Error("a call's \"argument\" is out of range");
+            return false;
+        } else if (a->is_string())
             v.argument = a->get<std::string>();
         else {
             c.Error("a call's \"argument\" is a number, a bool or a string");

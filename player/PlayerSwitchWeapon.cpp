@@ -6,6 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/Registry.h"
 #include "player/PlayerAttack.h"
+#include "player/PlayerHealth.h"
 #include "weapons/Grenade.h"
 #include "weapons/Pickup.h"
 #include "weapons/Weapon.h"
@@ -21,9 +22,16 @@ bool IsFrenzyWave(int wave) { return wave % 5 == 0; }
 
 }  // namespace
 
+// A dead character's hands are left alone: a new weapon would restart its animation in Idle, and
+// the death animation, whose end removes the body, would never complete.
+bool PlayerSwitchWeapon::Dead() const {
+    const PlayerHealth* health = object().Get<PlayerHealth>();
+    return health && !health->IsAlive();
+}
+
 void PlayerSwitchWeapon::OnFrame() {
     const EnemySpawner* spawner = EnemySpawner::Instance.get();
-    if (!spawner) return;
+    if (!spawner || Dead()) return;
     // The wave number is 0 until the first wave begins, so every match starts with the frenzy
     // weapon for a moment and then the pistol.
     const int wave = spawner->GetWave();
@@ -43,7 +51,7 @@ void PlayerSwitchWeapon::FrenzyOff() {
 }
 
 void PlayerSwitchWeapon::SwitchWeapon(int weaponIndex) {
-    if (!weaponFactory || !rightHand) return;
+    if (!weaponFactory || !rightHand || Dead()) return;
     dw::TemplateRef templ = weaponFactory->GetWeapon(weaponIndex);
     if (!templ) templ = weaponFactory->GetWeapon(kPistol);
     if (!templ) return;
@@ -69,11 +77,12 @@ void PlayerSwitchWeapon::SwitchWeapon(int weaponIndex) {
 }
 
 void PlayerSwitchWeapon::SwitchThrowable(int throwableIndex) {
-    if (!weaponFactory || !playerAttack) return;
+    if (!weaponFactory || !playerAttack || Dead()) return;
     if (dw::TemplateRef templ = weaponFactory->GetThrowable(throwableIndex)) playerAttack->SetGrenade(templ);
 }
 
 void PlayerSwitchWeapon::OnTriggerEnter(dw::Collider& other) {
+    if (Dead()) return;
     dw::SceneObject& item = other.object();
     if (item.CompareTag("Weapon")) {
         const Weapon* weapon = item.GetInChildren<Weapon>();

@@ -25,6 +25,7 @@ public:
     void OnTriggerEnter(dw::Collider& other) override;
 
 private:
+    bool Dead() const;
     dw::Handle<dw::SceneObject> rightHand;  // the weapon in hand is its first child
     dw::Handle<WeaponFactory> weaponFactory;
     dw::Handle<PlayerAttack> playerAttack;

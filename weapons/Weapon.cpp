@@ -98,7 +98,7 @@ DW_REGISTER_COMPONENT(Weapon) {
     t.Field("bulletObject", &Weapon::bulletObject);
     t.Field("muzzleEffect", &Weapon::muzzleEffect, dw::Wire::InChildren);
     t.Field("animator", &Weapon::animator);
-    t.Field("bulletRemaining", &Weapon::bulletRemaining);
+    t.CopyOf("bulletRemaining", &Weapon::bulletRemaining, &Weapon::maxBullets);
     t.Field("audioSource", &Weapon::audioSource, dw::Wire::SameObject);
     t.Field("fireSound", &Weapon::fireSound);
     t.Field("fireRecoil", &Weapon::fireRecoil);

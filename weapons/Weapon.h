@@ -27,8 +27,8 @@ class ParticleEffect;
 // Content: the projectile of every kind but 5 is the template `bullet`; the flame of kind 5 is
 // the child object `bulletObject` (a particle effect and, on it or a child, the flame's mesh
 // trigger volume with FireAttack), so that each clone in a hand drives its own flame.
-// `bulletRemaining` is not derived at load: templates author it equal to `maxBullets`, so that a
-// weapon put into the hand is full.
+// `bulletRemaining` is a copy of `maxBullets` unless the content writes it, so that a weapon put
+// into the hand is full.
 class Weapon : public dw::Component {
     DW_FIELDS_ACCESS(Weapon);
 

@@ -1,6 +1,8 @@
 // Whole matches of the shipped Parking Lot, run the way `deadwave --headless` runs them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -158,6 +160,31 @@ TEST_F(HeadlessMatch, DeathStoresTheBestScoreAndOnlyABetterOneReplacesIt) {
     EXPECT_EQ(StoredBest(), first.score);
 }
 
+// A preference file that must not be written over (here a folder stands at its place): the match
+// is played, and the report says the new best score was not saved.
+TEST_F(HeadlessMatch, BestScoreThatCannotBeSavedIsReportedSo) {
+    fs::create_directories(prefs_);
+    const MatchReport r = Run(Options(7, 300), KillAt(30));
+    ASSERT_EQ(r.result, "died");
+    ASSERT_GT(r.score, 0);
+    EXPECT_EQ(r.bestScoreAfter, r.score);
+    EXPECT_FALSE(r.bestScoreSaved);
+    EXPECT_EQ(Json::parse(ReportJson(r))["best_score_saved"], false);
+    EXPECT_TRUE(fs::is_directory(prefs_));
+}
+
+// The runner counts every zombie that ever lived but keeps only those alive now.
+TEST_F(HeadlessMatch, ZombieCountingKeepsOnlyTheLiving) {
+    ResetStatics();
+    MatchRunner runner(Options(7, 70));
+    std::string error;
+    ASSERT_TRUE(runner.Start(error)) << error;
+    while (runner.Step()) {
+    }
+    EXPECT_GT(runner.report().kills, 20);
+    EXPECT_EQ(runner.TrackedZombies(), runner.engine().FindAllWithTag("Zombie").size());
+}
+
 TEST_F(HeadlessMatch, SameSeedGivesTheSameReport) {
     auto withoutWallClock = [](const MatchReport& r) {
         Json j = Json::parse(ReportJson(r));
@@ -233,11 +260,82 @@ TEST(CommandLineTest, CorruptPreferenceFileIsSetAsideAndSaid) {
     EXPECT_EQ(WEXITSTATUS(raw), 0);
     std::ifstream in(err);
     std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(said.find("is unreadable"), std::string::npos) << said;
+    EXPECT_NE(said.find("is corrupt"), std::string::npos) << said;
     EXPECT_NE(said.find("set aside as " + prefs.string() + ".corrupt-1"), std::string::npos) << said;
     std::ifstream aside(prefs.string() + ".corrupt-1");
     std::string kept((std::istreambuf_iterator<char>(aside)), std::istreambuf_iterator<char>());
     EXPECT_EQ(kept, "{\"values\": {") << "the player's old file is kept as it was";
+}
+
+// Runs the program with `args`; returns its exit status and puts its stderr in `said`.
+int RunProgram(const std::string& args, std::string& said) {
+    // CTest runs the tests side by side: a file of each test's own.
+    const fs::path err = fs::path(::testing::TempDir()) /
+                         (std::string("deadwave-cli-") +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt");
+    const std::string cmd = std::string("\"") + DEADWAVE_EXE + "\" " + args + " > /dev/null 2> \"" +
+                            err.string() + "\"";
+    const int raw = std::system(cmd.c_str());
+    std::ifstream in(err);
+    said.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// A report aimed at the preference file (by its name, through a link, or at one of its
+// temporary files) would replace the best scores with the report: refused before the match.
+TEST(CommandLineTest, ReportOverThePreferenceFileIsRefused) {
+    const fs::path dir = fs::path(::testing::TempDir()) / "deadwave-cli-report-prefs";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path prefs = dir / "prefs.json";
+    dw::PrefStore(prefs.string()).SetInt("Parking Lot", 999);
+    const std::string before = [&] {
+        std::ifstream in(prefs);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    fs::create_symlink(prefs, dir / "link.json");
+    for (const fs::path& report : {prefs, dir / "." / "prefs.json", dir / "link.json",
+                                   dir / "prefs.json.tmp-AbC123"}) {
+        SCOPED_TRACE(report.string());
+        std::string said;
+        EXPECT_EQ(RunProgram("--headless --autoplay --time-limit 1 --prefs \"" + prefs.string() +
+                                 "\" --report \"" + report.string() + "\"",
+                             said),
+                  2);
+        EXPECT_NE(said.find("--report must not name the preference file"), std::string::npos) << said;
+        std::ifstream in(prefs);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), before);
+    }
+}
+
+// A FIFO or a device given as the preference file is refused at once (reading a FIFO would block
+// the start for ever); a FIFO at the default place is left alone and the match goes on.
+TEST(CommandLineTest, PreferencePathThatIsNotAFileIsRefused) {
+    const fs::path dir = fs::path(::testing::TempDir()) / "deadwave-cli-fifo-prefs";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "deadwave");
+    const fs::path fifo = dir / "deadwave" / "prefs.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::string said;
+    EXPECT_EQ(RunProgram("--headless --autoplay --time-limit 1 --prefs \"" + fifo.string() + "\"", said), 2);
+    EXPECT_NE(said.find("--prefs names a FIFO, not a file"), std::string::npos) << said;
+    EXPECT_EQ(RunProgram("--headless --autoplay --time-limit 1 --prefs /dev/null", said), 2);
+    EXPECT_NE(said.find("--prefs names a device, not a file"), std::string::npos) << said;
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+
+    // At the default place (no --prefs) the FIFO is left alone and the match runs on defaults.
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    const int status = RunProgram("--headless --autoplay --time-limit 1", said);
+    if (old)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_NE(said.find("is a FIFO, not a regular file"), std::string::npos) << said;
+    EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -249,6 +347,17 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"ContentMissing", "--headless --autoplay --content /no/such/content", 2, "content folder not found"},
         CommandCase{"InvulnerableWithoutLimit", "--headless --invulnerable", 2, "--invulnerable needs --time-limit"},
         CommandCase{"UnknownFlag", "--no-such-flag", 2, "--no-such-flag"},
+        CommandCase{"SeedNegative", "--headless --autoplay --seed -1", 2, "--seed must be a whole number from 0 to 18446744073709551615"},
+        CommandCase{"SeedEmpty", "--headless --autoplay --seed \"\"", 2, "--seed must be a whole number"},
+        CommandCase{"SeedPast64Bits", "--headless --autoplay --seed 18446744073709551616", 2, "--seed must be a whole number"},
+        CommandCase{"TimeLimitNan", "--headless --invulnerable --time-limit nan", 2, "--time-limit must be a number of game seconds from 0 (no limit) to 10000000"},
+        CommandCase{"TimeLimitInf", "--headless --invulnerable --time-limit inf", 2, "--time-limit must be a number"},
+        CommandCase{"TimeLimitHuge", "--headless --invulnerable --time-limit 1e308", 2, "--time-limit must be a number"},
+        CommandCase{"TimeLimitEmpty", "--headless --autoplay --time-limit \"\"", 2, "--time-limit must be a number"},
+        CommandCase{"FrameDeltaTiny", "--headless --invulnerable --time-limit 1 --frame-delta 1e-30", 2, "--frame-delta must be a number of seconds from 0.0001 to 1"},
+        CommandCase{"BenchCrowdHuge", "--bench-crowd 2147483647", 2, "--bench-crowd needs a number of zombies from 1 to 100000"},
+        CommandCase{"ReportFolderMissing", "--headless --autoplay --report /no/such/folder/r.json", 2, "--report folder not found: /no/such/folder"},
+        CommandCase{"NumbersPastADouble", "--check-content --content \"" DEADWAVE_SOURCE_DIR "/tests/app/overflow-content\"", 1, "Renderer.material: asset \"materials/huge.json\""},
         CommandCase{"BrokenContent", "--check-content --content \"" DEADWAVE_SOURCE_DIR "/tests/menus/broken-menu\"", 1, "scenes/Broken.json: Broken: unknown component type \"NoSuchComponent\""}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
 

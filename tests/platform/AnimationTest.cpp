@@ -336,6 +336,12 @@ TEST(AnimationControllerLoad, StrictErrorsNameTheFileAndThePlace) {
         {R"("parameters": [ { "name": "A", "type": "vector" } ],)" + states,
          "parameters[0].type: unknown type 'vector'"},
         {states + R"(, "transitions": [ { "from": "Idle", "to": "Run" ] })", "not valid JSON"},
+        {params + R"("states": [ { "name": "Idle", "length": 1e999 } ])", "not valid JSON"},
+        {params + R"("states": [ { "name": "Idle", "length": 1e300 } ])",
+         "states[0] ('Idle').length: number out of the range of a float"},
+        {params + states +
+             R"(, "transitions": [ { "from": "*", "to": "Run", "conditions": [ { "param": "Kind", "op": "equals", "value": 4294967296 } ] } ])",
+         "transitions[0].conditions[0].value: number out of the range of an int"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);

@@ -113,6 +113,9 @@ TEST(AudioMixerTest, LoaderErrorsNameTheFileAndTheKey) {
         {R"({"parameters": {"MusicVol": 0}, "groups": [{"name": "A", "gain": 1}]})",
          "groups[0].gain: unknown key"},
         {R"({"params": {}})", "params: unknown key"},
+        {R"({"parameters": {"MusicVol": -1e999}, "groups": [{"name": "A"}]})", "not valid JSON"},
+        {R"({"parameters": {"MusicVol": -1e300}, "groups": [{"name": "A"}]})",
+         "parameters.MusicVol: must be from -80"},
     };
     for (const Case& c : cases) {
         std::string file = files.Write("mixer.json", c.text);
@@ -296,6 +299,11 @@ TEST(AudioPatchTest, LoaderErrorsNameTheFileAndTheKey) {
          "layers[0].start: must be before"},
         {R"({"length": 1, "volume": 1, "layers": [{"type": "noise"}]})", "volume: unknown key"},
         {R"([1, 2])", "expected an object"},
+        {R"({"length": 1e999, "layers": [{"type": "noise"}]})", "not valid JSON"},
+        {R"({"length": 1, "layers": [{"type": "tone", "freq": 1e300}]})",
+         "layers[0].freq: must be from 1 to 22050"},
+        {R"({"length": 1, "seed": 4294967296, "layers": [{"type": "noise"}]})",
+         "seed: expected a whole number from 0 to 4294967295"},
     };
     for (const Case& c : cases) {
         std::string file = files.Write("patch.json", c.text);

@@ -194,6 +194,16 @@ const BrokenCase kBroken[] = {
       "content/templates/cycle/A.json: A: TestHolder.next: template \"@cycle/B\" has errors",
       "content/templates/cycle/B.json: B: TestHolder.next: template cycle: @cycle/A -> @cycle/B -> "
       "@cycle/A"}},
+    {"NumberPastADouble",
+     R"({"objects": [{"name": "A", "components": [{"type": "TestText", "fontSize": 1e999}]}]})",
+     {"content/scenes/T.json: invalid JSON: number overflow parsing '1e999'"}},
+    {"NumbersOutOfTheirFieldsRange",
+     R"({"objects": [{"name": "A", "position": [0, 1e300, 0], "components": [
+         {"type": "TestManager", "waves": 1e20, "spawnRate": -1e300, "levels": [1, 4294967296]}]}]})",
+     {F + "A: position: expected an array of 3 numbers (each in the range of a float)",
+      F + "A: TestManager.levels: expected a whole number from -2147483648 to 2147483647",
+      F + "A: TestManager.spawnRate: number out of the range of a float",
+      F + "A: TestManager.waves: expected a whole number from -2147483648 to 2147483647"}},
     {"EveryErrorOfTheFile",
      R"({"objects": [{"name": "A", "positon": [0, 0, 0], "rotation": [0, 90],
                       "components": [{"type": "TestText", "text": 5}, {"type": "Nope"}],
@@ -210,6 +220,22 @@ TEST_F(ContentTest, BrokenFilesNameFileObjectAndField) {
         EXPECT_EQ(got.errors, c.errors);
         EXPECT_TRUE(got.roots.empty()) << "a file with errors hands out no objects";
     }
+}
+
+// Children nested far past any real scene: an error at the level where the limit is reached, not
+// a stack overflow.
+TEST_F(ContentTest, DeeplyNestedChildrenAreAnErrorNotACrash) {
+    const int levels = 11000;
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < levels; ++i) text += R"({"name": "n", "children": [)";
+    for (int i = 0; i < levels; ++i) text += "]}";
+    text += "]}";
+    dw::LoadedContent got = dw::ContentLoader::LoadSceneText("content/scenes/T.json", text);
+    ASSERT_EQ(got.errors.size(), 1u);
+    std::string path = "n";
+    for (int i = 1; i < 64; ++i) path += "/n";
+    EXPECT_EQ(got.errors[0], F + path + ": children: objects nest deeper than 64 levels");
+    EXPECT_TRUE(got.roots.empty());
 }
 
 // ---------------------------------------------------------------- a valid scene

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -17,82 +20,10 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/PrefStoreFixture.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-// Names of the entries of a folder, sorted.
-std::vector<std::string> Entries(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// Log lines that mention `text`.
-int LogLinesMentioning(const std::string& text) {
-    const auto& lines = dw::Log::Lines();
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
-        return l.find(text) != std::string::npos;
-    }));
-}
-
-// Sets an environment variable for the life of the object, then puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value != nullptr) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_.c_str(), old_->c_str(), 1);
-        } else {
-            unsetenv(name_.c_str());
-        }
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
-
-// Every test gets its own empty folder, and a clean log.
-class PrefStoreTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "deadwave-prefs-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        path_ = dir_ / "prefs.json";
-        dw::Log::Clear();
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(dir_, fs::perms::owner_all, ec);
-        fs::remove_all(dir_, ec);
-    }
-
-    fs::path dir_;
-    fs::path path_;
-};
-
-}  // namespace
+using namespace prefstore_test;
 
 TEST_F(PrefStoreTest, ValuesSurviveARestart) {
     {
@@ -237,8 +168,22 @@ TEST_F(PrefStoreTest, CrashBeforeRenameKeepsTheOldValues) {
     EXPECT_TRUE(dw::Log::Lines().empty());
     EXPECT_FALSE(fs::exists(dir_ / "prefs.json.corrupt-1"));
 
+    // Opening cleared away the temporary files of saves that never finished.
+    EXPECT_EQ(Entries(dir_), std::vector<std::string>{"prefs.json"});
+
     fresh.SetInt("Camp", 6);
     EXPECT_EQ(dw::PrefStore(path_.string()).GetInt("Camp", 0), 6);
+}
+
+// Only this store's own temporary files go: other files of the folder stay.
+TEST_F(PrefStoreTest, OpenRemovesOnlyItsOwnStaleTemporaryFiles) {
+    for (const char* name : {"prefs.json.tmp-a1b2c3", "prefs.json.tmp-Zz9Yy8", "other.json.tmp-a1b2c3",
+                             "prefs.json.corrupt-1", "prefs.json.tmpfile"})
+        WriteFile(dir_ / name, "x");
+    fs::create_directory(dir_ / "prefs.json.tmp-folder");
+    dw::PrefStore store(path_.string());
+    EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"other.json.tmp-a1b2c3", "prefs.json.corrupt-1",
+                                                       "prefs.json.tmp-folder", "prefs.json.tmpfile"}));
 }
 
 TEST_F(PrefStoreTest, CorruptFileIsSetAsideAndLoggedOnce) {
@@ -292,6 +237,8 @@ TEST_F(PrefStoreTest, WrongShapesAreCorrupt) {
         "{\"version\":1,\"values\":{\"N\":{\"string\":3}}}",             // number in a string
         "{\"version\":1,\"values\":{\"N\":{\"bool\":true}}}",            // unknown kind
         "{\"version\":1,\"values\":{\"N\":{\"int\":1,\"float\":1.0}}}",  // two kinds
+        "{\"version\":1,\"values\":{\"V\":{\"float\":1e999}}}",          // past a double
+        "{\"version\":1,\"extra\":-1e999,\"values\":{}}",                  // even where ignored
     };
     for (const auto& text : bad) {
         dw::Log::Clear();
@@ -373,4 +320,140 @@ TEST(PrefStoreDefaultPath, FallsBackToHome) {
         ScopedEnv xdg("XDG_DATA_HOME", "relative/dir");  // ignored, as the XDG rules say
         EXPECT_EQ(dw::PrefStore::DefaultPath(), "/home/someone/.local/share/deadwave/prefs.json");
     }
+}
+
+// A healthy file that cannot be opened for a moment (here: the process is out of file
+// descriptors) is not corrupt: it stays where it is, byte for byte, and is not written over.
+TEST_F(PrefStoreTest, FileThatCannotBeOpenedIsLeftAloneAndNotWrittenOver) {
+    {
+        dw::PrefStore store(path_.string());
+        store.SetInt("Camp", 700);
+    }
+    const std::string before = ReadFile(path_);
+    dw::Log::Clear();
+
+    dw::PrefStore store;
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    const int lowest = dup(0);  // the lowest free descriptor: a limit there makes open() fail
+    ASSERT_GE(lowest, 0);
+    close(lowest);
+    rlimit tight = old;
+    tight.rlim_cur = static_cast<rlim_t>(lowest);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const bool opened = store.Open(path_.string());
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(store.Writable());
+    EXPECT_EQ(store.GetInt("Camp", 0), 0);
+    ASSERT_EQ(dw::Log::Lines().size(), 1u);
+    EXPECT_NE(dw::Log::Lines()[0].find("Too many open files"), std::string::npos)
+        << dw::Log::Lines()[0];
+
+    store.SetInt("Camp", 3);  // a worse score, played on defaults
+    EXPECT_FALSE(store.Save());
+    EXPECT_TRUE(store.Unsaved());
+    EXPECT_EQ(ReadFile(path_), before);
+    EXPECT_EQ(Entries(dir_), std::vector<std::string>{"prefs.json"});
+    EXPECT_EQ(dw::Log::Lines().size(), 1u);
+    EXPECT_EQ(dw::PrefStore(path_.string()).GetInt("Camp", 0), 700);
+}
+
+// Anything but a regular file at the path is refused: not read (a FIFO would block the start),
+// not renamed, not replaced.
+TEST_F(PrefStoreTest, PathThatIsNotARegularFileIsRefused) {
+    struct Case {
+        const char* what;
+        std::function<bool(const fs::path&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"a folder", [](const fs::path& p) { return fs::create_directory(p); }},
+        {"a FIFO", [](const fs::path& p) { return mkfifo(p.c_str(), 0644) == 0; }},
+        {"a character device",
+         [](const fs::path& p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path_);
+        dw::Log::Clear();
+        if (!c.make(path_)) {
+            // Only root may make a device node.
+            EXPECT_STREQ(c.what, "a character device") << "cannot make " << c.what;
+            continue;
+        }
+        const auto type = fs::symlink_status(path_).type();
+        dw::PrefStore store;
+        EXPECT_FALSE(store.Open(path_.string()));
+        store.SetInt("Camp", 5);
+        EXPECT_TRUE(store.Unsaved());
+        EXPECT_EQ(fs::symlink_status(path_).type(), type);
+        EXPECT_EQ(Entries(dir_), std::vector<std::string>{"prefs.json"});
+        ASSERT_EQ(dw::Log::Lines().size(), 1u);
+        EXPECT_NE(dw::Log::Lines()[0].find(c.what), std::string::npos) << dw::Log::Lines()[0];
+    }
+}
+
+// Saving through a symbolic link writes the file it points at; the link stays a link.
+TEST_F(PrefStoreTest, SymbolicLinkIsWrittenThrough) {
+    fs::create_directory(dir_ / "real");
+    const fs::path target = dir_ / "real" / "prefs.json";
+    {
+        dw::PrefStore store(target.string());
+        store.SetInt("Camp", 10);
+    }
+    fs::create_symlink("real/prefs.json", path_);  // relative, as people make them
+    {
+        dw::PrefStore store(path_.string());
+        EXPECT_EQ(store.GetInt("Camp", 0), 10);
+        store.SetInt("Camp", 20);
+    }
+    EXPECT_TRUE(fs::is_symlink(path_));
+    EXPECT_EQ(dw::PrefStore(target.string()).GetInt("Camp", 0), 20);
+    EXPECT_EQ(Entries(dir_ / "real"), std::vector<std::string>{"prefs.json"});
+    EXPECT_TRUE(dw::Log::Lines().empty());
+
+    // A dangling link: the first save makes the file it names.
+    fs::remove(target);
+    dw::PrefStore(path_.string()).SetInt("Camp", 1);
+    EXPECT_TRUE(fs::is_symlink(path_));
+    EXPECT_EQ(dw::PrefStore(target.string()).GetInt("Camp", 0), 1);
+}
+
+TEST_F(PrefStoreTest, SaveKeepsTheFilesPermissions) {
+    dw::PrefStore store(path_.string());
+    store.SetInt("Camp", 1);
+    EXPECT_EQ(fs::status(path_).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
+    store.SetInt("Camp", 2);
+    EXPECT_EQ(fs::status(path_).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Two programs on one file (two windows, or a window and a headless run): neither loses the
+// other's best scores, a best score never goes down, and settings go to the last writer.
+TEST_F(PrefStoreTest, TwoStoresOnOneFileKeepEveryBestScore) {
+    dw::PrefStore a(path_.string());
+    dw::PrefStore b(path_.string());
+    for (dw::PrefStore* s : {&a, &b})
+        for (const char* map : {"Parking Lot", "Camp", "Gas Station"}) s->KeepLargest(map);
+
+    a.SetInt("Camp", 100);
+    a.SetFloat("MusicVolume", 0.25f);
+    b.SetInt("Parking Lot", 50);  // b never saw a's Camp: it must not drop it
+    b.SetInt("Camp", 30);         // b's first Camp score beats b's stored 0, not a's 100
+    EXPECT_EQ(b.GetInt("Camp", 0), 100);
+    EXPECT_EQ(b.GetFloat("MusicVolume", 0.5f), 0.25f);  // untouched here: the file's value
+    b.SetFloat("MusicVolume", 0.75f);
+    a.SetInt("Gas Station", 7);
+
+    dw::PrefStore file(path_.string());
+    EXPECT_EQ(file.GetInt("Camp", 0), 100);
+    EXPECT_EQ(file.GetInt("Parking Lot", 0), 50);
+    EXPECT_EQ(file.GetInt("Gas Station", 0), 7);
+    EXPECT_EQ(file.GetFloat("MusicVolume", 0.0f), 0.75f);
+    EXPECT_EQ(a.GetInt("Parking Lot", 0), 50);
+    EXPECT_TRUE(dw::Log::Lines().empty());
 }

@@ -110,6 +110,8 @@ TEST(RenderingTest, MaterialLoaderErrorsNameTheFileAndTheKey) {
          "shader: expected \"lit\" or \"unlit\""},
         {R"({"name": "x"})", "colors: missing"},
         {R"({"colors": )", "not valid JSON"},
+        {R"({"colors": {"_Color": [1e999, 0, 0]}})", "not valid JSON"},
+        {R"({"colors": {"_Color": [1e300, 0, 0]}})", "colors._Color: expected [r, g, b]"},
     };
     for (const Case& c : cases) {
         fs::path file = dir / "bad.json";

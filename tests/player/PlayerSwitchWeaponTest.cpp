@@ -6,6 +6,7 @@
 #include "match/MatchFixture.h"
 #include "platform/Animator.h"
 #include "player/PlayerAttack.h"
+#include "player/PlayerHealth.h"
 #include "player/PlayerInputPC.h"
 #include "player/PlayerSwitchWeapon.h"
 #include "weapons/Throwable.h"
@@ -144,6 +145,26 @@ TEST_F(PlayerSwitchWeaponTest, AGrenadePickupArmsThreeWhateverWasLeft) {
     EXPECT_FALSE(Obj("Point")->activeSelf());
     RecordDraw();
     EXPECT_TRUE(draws.empty());  // the weapon in hand stays
+}
+
+// A dead character that walks (or slides) into a weapon during its death animation is not
+// re-armed: re-arming would restart its animation in Idle, so the death would never complete.
+TEST_F(PlayerSwitchWeaponTest, ADeadCharacterTakesNoWeapon) {
+    RunToWave(1);
+    auto* health = Find<PlayerHealth>("Player");
+    health->TakeDamage(100000);
+    ASSERT_FALSE(health->IsAlive());
+    draws.clear();
+    Load({PickupPoint("Point", "Weapon", kRifleItem)});
+    Frames();
+    RecordDraw();
+    switcher->SwitchWeapon(3);
+    RecordDraw();
+    EXPECT_TRUE(draws.empty());
+    EXPECT_EQ(HeldSlot(), 0);
+    EXPECT_TRUE(Obj("Point")->activeSelf()) << "the pickup is left for nobody";
+    Frames(300);
+    EXPECT_FALSE(health->IsAlive());
 }
 
 TEST_F(PlayerSwitchWeaponTest, TouchingAnythingElseChangesNothing) {

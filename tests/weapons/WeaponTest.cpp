@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Content.h"
 #include "platform/Registry.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponFactory.h"
@@ -203,6 +204,31 @@ TEST_F(WeaponTest, ReadersSeeTheAuthoredWeapon) {
     EXPECT_EQ(w.weaponIndex, 6);
     EXPECT_EQ(w.GetFireLocation(), w.object().FindChild("Muzzle")) << "wired to the first child";
     EXPECT_EQ(w.GetName(), "Pistol");
+}
+
+// A weapon file that leaves out `bulletRemaining` starts full, with `maxBullets` shots and no wait
+// before the first; one that writes it keeps what it wrote.
+TEST(WeaponContentTest, ShotsLeftAreACopyOfTheMagazineUnlessWritten) {
+    struct Case {
+        const char* fields;
+        int remaining;
+        float delay;
+    } cases[] = {
+        {R"("maxBullets": 3)", 3, 0.0f},
+        {R"("maxBullets": 3, "bulletRemaining": 1)", 1, 0.5f},
+        {R"("bulletRemaining": 4)", 4, 0.5f},  // the default magazine of 10
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        const std::string text = std::string(R"({"objects": [{"name": "Gun", "children": [{"name": "Muzzle"}],
+            "components": [{"type": "Weapon", "weaponIndex": 1, "delayTime": 0.5, )") +
+                                 c.fields + "}]}]}";
+        dw::LoadedContent got = dw::ContentLoader::LoadSceneText("weapons/T.json", text);
+        ASSERT_TRUE(got.errors.empty()) << got.errors[0];
+        const Weapon* w = got.roots.at(0)->Get<Weapon>();
+        EXPECT_EQ(w->GetBulletsRemaining(), c.remaining);
+        EXPECT_EQ(w->GetDelayTime(), c.delay);
+    }
 }
 
 TEST(WeaponFactoryTest, SlotsOutsideTheTableOrAuthoredEmptyGiveNothing) {

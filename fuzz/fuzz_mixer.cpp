@@ -1,0 +1,8 @@
+// Mixer files.
+#include "fuzz/FuzzInput.h"
+#include "platform/Audio.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzinput::LoadAsFile(dw::LoadMixerFile, data, size, ".json");
+    return 0;
+}

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     app.add_option("--map", o.map, "Arena to play: \"Parking Lot\", \"Camp\" or \"Gas Station\"");
     app.add_flag("--autoplay", o.autoplay, "Let the bot play");
     app.add_option("--seed", o.seed, "Seed of the random generator");
-    app.add_option("--time-limit", o.timeLimit, "Stop after this many seconds of game time (headless)");
+    app.add_option("--time-limit", o.timeLimit, "Stop after this many seconds of game time");
     app.add_option("--frame-delta", o.frameDelta, "Seconds per frame in headless mode (default 1/60)");
     app.add_option("--report", o.reportPath, "Write a JSON report of the match to this file");
     app.add_option("--prefs", o.prefsPath, "Preference file (best scores, settings)");

@@ -208,21 +208,25 @@ dw::UiControl* NextFocus(const dw::Engine& engine, const dw::UiControl* from, dw
     if (candidates.empty()) return nullptr;
     auto centre = [ui](const dw::UiControl& c) { return ui->RectOf(*c.placement()).center(); };
     const dw::Vec2 unit = UnitOrZero(direction);
+    // Within 45 degrees of the direction first; failing that, anything on that side.
     dw::UiControl* best = nullptr;
-    float bestScore = 0;
-    for (dw::UiControl* c : candidates) {
-        float score;
-        if (!from || unit == dw::Vec2(0)) {
-            const dw::Vec2 p = centre(*c);
-            score = -p.y * 4 + p.x;  // reading order: top rows first, then left to right
-        } else {
-            const dw::Vec2 d = centre(*c) - centre(*from);
-            const float ahead = d.x * unit.x + d.y * unit.y;
-            if (ahead <= 1) continue;
-            const float aside = std::abs(d.x * unit.y - d.y * unit.x);
-            score = ahead + aside * 2;
+    for (const bool narrow : {true, false}) {
+        float bestScore = 0;
+        for (dw::UiControl* c : candidates) {
+            float score;
+            if (!from || unit == dw::Vec2(0)) {
+                const dw::Vec2 p = centre(*c);
+                score = -p.y * 4 + p.x;  // reading order: top rows first, then left to right
+            } else {
+                const dw::Vec2 d = centre(*c) - centre(*from);
+                const float ahead = d.x * unit.x + d.y * unit.y;
+                const float aside = std::abs(d.x * unit.y - d.y * unit.x);
+                if (ahead <= 1 || (narrow && aside > ahead)) continue;
+                score = ahead + aside * 2;
+            }
+            if (!best || score < bestScore) best = c, bestScore = score;
         }
-        if (!best || score < bestScore) best = c, bestScore = score;
+        if (best) break;
     }
     return best;
 }

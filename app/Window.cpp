@@ -109,6 +109,7 @@ WindowSession::~WindowSession() {
 
 bool WindowSession::Start(std::string& error) {
     if (!renderer_.Init(error)) return false;
+    renderer_.SetFade(&occluders_);
     if (!ui_.Init(window_, kFontPath, error)) return false;
     audio_.Open();
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -247,6 +248,7 @@ bool WindowSession::Frame() {
     // 3. The picture: the world, then the interface over it.
     int fw = 0, fh = 0;
     SDL_GL_GetDrawableSize(window_, &fw, &fh);
+    occluders_.Update(engine_, static_cast<float>(delta));
     DrawWorld(fw, fh);
     ui_.SetTouchControlsShown(device_ == InputDevice::Touch);
     ui_.SetFocus(pad_ ? focus_.get() : nullptr);

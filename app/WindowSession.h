@@ -15,6 +15,7 @@
 
 #include "app/AudioOut.h"
 #include "app/Gl.h"
+#include "app/OccluderFade.h"
 #include "app/Renderer3D.h"
 #include "app/RunOptions.h"
 #include "app/UiDraw.h"
@@ -114,6 +115,7 @@ private:
     dw::PrefStore& prefs_;
     RunOptions options_;
     Renderer3D renderer_;
+    OccluderFade occluders_;
     UiDraw ui_;
     AudioOut audio_;
     bool running_ = true;

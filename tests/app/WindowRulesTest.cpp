@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "MatchStatics.h"
+#include "app/OccluderFade.h"
 #include "app/StartupSettings.h"
 #include "app/WindowControls.h"
 #include "app/WindowRules.h"
@@ -23,6 +24,7 @@
 #include "platform/Audio.h"
 #include "platform/Display.h"
 #include "platform/Log.h"
+#include "platform/Rendering.h"
 #include "player/PlayerHealth.h"
 #include "player/PlayerSelect.h"
 
@@ -366,6 +368,52 @@ TEST(IdleTimerTest, AMinuteWithoutInputOnTheMenuStartsTheAttractMode) {
     EXPECT_FALSE(idle.Frame(30, true)) << "counting starts again";
     EXPECT_FALSE(idle.Frame(40, false)) << "away from the menu nothing counts";
     EXPECT_FALSE(idle.Frame(59, true));
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- what hides the character
+
+TEST_F(ShippedScenes, TheWallBetweenTheCameraAndTheCharacterFadesAndComesBack) {
+    Play();
+    dw::SceneObject& soldier = GameManager::Instance->Player->object();
+    const dw::SceneObject* south = Obj("Walls/Wall South");
+    ASSERT_NE(south, nullptr);
+    auto* wall = south->Get<dw::Renderer>();
+    // Right inside the south wall: the camera, behind and above, looks through it.
+    soldier.SetPosition({0, 0, south->position().z + 0.9f});
+    Frames(8);
+    OccluderFade fade;
+    fade.Update(*engine, 0.1f);
+    EXPECT_FLOAT_EQ(fade.Of(*wall), 1 - 0.1f * OccluderFade::kFadePerSecond) << "it fades over time";
+    fade.Update(*engine, 1);
+    EXPECT_FLOAT_EQ(fade.Of(*wall), OccluderFade::kFadedAlpha);
+    for (const dw::Renderer* r : soldier.GetAllInChildren<dw::Renderer>()) EXPECT_EQ(fade.Of(*r), 1);
+    EXPECT_EQ(fade.Of(*Obj("Walls/Wall North")->Get<dw::Renderer>()), 1);
+
+    soldier.SetPosition({0, 0, 0});
+    Frames(8);
+    fade.Update(*engine, 0.1f);
+    EXPECT_GT(fade.Of(*wall), OccluderFade::kFadedAlpha);
+    fade.Update(*engine, 1);
+    EXPECT_EQ(fade.Of(*wall), 1);
+}
+
+TEST_F(ShippedScenes, ALineBlocksOnlyWhenItPassesThroughTheMeshBox) {
+    Load({R"({ "name": "Post", "position": [2, 0, 0], "rotation": [0, 45, 0], "components": [
+        { "type": "Renderer", "shape": "Box", "size": [1, 4, 1], "center": [0, 2, 0] } ] })"});
+    const auto* post = Find<dw::Renderer>("Post");
+    struct Case {
+        dw::Vec3 from, to;
+        bool blocks;
+    };
+    for (const Case& c : {Case{{0, 1, 0}, {4, 1, 0}, true}, Case{{0, 5, 0}, {4, 5, 0}, false},
+                          Case{{0, 1, 0}, {1.2f, 1, 0}, false}, Case{{2, 10, 0}, {2, 3, 0}, true},
+                          Case{{0, 1, 0.8f}, {4, 1, 0.8f}, false}})
+        EXPECT_EQ(OccluderFade::Blocks(*post, c.from, c.to), c.blocks)
+            << c.from.x << "," << c.from.y << "," << c.from.z << " to " << c.to.x << "," << c.to.y << "," << c.to.z;
 }
 
 }  // namespace

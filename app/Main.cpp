@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/ContentLocation.h"
 #include "app/RunOptions.h"
 #include "match/MapNames.h"
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
         return BadArgument(what.empty() ? "bad arguments (see --help)" : what);
     }
     o.mapGiven = app.count("--map") > 0;
+    if (o.contentDir.empty()) o.contentDir = InstalledContentDir();
 
     if (!o.contentDir.empty()) {
         std::error_code ec;

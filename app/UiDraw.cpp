@@ -583,7 +583,8 @@ void UiDraw::Draw(dw::Engine& engine) {
         ImDrawList* top = ImGui::GetForegroundDrawList();
         m.DrawDropdownList(top, *ui);
         if (!m.frameRate.empty())
-            m.Text(top, m.frameRate, 18, {1, 1, 0.6f, 1}, dw::TextAlignment::UpperLeft, {8, 6, 200, 40}, false);
+            m.Text(top, m.frameRate, 18, {1, 1, 0.6f, 1}, dw::TextAlignment::LowerLeft,
+                   {8, screen.y - 40, 200, screen.y - 6}, false);
         m.DrawAds(top, engine, screen);
         m.DrawCursor(top, engine);
     }

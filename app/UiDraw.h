@@ -42,7 +42,7 @@ public:
     void SetTouchControlsShown(bool shown);
     // The control the gamepad has focused, outlined; nullptr for none.
     void SetFocus(const dw::UiControl* control);
-    // A small readout in the top-left corner; "" shows none.
+    // A small readout in the bottom-left corner; "" shows none.
     void SetFrameRateText(std::string text);
     // Every text drawn this much larger (the interface scale setting, 0.5 to 2).
     void SetTextScale(float scale);

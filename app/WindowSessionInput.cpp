@@ -97,7 +97,7 @@ void WindowSession::Key(const SDL_KeyboardEvent& k, bool down) {
     }
     if (!name.empty())
         if (auto* input = engine_.system<dw::InputWorld>()) input->SetKey(name, down);
-    if (down) heldKeys_.insert(name);
+    if (down && !name.empty()) heldKeys_.insert(name);
     else heldKeys_.erase(name);
     auto held = [this](KeyAction a) {
         return std::any_of(heldKeys_.begin(), heldKeys_.end(),
@@ -285,13 +285,18 @@ void WindowSession::HandleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 SyncScreenSize();
-            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                       e.window.event == SDL_WINDOWEVENT_HIDDEN) {
                 // Another window, alt-tab, a call: the match waits for the player.
                 PauseOnFocusLoss(engine_);
                 ReleaseEverything();
             } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
                 ui_.SetHover({-1, -1}, false);
             }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            PauseOnFocusLoss(engine_);
+            ReleaseEverything();
             break;
         case SDL_KEYDOWN: Key(e.key, true); break;
         case SDL_KEYUP: Key(e.key, false); break;

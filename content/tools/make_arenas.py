@@ -131,14 +131,14 @@ def canvas(title):
         text("Score", (640, 684), (420, 56), "0", 44, anchor=(0.5, 1)),
         # Each number with its caption beside it: the value left-aligned just right of the
         # centre, the caption right-aligned just left of it, so neither moves as the value grows.
-        caption("Score Multiplier Caption", (502, 642), (260, 36), "Score multiplier", 22, anchor=(0.5, 1)),
+        caption("Score Multiplier Caption", (502, 642), (260, 36), "Score multiplier", 26, anchor=(0.5, 1)),
         text("Score Multiplier", (728, 642), (160, 36), "x1", 28, GOLD, "MiddleLeft", (0.5, 1)),
-        caption("Weapon Multiplier Caption", (502, 606), (260, 36), "Weapon bonus", 20, anchor=(0.5, 1),
+        caption("Weapon Multiplier Caption", (502, 606), (260, 36), "Weapon bonus", 24, anchor=(0.5, 1),
                 watched="Canvas UI/HUD/Weapon Multiplier#Text"),
         text("Weapon Multiplier", (728, 606), (160, 36), "", 24, GOLD, "MiddleLeft", (0.5, 1)),
         text("Old HighScore", (640, 572), (420, 30), "", 20, GREY, anchor=(0.5, 1)),
         text("Ammo", (1080, 640), (220, 140), "\u221e", 140, align="MiddleRight", anchor=(1, 1)),
-        caption("Ammo Caption", (1080, 556), (220, 30), "Ammo", 22, align="MiddleRight", anchor=(1, 1)),
+        caption("Ammo Caption", (1080, 556), (220, 30), "Ammo", 26, align="MiddleRight", anchor=(1, 1)),
         text("Frenzy", (640, 470), (640, 96), "FRENZY!", 76, BLOOD, active=False),
     ])
     throw_calls = [call("Soldier#PlayerAttack", "Throw"), call("Survivor#PlayerAttack", "Throw")]

@@ -36,6 +36,9 @@ protected:
         fs::remove(state);
         std::string env = "DEADWAVE_STATE='" + state.string() + "' DEADWAVE_SCRIPT='" + script +
                           "' SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + dir_.string() + "'";
+        // Under the sanitizers: the system's X, GL and D-Bus libraries keep allocations until the
+        // process ends, which the leak check would report as the program's own.
+        env += " ASAN_OPTIONS=detect_leaks=0:abort_on_error=1";
         std::string launch;
         if (OnPath("xvfb-run")) launch = "xvfb-run -a -s '-screen 0 1280x720x24' env " + env + " ";
         else launch = env + " SDL_VIDEODRIVER=offscreen ";
@@ -54,8 +57,16 @@ protected:
     fs::path dir_;
 };
 
-#define DRIVE_OR_SKIP(state)                                                         \
-    if ((state).is_null()) GTEST_SKIP() << "no window could be opened:\n" << Log();
+// Skips where the machine has no window to give (the program says so); any other run that left
+// no state behind failed.
+#define DRIVE_OR_SKIP(state)                                                                   \
+    if ((state).is_null()) {                                                                   \
+        const std::string log = Log();                                                         \
+        if (log.find("cannot open a window") != std::string::npos ||                           \
+            log.find("no display") != std::string::npos || log.find("context") != std::string::npos) \
+            GTEST_SKIP() << "no window could be opened:\n" << log;                            \
+        FAIL() << "the program left no state:\n" << log;                                      \
+    }
 
 // 20: the soldier is chosen on the start screen (its button at 460, 390 of 1280x720).
 constexpr const char* kStartMatch = "20 click 460 390; ";

@@ -20,12 +20,14 @@
 #include <sstream>
 
 #include "app/WindowSession.h"
+#include "match/GameManager.h"
 #include "match/PauseMenu.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "platform/UI.h"
+#include "player/PlayerHealth.h"
 
 namespace {
 
@@ -248,7 +250,13 @@ void WindowSession::WriteState() const {
       << (fullscreenOn_ ? "true" : "false") << ",\n  \"gamepad\": " << (pad_ ? "true" : "false")
       << ",\n  \"focus\": " << Quoted(focused ? PathOf(focused->object()) : "") << ",\n  \"throwHeld\": "
       << (devices_.throwButton ? "true" : "false") << ",\n  \"window\": [" << w << ", " << h
-      << "],\n  \"gameTime\": " << engine_.timePrecise() << "\n}\n";
+      << "],\n  \"gameTime\": " << engine_.timePrecise() << ",\n  \"shots\": " << engine_.Counter("shots");
+    const GameManager* manager = GameManager::Instance.get();
+    if (const PlayerHealth* player = manager ? manager->Player.get() : nullptr) {
+        const dw::Vec3 p = player->object().position();
+        j << ",\n  \"character\": [" << p.x << ", " << p.z << "]";
+    }
+    j << "\n}\n";
     std::ofstream out(stateFile_, std::ios::trunc);
     out << j.str();
     if (!out.flush()) dw::Log::Write("window: could not write " + stateFile_);

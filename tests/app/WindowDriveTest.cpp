@@ -117,6 +117,16 @@ TEST_F(WindowDrive, TouchControlsShowAfterATouchAndHideWhenTheMouseMoves) {
     EXPECT_FALSE(s["touchControlsShown"]);
 }
 
+// The left stick sits at the bottom-left (0.12, 0.75 of the window); hidden on a desktop, it
+// never takes the mouse: a press there aims and fires where it points.
+TEST_F(WindowDrive, AMousePressOverTheHiddenStickFiresInsteadOfWalking) {
+    const Json s = Drive("--map Camp --invulnerable", std::string(kStartMatch) + "40 motion 154 540; 41 mousedown 154 540; 160 quit");
+    DRIVE_OR_SKIP(s);
+    const Json still = Drive("--map Camp --invulnerable", std::string(kStartMatch) + "160 quit");
+    EXPECT_GT(s["shots"].get<int>(), still["shots"].get<int>());
+    EXPECT_EQ(s["character"], still["character"]) << "the press did not walk";
+}
+
 TEST_F(WindowDrive, F11AndAltEnterSwitchFullscreenAndTheSettingFollows) {
     Json s = Drive("", "10 key f11; 30 quit");
     DRIVE_OR_SKIP(s);
@@ -143,6 +153,13 @@ TEST_F(WindowDrive, AGamepadMovesThroughTheMenuAndPlaysAMatch) {
     ASSERT_TRUE(s["gamepad"]) << Log();
     EXPECT_EQ(s["device"], "gamepad");
     EXPECT_EQ(s["focus"], "Menu Canvas/Character Tab") << "the first press focuses the first tab, the next moves";
+
+    // The left stick walks, the right one aims and fires.
+    const Json before = Drive("--map Camp --invulnerable", std::string(kStartMatch) + "5 pad-attach; 160 quit");
+    s = Drive("--map Camp --invulnerable",
+              std::string(kStartMatch) + "5 pad-attach; 40 pad-axis leftx 1; 41 pad-axis righty -1; 160 quit");
+    EXPECT_GT(s["character"][0].get<double>(), before["character"][0].get<double>() + 1) << "walked right";
+    EXPECT_GT(s["shots"].get<int>(), before["shots"].get<int>());
 
     s = Drive("--map Camp", std::string(kStartMatch) + "5 pad-attach; 40 pad-axis righttrigger 1; 50 quit");
     EXPECT_TRUE(s["throwHeld"]) << "the trigger throws";

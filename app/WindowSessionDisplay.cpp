@@ -127,14 +127,15 @@ void WindowSession::DrawWorld(int width, int height) {
 }
 
 // Where vsync drives the loop nothing waits here. Otherwise the frame cap holds (the offscreen
-// driver, with no display to sync to, holds 60 and finishes each frame first). The browser's
-// loop is paced by the browser.
+// driver, with no display to sync to, also finishes each frame first). The browser's loop is
+// paced by the browser.
 void WindowSession::PaceFrame(Uint64 frameStart) {
 #ifndef __EMSCRIPTEN__
     if (softwarePacing_) glFinish();
     if (shot_.wanted() || !script_.empty()) return;
+    // Vsync asked for but refused (or no display to sync to) holds 60 rather than spinning.
     int cap = applied_.frameCap;
-    if (softwarePacing_ && cap == 0) cap = 60;
+    if (cap == 0 && (softwarePacing_ || (applied_.vsync && !vsyncOn_))) cap = 60;
     if ((vsyncOn_ && !softwarePacing_) || cap <= 0) return;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;

@@ -67,6 +67,7 @@ struct UiDraw::Impl {
     bool touchControlsShown = false;
     const dw::UiControl* focus = nullptr;
     std::string frameRate;
+    std::string notice;
     float textScale = 1;
     float flashStrength = 1;
 
@@ -531,6 +532,7 @@ bool UiDraw::PointerDown(dw::Engine& engine, int pointer, dw::Vec2 p) {
 void UiDraw::SetTouchControlsShown(bool shown) { impl_->touchControlsShown = shown; }
 void UiDraw::SetFocus(const dw::UiControl* control) { impl_->focus = control; }
 void UiDraw::SetFrameRateText(std::string text) { impl_->frameRate = std::move(text); }
+void UiDraw::SetNotice(std::string text) { impl_->notice = std::move(text); }
 void UiDraw::SetTextScale(float scale) { impl_->textScale = std::clamp(scale, 0.5f, 2.0f); }
 void UiDraw::SetFlashStrength(float strength) { impl_->flashStrength = std::clamp(strength, 0.0f, 1.0f); }
 
@@ -582,6 +584,11 @@ void UiDraw::Draw(dw::Engine& engine) {
         for (const dw::Canvas* canvas : ui->CanvasesInDrawOrder()) m.DrawTree(dl, *ui, canvas->object());
         ImDrawList* top = ImGui::GetForegroundDrawList();
         m.DrawDropdownList(top, *ui);
+        if (!m.notice.empty()) {
+            const PixelRect band{0, screen.y - 120, screen.x, screen.y - 70};
+            top->AddRectFilled({band.x0, band.y0}, {band.x1, band.y1}, IM_COL32(0, 0, 0, 150));
+            m.Text(top, m.notice, 30, {1, 0.85f, 0.3f, 1}, dw::TextAlignment::MiddleCenter, band, false);
+        }
         if (!m.frameRate.empty())
             m.Text(top, m.frameRate, 18, {1, 1, 0.6f, 1}, dw::TextAlignment::LowerLeft,
                    {8, screen.y - 40, 200, screen.y - 6}, false);

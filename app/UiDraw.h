@@ -44,6 +44,9 @@ public:
     void SetFocus(const dw::UiControl* control);
     // A small readout in the bottom-left corner; "" shows none.
     void SetFrameRateText(std::string text);
+    // A line across the bottom of the screen over everything ("" for none): the attract mode's
+    // invitation.
+    void SetNotice(std::string text);
     // Every text drawn this much larger (the interface scale setting, 0.5 to 2).
     void SetTextScale(float scale);
     // The screen flash (an image of a FlashFade object) drawn at this fraction of its strength.

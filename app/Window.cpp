@@ -9,8 +9,8 @@
 // switches fullscreen; F3 shows the frame rate. A gamepad's sticks walk and aim, A or the right
 // trigger throws, Start pauses, and the pad moves through the menus (A presses, B goes back).
 // Switches for looking at the game from a script: DEADWAVE_SCREENSHOT (WindowSession.h),
-// DEADWAVE_SCRIPT and DEADWAVE_STATE (WindowSessionScript.cpp), and DEADWAVE_STATS=1, which logs
-// the frame rate every five seconds.
+// DEADWAVE_SCRIPT and DEADWAVE_STATE (WindowSessionScript.cpp), DEADWAVE_ATTRACT_SECONDS (the
+// menu's wait before the attract mode) and DEADWAVE_STATS=1, which logs the frame rate.
 #include <SDL.h>
 
 #include <algorithm>
@@ -115,6 +115,13 @@ bool WindowSession::Start(std::string& error) {
     const char* driver = SDL_GetCurrentVideoDriver();
     softwarePacing_ = driver && std::string(driver) == "offscreen";
     QuitGame::requested = false;
+    // DEADWAVE_ATTRACT_SECONDS: how long the menu waits before the attract mode (tests).
+    if (const char* after = std::getenv("DEADWAVE_ATTRACT_SECONDS")) {
+        char* end = nullptr;
+        const double seconds = std::strtod(after, &end);
+        if (end != after && *end == '\0' && seconds > 0) idle_ = IdleTimer(seconds);
+        else dw::Log::Write("window: DEADWAVE_ATTRACT_SECONDS is not a number of seconds: " + std::string(after));
+    }
     ApplyStoredSettings(engine_);
     ApplyDisplaySettings();
     SyncScreenSize();
@@ -253,6 +260,7 @@ bool WindowSession::Frame() {
     ui_.SetTouchControlsShown(device_ == InputDevice::Touch);
     ui_.SetFocus(pad_ ? focus_.get() : nullptr);
     ui_.SetFrameRateText(applied_.showFrameRate ? rateText_ : "");
+    ui_.SetNotice(attract_ ? "Press any key to play" : "");
     ui_.Draw(engine_);
     if (shot_.wanted() && frame_ >= shot_.frame) {
         glFinish();

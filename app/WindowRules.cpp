@@ -116,7 +116,7 @@ bool IdleTimer::Frame(double seconds, bool inMenu) {
         return false;
     }
     idle_ += seconds;
-    if (idle_ < kIdleSeconds) return false;
+    if (idle_ < after_) return false;
     idle_ = 0;
     return true;
 }

@@ -44,10 +44,12 @@ void UpdateControlsHint(dw::Engine& engine, InputDevice device, const KeyBinding
 class IdleTimer {
 public:
     static constexpr double kIdleSeconds = 60;
+    explicit IdleTimer(double after = kIdleSeconds) : after_(after) {}
     // True in the frame the idle time is reached (then counting starts again).
     bool Frame(double seconds, bool inMenu);
     void Input() { idle_ = 0; }
 
 private:
+    double after_;
     double idle_ = 0;
 };

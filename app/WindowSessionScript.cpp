@@ -249,7 +249,8 @@ void WindowSession::WriteState() const {
       << (device_ == InputDevice::Touch ? "true" : "false") << ",\n  \"fullscreen\": "
       << (fullscreenOn_ ? "true" : "false") << ",\n  \"gamepad\": " << (pad_ ? "true" : "false")
       << ",\n  \"focus\": " << Quoted(focused ? PathOf(focused->object()) : "") << ",\n  \"throwHeld\": "
-      << (devices_.throwButton ? "true" : "false") << ",\n  \"window\": [" << w << ", " << h
+      << (devices_.throwButton ? "true" : "false") << ",\n  \"attract\": " << (attract_ ? "true" : "false")
+      << ",\n  \"window\": [" << w << ", " << h
       << "],\n  \"gameTime\": " << engine_.timePrecise() << ",\n  \"shots\": " << engine_.Counter("shots");
     const GameManager* manager = GameManager::Instance.get();
     if (const PlayerHealth* player = manager ? manager->Player.get() : nullptr) {

@@ -31,14 +31,15 @@ protected:
 
     // Runs the program with `args` and `script`; the state it wrote at the end (empty when it
     // did not start: no display of any kind).
-    Json Drive(const std::string& args, const std::string& script, int* status = nullptr) {
+    Json Drive(const std::string& args, const std::string& script, int* status = nullptr,
+               const std::string& moreEnv = "") {
         const fs::path state = dir_ / "state.json";
         fs::remove(state);
         std::string env = "DEADWAVE_STATE='" + state.string() + "' DEADWAVE_SCRIPT='" + script +
                           "' SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + dir_.string() + "'";
         // Under the sanitizers: the system's X, GL and D-Bus libraries keep allocations until the
         // process ends, which the leak check would report as the program's own.
-        env += " ASAN_OPTIONS=detect_leaks=0:abort_on_error=1";
+        env += " ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " + moreEnv;
         std::string launch;
         if (OnPath("xvfb-run")) launch = "xvfb-run -a -s '-screen 0 1280x720x24' env " + env + " ";
         else launch = env + " SDL_VIDEODRIVER=offscreen ";
@@ -182,6 +183,26 @@ TEST_F(WindowDrive, TheMatchOptionsHoldInTheWindow) {
     EXPECT_TRUE(r["invulnerable"]);
     EXPECT_GT(r["shots"].get<int>(), 0) << "the bot played";
     EXPECT_LT(s["frames"].get<int>(), 1000) << "the program ended at the limit, not at the script's end";
+}
+
+TEST_F(WindowDrive, TheIdleMenuPlaysItselfUntilAKeyIsPressedAndKeepsNoScore) {
+    std::ofstream(dir_ / "prefs.json") << R"({"version": 1, "values": {"Camp": {"int": 5}}})";
+    const std::string wait = "DEADWAVE_ATTRACT_SECONDS=1";
+    Json s = Drive("", "150 quit", nullptr, wait);
+    DRIVE_OR_SKIP(s);
+    EXPECT_TRUE(s["attract"]);
+    EXPECT_EQ(s["scenes"].size(), 1u);
+    EXPECT_NE(s["scenes"][0], "MainMenu");
+    EXPECT_TRUE(s["matchInPlay"]) << "the bot plays";
+
+    s = Drive("", "30 motion 10 10; 50 motion 20 20; 100 quit", nullptr, wait);
+    EXPECT_FALSE(s["attract"]) << "the mouse moving counts as input";
+
+    s = Drive("", "150 key space; 160 quit", nullptr, wait);
+    EXPECT_FALSE(s["attract"]);
+    EXPECT_EQ(s["scenes"], Json::array({"MainMenu"}));
+    std::ifstream in(dir_ / "prefs.json");
+    EXPECT_EQ(Json::parse(in)["values"]["Camp"]["int"], 5) << "the attract match's store is its own";
 }
 
 }  // namespace

@@ -76,6 +76,7 @@ private:
     // Devices (WindowSessionInput.cpp).
     void HandleEvent(const SDL_Event& e);
     void Key(const SDL_KeyboardEvent& k, bool down);
+    void BoundInput(const std::string& name, bool down);
     void MouseButton(const SDL_MouseButtonEvent& b, bool down);
     void Finger(const SDL_TouchFingerEvent& f, Uint32 type);
     void PadDevice(int which, bool added);

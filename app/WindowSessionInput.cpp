@@ -97,6 +97,22 @@ void WindowSession::Key(const SDL_KeyboardEvent& k, bool down) {
     }
     if (!name.empty())
         if (auto* input = engine_.system<dw::InputWorld>()) input->SetKey(name, down);
+    if (down && k.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+        Escape();
+        return;
+    }
+#ifndef __EMSCRIPTEN__
+    const bool alt = (k.keysym.mod & KMOD_ALT) != 0;
+    if (down && alt && (k.keysym.scancode == SDL_SCANCODE_RETURN || k.keysym.scancode == SDL_SCANCODE_KP_ENTER)) {
+        ToggleFullscreen();
+        return;
+    }
+#endif
+    BoundInput(name, down);
+}
+
+// A key or pad button by its binding name: the held ones walk and throw, a press does the rest.
+void WindowSession::BoundInput(const std::string& name, bool down) {
     if (down && !name.empty()) heldKeys_.insert(name);
     else heldKeys_.erase(name);
     auto held = [this](KeyAction a) {
@@ -109,17 +125,7 @@ void WindowSession::Key(const SDL_KeyboardEvent& k, bool down) {
     devices_.right = held(KeyAction::Right);
     SetThrowKey(kThrowFromKeys, held(KeyAction::Throw));
     if (!down) return;
-
-    const bool alt = (k.keysym.mod & KMOD_ALT) != 0;
-    if (k.keysym.scancode == SDL_SCANCODE_ESCAPE) {
-        Escape();
-        return;
-    }
 #ifndef __EMSCRIPTEN__
-    if (alt && (k.keysym.scancode == SDL_SCANCODE_RETURN || k.keysym.scancode == SDL_SCANCODE_KP_ENTER)) {
-        ToggleFullscreen();
-        return;
-    }
     if (bindings_.Has(KeyAction::Fullscreen, name)) ToggleFullscreen();
 #endif
     if (bindings_.Has(KeyAction::FrameRate, name))
@@ -238,8 +244,14 @@ void WindowSession::PadButton(SDL_GameControllerButton button, bool down) {
         EndAttract();
         return;
     }
-    if (auto* input = engine_.system<dw::InputWorld>())
-        if (const char* name = SDL_GameControllerGetStringForButton(button)) input->SetGamepadButton(name, down);
+    const char* padName = SDL_GameControllerGetStringForButton(button);
+    if (down && padName)
+        if (ControlsMenu* menu = ListeningControlsMenu(engine_)) {
+            menu->TakeKey(std::string(KeyBindings::kPadPrefix) + padName);
+            return;
+        }
+    if (auto* input = engine_.system<dw::InputWorld>(); input && padName) input->SetGamepadButton(padName, down);
+    if (padName) BoundInput(std::string(KeyBindings::kPadPrefix) + padName, down);
     const bool playing = MatchInPlay(engine_) && !PauseMenu::GameIsPaused;
     if (button == SDL_CONTROLLER_BUTTON_A) SetThrowKey(kThrowFromPadA, down && playing);
     if (!down) return;

@@ -33,6 +33,7 @@ void ControlsMenu::TakeKey(std::string_view key) {
     if (key == "escape") return;
     // Backspace and delete clear the slot: an action may have only one key.
     std::string bound = key == "backspace" || key == "delete" ? "" : std::string(key);
+    if (!bound.empty() && !KeyBindings::IsBindable(bound)) return;
     bindings_.Set(static_cast<KeyAction>(slot / KeyBindings::kSlots), slot % KeyBindings::kSlots, bound);
     Store();
 }
@@ -69,7 +70,7 @@ void ControlsMenu::OnFrame() {
         if (listening_ >= 0) {
             line->text = "Press a key for " +
                          std::string(KeyBindings::ActionName(static_cast<KeyAction>(listening_ / KeyBindings::kSlots))) +
-                         " (Escape cancels, Backspace clears)";
+                         " or a pad button (Escape cancels, Backspace clears)";
             line->color = kWaiting;
         } else if (!conflicts.empty()) {
             const int slot = conflicts.front();

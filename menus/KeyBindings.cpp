@@ -46,7 +46,7 @@ KeyBindings KeyBindings::Load(const dw::PrefStore* prefs) {
             const std::string key = PrefKey(a, s);
             if (!prefs->HasKey(key)) continue;
             std::string name = prefs->GetString(key, "\x01");
-            if (name == "\x01" || (!name.empty() && !dw::InputMapping::IsKeyName(name))) {
+            if (name == "\x01" || (!name.empty() && !IsBindable(name))) {
                 dw::Log::Write("KeyBindings: " + key + " is not a key name; using the default");
                 continue;
             }
@@ -101,6 +101,12 @@ std::vector<int> KeyBindings::ConflictingSlots() const {
 
 std::string_view KeyBindings::ActionName(KeyAction action) { return kInfo[Index(action)].name; }
 std::string_view KeyBindings::PrefName(KeyAction action) { return kInfo[Index(action)].pref; }
+
+bool KeyBindings::IsBindable(std::string_view name) {
+    const std::string_view pad(kPadPrefix);
+    if (name.substr(0, pad.size()) == pad) return dw::InputMapping::IsGamepadButtonName(name.substr(pad.size()));
+    return dw::InputMapping::IsKeyName(name);
+}
 
 std::string KeyBindings::Display(std::string_view key) {
     std::string out(key);

@@ -1,6 +1,7 @@
 #pragma once
 // The keys behind the player's actions in the window: two slots per action, each a key name of
-// the input mapping (content/input.md) or empty. Stored under "Key.<Action>.1" and
+// the input mapping (content/input.md), a gamepad button as "pad " and its mapping name ("pad x"),
+// or empty. Stored under "Key.<Action>.1" and
 // "Key.<Action>.2"; a slot never stored keeps its default, and a stored name that is no key is
 // reported in the log and replaced by the default. Escape always pauses and goes back, whatever
 // is bound, so a player can never lock themselves out of the menus.
@@ -18,6 +19,7 @@ enum class KeyAction { Forward, Back, Left, Right, Throw, Pause, Fullscreen, Fra
 class KeyBindings {
 public:
     static constexpr int kActions = 8;
+    static constexpr const char* kPadPrefix = "pad ";
     static constexpr int kSlots = 2;
 
     // The defaults: W/Up, S/Down, A/Left, D/Right, Left Shift/G, P, F11, F3.
@@ -39,7 +41,9 @@ public:
 
     static std::string_view ActionName(KeyAction action);  // "Walk forward"
     static std::string_view PrefName(KeyAction action);    // "Forward"
-    // How a key name reads on screen: "W", "Left Shift", "F11".
+    // A name a slot may hold: a key, or "pad " and a gamepad button.
+    static bool IsBindable(std::string_view name);
+    // How a key name reads on screen: "W", "Left Shift", "F11", "Pad X".
     static std::string Display(std::string_view key);
 
     // Bumped by every change made through the settings page, so the window knows to reload.

@@ -166,6 +166,11 @@ TEST_F(WindowDrive, AGamepadMovesThroughTheMenuAndPlaysAMatch) {
     EXPECT_TRUE(s["throwHeld"]) << "the trigger throws";
     s = Drive("--map Camp", std::string(kStartMatch) + "5 pad-attach; 40 pad-button start 1; 41 pad-button start 0; 50 quit");
     EXPECT_TRUE(s["paused"]) << "Start pauses";
+
+    // A pad button bound on the controls page.
+    std::ofstream(dir_ / "prefs.json") << R"({"version": 1, "values": {"Key.Throw.2": {"string": "pad x"}}})";
+    s = Drive("--map Camp", std::string(kStartMatch) + "5 pad-attach; 40 pad-button x 1; 50 quit");
+    EXPECT_TRUE(s["throwHeld"]) << "X throws as bound";
 }
 
 TEST_F(WindowDrive, TheMatchOptionsHoldInTheWindow) {

@@ -301,6 +301,8 @@ TEST(KeyBindingsTest, StoredKeysLoadAndABadNameKeepsTheDefault) {
     b.Set(KeyAction::Forward, 1, "");
     b.Save(prefs);
     prefs.SetString("Key.Back.1", "not a key");
+    prefs.SetString("Key.Throw.2", "pad x");
+    prefs.SetString("Key.Pause.2", "pad nothing");
     prefs.SetInt("Key.Left.1", 5);
     const KeyBindings loaded = KeyBindings::Load(&prefs);
     EXPECT_EQ(loaded.Key(KeyAction::Forward, 0), "i");
@@ -309,6 +311,10 @@ TEST(KeyBindingsTest, StoredKeysLoadAndABadNameKeepsTheDefault) {
     EXPECT_EQ(loaded.Key(KeyAction::Left, 0), "a");
     EXPECT_EQ(dw::Log::Count("KeyBindings: Key.Back.1 is not a key name; using the default"), 1);
     EXPECT_EQ(dw::Log::Count("KeyBindings: Key.Left.1 is not a key name; using the default"), 1);
+    EXPECT_EQ(loaded.Key(KeyAction::Throw, 1), "pad x") << "a pad button";
+    EXPECT_EQ(loaded.Key(KeyAction::Pause, 1), "");
+    EXPECT_EQ(dw::Log::Count("KeyBindings: Key.Pause.2 is not a key name; using the default"), 1);
+    EXPECT_EQ(KeyBindings::Display("pad x"), "Pad X");
 }
 
 TEST(KeyBindingsTest, AKeyOnTwoActionsIsAConflictOnBothSlots) {
@@ -351,6 +357,10 @@ TEST_F(ShippedScenes, TheControlsPageRebindsShowsConflictsAndResets) {
     Press("Menu Canvas/ControlsPage/Pause Key 1");
     menu->TakeKey("backspace");
     EXPECT_EQ(KeyBindings::Load(&prefs).Key(KeyAction::Pause, 0), "") << "Backspace clears";
+
+    Press("Menu Canvas/ControlsPage/Fullscreen Key 2");
+    menu->TakeKey("pad y");
+    EXPECT_EQ(KeyBindings::Load(&prefs).Key(KeyAction::Fullscreen, 1), "pad y");
 
     Press("Menu Canvas/ControlsPage/Reset");
     Frames();

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/CheckOptions.h"
+#include "app/ContentLocation.h"
 #include "app/RunOptions.h"
 #include "match/MapNames.h"
 #include "platform/PrefStore.h"
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
     app.add_option("--map", o.map, "Arena to play: \"Parking Lot\", \"Camp\" or \"Gas Station\"");
     app.add_flag("--autoplay", o.autoplay, "Let the bot play");
     app.add_option("--seed", seed, "Seed of the random generator (0 to 2^64 - 1)");
-    app.add_option("--time-limit", timeLimit, "Stop after this many seconds of game time (headless)");
+    app.add_option("--time-limit", timeLimit, "Stop after this many seconds of game time");
     app.add_option("--frame-delta", frameDelta, "Seconds per frame in headless mode (default 1/60)");
     app.add_option("--report", o.reportPath, "Write a JSON report of the match to this file");
     app.add_option("--prefs", o.prefsPath, "Preference file (best scores, settings)");
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
         return BadArgument(what.empty() ? "bad arguments (see --help)" : what);
     }
     o.mapGiven = app.count("--map") > 0;
+    if (o.contentDir.empty()) o.contentDir = InstalledContentDir();
 
     if (!o.contentDir.empty()) {
         std::error_code ec;

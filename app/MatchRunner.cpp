@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Autoplay.h"
+#include "app/StartupSettings.h"
 #include "match/GameManager.h"
 #include "match/MapNames.h"
 #include "match/ScoreManager.h"
@@ -33,16 +34,27 @@ const std::pair<const char*, const char*> kTexts[] = {
 }  // namespace
 
 MatchRunner::MatchRunner(RunOptions options) : options_(std::move(options)) {}
+MatchRunner::MatchRunner(RunOptions options, dw::Engine& engine)
+    : options_(std::move(options)), prefs_(engine.prefs()), engine_(&engine) {}
 MatchRunner::~MatchRunner() = default;
 
 bool MatchRunner::Start(std::string& error) {
-    if (!options_.contentDir.empty()) dw::Assets::SetContentRoot(options_.contentDir);
-    prefs_ = std::make_unique<dw::PrefStore>(options_.prefsPath.empty() ? dw::PrefStore::DefaultPath()
-                                                                         : options_.prefsPath);
+    if (!engine_) {
+        if (!options_.contentDir.empty()) dw::Assets::SetContentRoot(options_.contentDir);
+        ownPrefs_ = std::make_unique<dw::PrefStore>(options_.prefsPath.empty() ? dw::PrefStore::DefaultPath()
+                                                                               : options_.prefsPath);
+        ownEngine_ = std::make_unique<dw::Engine>();
+        prefs_ = ownPrefs_.get();
+        engine_ = ownEngine_.get();
+        engine_->SetPrefs(prefs_);
+        engine_->random().Seed(options_.seed);
+        ApplyStoredSettings(*engine_);
+    }
+    if (!prefs_) {
+        error = "the engine has no preference store";
+        return false;
+    }
     for (const auto& map : MapNames::MAPNAMES) prefs_->KeepLargest(map);
-    engine_ = std::make_unique<dw::Engine>();
-    engine_->SetPrefs(prefs_.get());
-    engine_->random().Seed(options_.seed);
     if (options_.autoplay) bot_ = std::make_unique<AutoplayBot>(*engine_);
 
     report_.map = options_.map;
@@ -81,13 +93,23 @@ bool MatchRunner::Start(std::string& error) {
 
 bool MatchRunner::Step() {
     if (!started_ || over_) return false;
+    BeforeFrame();
+    double t0 = WallSeconds();
+    engine_->StepFrame(options_.frameDelta);
+    report_.slowestFrameMs = std::max(report_.slowestFrameMs, (WallSeconds() - t0) * 1000.0);
+    return AfterFrame();
+}
+
+void MatchRunner::BeforeFrame() {
+    if (!started_ || over_) return;
     if (options_.invulnerable)
         if (GameManager* gm = GameManager::Instance.get())
             if (PlayerHealth* p = gm->Player.get()) p->SetDamageImmune(true);
     if (bot_) bot_->Update();
-    double t0 = WallSeconds();
-    engine_->StepFrame(options_.frameDelta);
-    report_.slowestFrameMs = std::max(report_.slowestFrameMs, (WallSeconds() - t0) * 1000.0);
+}
+
+bool MatchRunner::AfterFrame() {
+    if (!started_ || over_) return false;
     ++report_.frames;
     Observe();
     over_ = Over();

@@ -56,12 +56,18 @@ struct MatchReport {
 class MatchRunner {
 public:
     explicit MatchRunner(RunOptions options);
+    // A match in an engine the caller owns (the window), with that engine's preference store.
+    MatchRunner(RunOptions options, dw::Engine& engine);
     ~MatchRunner();
 
     // False (with the reason) when the arena cannot be loaded or has no start control.
     bool Start(std::string& error);
     // One frame; false once the match is over.
     bool Step();
+    // Step in two halves, for a caller that steps the engine itself: before the frame (the bot,
+    // invulnerability) and after it (the report's observations); false once the match is over.
+    void BeforeFrame();
+    bool AfterFrame();
     MatchReport Finish();
     dw::Engine& engine() { return *engine_; }
     const MatchReport& report() const { return report_; }
@@ -73,8 +79,10 @@ private:
     bool Over();
 
     RunOptions options_;
-    std::unique_ptr<dw::PrefStore> prefs_;
-    std::unique_ptr<dw::Engine> engine_;
+    std::unique_ptr<dw::PrefStore> ownPrefs_;
+    std::unique_ptr<dw::Engine> ownEngine_;
+    dw::PrefStore* prefs_ = nullptr;
+    dw::Engine* engine_ = nullptr;
     std::unique_ptr<AutoplayBot> bot_;
     MatchReport report_;
     struct Living {

@@ -11,6 +11,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "app/OccluderFade.h"
 #include "app/Renderer3DMesh.h"
 #include "app/Renderer3DMotion.h"
 #include "platform/Animator.h"
@@ -267,6 +268,7 @@ glm::mat4 PlacementOf(const dw::SceneObject& o) {
 }  // namespace
 
 struct Renderer3D::Impl {
+    const OccluderFade* fade = nullptr;
     Program mesh, depth, sprite, grid;
     std::map<int, GpuMesh> meshes;  // by shape, and capsules by ratio
     GLuint quadVao = 0, quadVbo = 0, instanceVbo = 0;
@@ -317,7 +319,8 @@ void Renderer3D::Impl::Collect(const dw::SceneObject& o, const glm::mat4& parent
         const auto* r = dynamic_cast<const dw::Renderer*>(c.get());
         if (!r || !r->visible || !r->IsActiveAndEnabled()) continue;
         const dw::Material& material = r->material();
-        const dw::Color color = material.color();
+        dw::Color color = material.color();
+        if (fade) color.a *= fade->Of(*r);
         if (color.a <= 0.003f) continue;
         const dw::Vec3 meshScale = r->shape == dw::MeshShape::Capsule ? CapsuleScale(r->size) : r->size;
         glm::mat4 model = pose * PlacementOf(o);
@@ -458,6 +461,8 @@ bool Renderer3D::Init(std::string& error) {
     glBindVertexArray(0);
     return true;
 }
+
+void Renderer3D::SetFade(const OccluderFade* fade) { impl_->fade = fade; }
 
 void Renderer3D::Draw(dw::Engine& engine, int width, int height) {
     Impl& m = *impl_;

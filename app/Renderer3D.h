@@ -10,6 +10,7 @@
 namespace dw {
 class Engine;
 }
+class OccluderFade;
 
 class Renderer3D {
 public:
@@ -24,6 +25,9 @@ public:
     // Clears and draws the main camera's view into the bound framebuffer of `width` x `height`
     // pixels. With no camera the picture is the clear colour.
     void Draw(dw::Engine& engine, int width, int height);
+    // Meshes between the camera and the character drawn see-through (the window's OccluderFade;
+    // nullptr for none): each mesh's alpha is multiplied by the fade's factor for its renderer.
+    void SetFade(const OccluderFade* fade);
 
     // For the log: what the last frame drew.
     struct Stats {

@@ -22,6 +22,7 @@
 #include "platform/Log.h"
 #include "platform/Picture.h"
 #include "platform/UI.h"
+#include "player/FlashFade.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ ImU32 Col(dw::Color c, float alpha = 1) {
 }
 
 ImVec2 V(dw::Vec2 p) { return {p.x, p.y}; }
+
+bool IsTouchControl(const dw::SceneObject& o) { return o.Get<dw::TouchStick>() || o.Get<dw::TouchButton>(); }
 
 dw::Color Times(dw::Color a, dw::Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
@@ -61,6 +64,12 @@ struct UiDraw::Impl {
     float screenHeight = 720;
     float pixelScale = 1;  // framebuffer pixels per game-screen pixel
     dw::Handle<dw::Dropdown> openDropdown;
+    bool touchControlsShown = false;
+    const dw::UiControl* focus = nullptr;
+    std::string frameRate;
+    std::string notice;
+    float textScale = 1;
+    float flashStrength = 1;
 
     std::map<std::string, GLuint> textures;        // by picture path; 0 when it would not load
     std::map<std::string, bool> missingPictures;   // names that name no picture asset
@@ -94,6 +103,7 @@ struct UiDraw::Impl {
     void DrawObject(ImDrawList* dl, const dw::UiWorld& ui, const dw::SceneObject& o);
     void DrawTree(ImDrawList* dl, const dw::UiWorld& ui, const dw::SceneObject& o) {
         if (!o.activeInHierarchy()) return;
+        if (!touchControlsShown && IsTouchControl(o)) return;
         DrawObject(dl, ui, o);
         for (const auto& child : o.children()) DrawTree(dl, ui, *child);
     }
@@ -254,8 +264,9 @@ void UiDraw::Impl::DrawObject(ImDrawList* dl, const dw::UiWorld& ui, const dw::S
     for (const auto& c : o.components()) {
         if (!c->IsActiveAndEnabled()) continue;
         if (const auto* image = dynamic_cast<const dw::Image*>(c.get())) {
+            const float alpha = o.Get<FlashFade>() ? flashStrength : 1;
             if (const dw::Picture* p = PictureNamed(image->picture)) DrawPicture(dl, *p, image->color, r);
-            else dl->AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, Col(image->color));
+            else dl->AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, Col(image->color, alpha));
         } else if (const auto* raw = dynamic_cast<const dw::RawImage*>(c.get())) {
             const dw::Picture* p = raw->picture ? raw->picture.get() : PictureNamed(raw->pictureName);
             if (p) DrawPicture(dl, *p, raw->color, r);
@@ -317,7 +328,9 @@ void UiDraw::Impl::DrawObject(ImDrawList* dl, const dw::UiWorld& ui, const dw::S
     // Texts over their object's own fill.
     for (const dw::Text* t : o.GetAll<dw::Text>())
         if (t->IsActiveAndEnabled())
-            Text(dl, t->text, static_cast<float>(t->fontSize), t->color, t->alignment, r, true);
+            Text(dl, t->text, static_cast<float>(t->fontSize) * textScale, t->color, t->alignment, r, true);
+    if (focus && o.Get<dw::UiControl>() == focus)
+        dl->AddRect({r.x0 - 4, r.y0 - 4}, {r.x1 + 4, r.y1 + 4}, IM_COL32(255, 215, 80, 255), 6, 0, 4);
 }
 
 void UiDraw::Impl::DrawDropdownList(ImDrawList* dl, const dw::UiWorld& ui) {
@@ -510,8 +523,18 @@ bool UiDraw::PointerDown(dw::Engine& engine, int pointer, dw::Vec2 p) {
                     banner->Open();
                     return true;
                 }
-    return ui->PointerDown(pointer, FlipY(p, m.screenHeight));
+    const dw::Vec2 at = FlipY(p, m.screenHeight);
+    if (pointer == 0)
+        if (const dw::UiControl* c = ui->ControlAt<dw::UiControl>(at); c && IsTouchControl(c->object())) return false;
+    return ui->PointerDown(pointer, at);
 }
+
+void UiDraw::SetTouchControlsShown(bool shown) { impl_->touchControlsShown = shown; }
+void UiDraw::SetFocus(const dw::UiControl* control) { impl_->focus = control; }
+void UiDraw::SetFrameRateText(std::string text) { impl_->frameRate = std::move(text); }
+void UiDraw::SetNotice(std::string text) { impl_->notice = std::move(text); }
+void UiDraw::SetTextScale(float scale) { impl_->textScale = std::clamp(scale, 0.5f, 2.0f); }
+void UiDraw::SetFlashStrength(float strength) { impl_->flashStrength = std::clamp(strength, 0.0f, 1.0f); }
 
 void UiDraw::PointerMove(dw::Engine& engine, int pointer, dw::Vec2 p) {
     if (auto* ui = engine.system<dw::UiWorld>()) ui->PointerMove(pointer, FlipY(p, ui->screenSize().y));
@@ -561,6 +584,14 @@ void UiDraw::Draw(dw::Engine& engine) {
         for (const dw::Canvas* canvas : ui->CanvasesInDrawOrder()) m.DrawTree(dl, *ui, canvas->object());
         ImDrawList* top = ImGui::GetForegroundDrawList();
         m.DrawDropdownList(top, *ui);
+        if (!m.notice.empty()) {
+            const PixelRect band{0, screen.y - 120, screen.x, screen.y - 70};
+            top->AddRectFilled({band.x0, band.y0}, {band.x1, band.y1}, IM_COL32(0, 0, 0, 150));
+            m.Text(top, m.notice, 30, {1, 0.85f, 0.3f, 1}, dw::TextAlignment::MiddleCenter, band, false);
+        }
+        if (!m.frameRate.empty())
+            m.Text(top, m.frameRate, 18, {1, 1, 0.6f, 1}, dw::TextAlignment::LowerLeft,
+                   {8, screen.y - 40, 200, screen.y - 6}, false);
         m.DrawAds(top, engine, screen);
         m.DrawCursor(top, engine);
     }

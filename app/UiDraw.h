@@ -13,7 +13,8 @@
 struct SDL_Window;
 namespace dw {
 class Engine;
-}
+class UiControl;
+}  // namespace dw
 
 class UiDraw {
 public:
@@ -34,6 +35,22 @@ public:
     void PointerUp(dw::Engine& engine, int pointer, dw::Vec2 p);
     // Where the mouse is, for hover highlights and the drawn cursor.
     void SetHover(dw::Vec2 p, bool inside);
+
+    // The on-screen touch controls (touch sticks and touch buttons, with what they hold) are
+    // drawn only while touch is the device in use. The mouse never presses them, shown or not:
+    // a mouse press over a stick aims and fires.
+    void SetTouchControlsShown(bool shown);
+    // The control the gamepad has focused, outlined; nullptr for none.
+    void SetFocus(const dw::UiControl* control);
+    // A small readout in the bottom-left corner; "" shows none.
+    void SetFrameRateText(std::string text);
+    // A line across the bottom of the screen over everything ("" for none): the attract mode's
+    // invitation.
+    void SetNotice(std::string text);
+    // Every text drawn this much larger (the interface scale setting, 0.5 to 2).
+    void SetTextScale(float scale);
+    // The screen flash (an image of a FlashFade object) drawn at this fraction of its strength.
+    void SetFlashStrength(float strength);
 
     // Draws over whatever is in the framebuffer (the 3D picture).
     void Draw(dw::Engine& engine);

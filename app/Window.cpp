@@ -2,43 +2,38 @@
 // real time, and the devices (keyboard, mouse, touch, gamepad) fed into the engine's input and
 // interface models.
 //
-// Keys: W A S D or the arrows walk; the left mouse button held on the arena aims at the pointer
-// and fires; the right mouse button, left shift or G throws a grenade; Escape pauses and resumes
-// a match, and quits from the menus. A gamepad's sticks walk and aim, A throws, Start pauses.
-// Switches for looking at the game from a script: DEADWAVE_SCREENSHOT (below) and
-// DEADWAVE_STATS=1, which logs the frame rate and what was drawn every five seconds.
+// Keys (as bound in the settings; these are the defaults): W A S D or the arrows walk; the left
+// mouse button held on the arena aims at the pointer and fires; the right mouse button, left
+// shift or G throws a grenade; Escape pauses and resumes a match, leaves an arena's start and
+// game-over screens for the menu, and asks before quitting from the menu; F11 or Alt+Enter
+// switches fullscreen; F3 shows the frame rate. A gamepad's sticks walk and aim, A or the right
+// trigger throws, Start pauses, and the pad moves through the menus (A presses, B goes back).
+// Switches for looking at the game from a script: DEADWAVE_SCREENSHOT (WindowSession.h),
+// DEADWAVE_SCRIPT and DEADWAVE_STATE (WindowSessionScript.cpp), DEADWAVE_ATTRACT_SECONDS (the
+// menu's wait before the attract mode) and DEADWAVE_STATS=1, which logs the frame rate.
 #include <SDL.h>
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <fstream>
 #include <string>
 #include <vector>
 
-#include "app/AudioOut.h"
 #include "app/FrameWatch.h"
 #include "app/Gl.h"
-#include "app/Renderer3D.h"
-#include "app/RunOptions.h"
-#include "app/UiDraw.h"
-#include "app/UiDrawLayout.h"
-#include "app/WindowControls.h"
+#include "app/MatchRunner.h"
+#include "app/StartupSettings.h"
+#include "app/WindowSession.h"
 #include "app/WindowTestScene.h"
 #include "match/GameManager.h"
 #include "match/MapNames.h"
-#include "match/PauseMenu.h"
-#include "player/PlayerHealth.h"
+#include "menus/QuitGame.h"
 #include "platform/Assets.h"
 #include "platform/Display.h"
 #include "platform/Engine.h"
-#include "platform/Input.h"
 #include "platform/Log.h"
-#include "platform/PrefStore.h"
-#include "platform/Scene.h"
 #include "platform/SceneManager.h"
-#include "platform/UI.h"
 
 // KeyNameOfScancode's table is written in USB HID numbers; SDL's scancodes are the same.
 static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_1 == 30 && SDL_SCANCODE_F1 == 58 &&
@@ -48,55 +43,6 @@ static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_1 == 30 && SDL_SCANCODE_F1 == 
 namespace {
 
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr int kMousePointer = 0;
-constexpr int kFirstTouchPointer = 1;
-constexpr int kMaxTouches = 10;
-
-// The switch for looking at the game from a script: DEADWAVE_SCREENSHOT=file.png writes frame
-// DEADWAVE_SCREENSHOT_FRAME (default 120) and ends the program. Frames then step by a fixed
-// 1/60 s, so the same frame shows the same moment however slow the machine.
-struct ScreenshotRequest {
-    std::string path;
-    uint64_t frame = 120;
-    bool wanted() const { return !path.empty(); }
-};
-
-ScreenshotRequest ScreenshotFromEnvironment() {
-    ScreenshotRequest r;
-    if (const char* p = std::getenv("DEADWAVE_SCREENSHOT")) r.path = p;
-    if (const char* f = std::getenv("DEADWAVE_SCREENSHOT_FRAME")) {
-        char* end = nullptr;
-        const unsigned long long n = std::strtoull(f, &end, 10);
-        if (end != f && *end == '\0') r.frame = n;
-        else dw::Log::Write("window: DEADWAVE_SCREENSHOT_FRAME is not a frame number: " + std::string(f));
-    }
-    return r;
-}
-
-// Reads the back buffer (rows bottom first) and writes it top first.
-bool WritePng(const std::string& path, int width, int height) {
-    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    const size_t row = static_cast<size_t>(width) * 3;
-    std::vector<unsigned char> flipped(pixels.size());
-    for (int y = 0; y < height; ++y)
-        std::copy_n(pixels.data() + static_cast<size_t>(height - 1 - y) * row, row,
-                    flipped.data() + static_cast<size_t>(y) * row);
-    return stbi_write_png(path.c_str(), width, height, 3, flipped.data(), static_cast<int>(row)) != 0;
-}
-
-int MouseButtonIndex(Uint8 sdlButton) {
-    switch (sdlButton) {
-        case SDL_BUTTON_LEFT: return 0;
-        case SDL_BUTTON_RIGHT: return 1;
-        case SDL_BUTTON_MIDDLE: return 2;
-        case SDL_BUTTON_X1: return 3;
-        case SDL_BUTTON_X2: return 4;
-        default: return -1;
-    }
-}
 
 // The scene to start in: the arena asked for, else the main menu, else the first arena, else the
 // window's own test scene with the reasons on it.
@@ -122,324 +68,242 @@ void LoadFirstScene(dw::Engine& engine, const RunOptions& options, std::function
     BuildWindowTestScene(engine, message, std::move(quit));
 }
 
-// The active pause menu of the loaded scenes, or nullptr.
-PauseMenu* FindPauseMenu(const dw::Engine& engine) {
-    for (const auto& scene : engine.scenes())
-        for (const auto& root : scene->roots())
-            if (PauseMenu* p = root->GetInChildren<PauseMenu>()) return p;
-    return nullptr;
-}
-
-// DEADWAVE_STATS: every five seconds of real time, a log line with the frame rate, the longest
-// frame and what the renderer drew in the last one.
-class FrameRateLog {
-public:
-    explicit FrameRateLog(bool on) : on_(on) {}
-    void Frame(double seconds, const Renderer3D::Stats& drawn) {
-        if (!on_) return;
-        ++frames_;
-        span_ += seconds;
-        longest_ = std::max(longest_, seconds);
-        if (span_ < 5) return;
-        char line[160];
-        std::snprintf(line, sizeof line,
-                      "window: %.1f fps, longest frame %.0f ms; %d meshes, %d particles, shadows %d",
-                      frames_ / span_, longest_ * 1000, drawn.meshes, drawn.particles, drawn.shadowMode);
-        dw::Log::Write(line);
-        frames_ = 0;
-        span_ = longest_ = 0;
-    }
-
-private:
-    bool on_;
-    int frames_ = 0;
-    double span_ = 0, longest_ = 0;
-};
-
-class WindowSession {
-public:
-    WindowSession(SDL_Window* window, dw::Engine& engine) : window_(window), engine_(engine) {}
-
-    bool Start(std::string& error);
-    // Runs frames until the player quits; the program's exit status.
-    int Run(const ScreenshotRequest& shot, bool throttle);
-    void Quit() { running_ = false; }
-
-private:
-    void HandleEvent(const SDL_Event& e);
-    void Key(const SDL_KeyboardEvent& k, bool down);
-    void MouseButton(const SDL_MouseButtonEvent& b, bool down);
-    void Finger(const SDL_TouchFingerEvent& f, Uint32 type);
-    void PadDevice(const SDL_ControllerDeviceEvent& d, bool added);
-    void Escape(bool mayQuit);
-    void SyncScreenSize();
-    void ReleaseEverything();
-    void SetThrowKey(int key, bool down);
-    dw::Vec2 WindowSize() const;
-    // A window point of an SDL event as a game-screen point (top-left origin).
-    dw::Vec2 ToScreen(float x, float y) const { return fit_.ToScreen({x, y}); }
-
-    SDL_Window* window_;
-    dw::Engine& engine_;
-    Renderer3D renderer_;
-    UiDraw ui_;
-    AudioOut audio_;
-    bool running_ = true;
-
-    ScreenFit fit_;
-    DeviceSnapshot devices_;
-    unsigned throwKeys_ = 0;  // one bit per held throw key
-    std::vector<dw::Handle<dw::TouchButton>> throwHeld_;
-    bool mouseOnUi_ = false;  // the left button's press went to the interface
-    std::map<SDL_FingerID, int> fingers_;
-    SDL_GameController* pad_ = nullptr;
-};
-
-bool WindowSession::Start(std::string& error) {
-    if (!renderer_.Init(error)) return false;
-    if (!ui_.Init(window_, kFontPath, error)) return false;
-    audio_.Open();
-    SyncScreenSize();
-    return true;
-}
-
-dw::Vec2 WindowSession::WindowSize() const {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    return {static_cast<float>(w), static_cast<float>(h)};
-}
-
-void WindowSession::SyncScreenSize() {
-    fit_ = FitScreen(WindowSize(), {dw::Screen::kDefaultWidth, dw::Screen::kDefaultHeight});
-    if (auto* screen = engine_.system<dw::Screen>())
-        screen->SetSize(static_cast<int>(fit_.screen.x), static_cast<int>(fit_.screen.y));
-}
-
-void WindowSession::SetThrowKey(int key, bool down) {
-    if (down) throwKeys_ |= 1u << key;
-    else throwKeys_ &= ~(1u << key);
-    devices_.throwButton = throwKeys_ != 0;
-}
-
-void WindowSession::ReleaseEverything() {
-    if (auto* input = engine_.system<dw::InputWorld>()) input->ReleaseAll();
-    const dw::Vec2 away = devices_.pointer;
-    if (mouseOnUi_) ui_.PointerUp(engine_, kMousePointer, FlipY(away, fit_.screen.y));
-    for (const auto& [id, pointer] : fingers_) ui_.PointerUp(engine_, pointer, {-1, -1});
-    fingers_.clear();
-    mouseOnUi_ = false;
-    devices_ = DeviceSnapshot{};
-    devices_.pointer = away;
-    throwKeys_ = 0;
-    DriveThrowButtons(engine_, false, throwHeld_);
-}
-
-void WindowSession::Escape(bool mayQuit) {
-    // In an arena with a character in play, Escape pauses and resumes; before the match starts,
-    // after it ends and in the menus it quits.
-    const GameManager* manager = GameManager::Instance.get();
-    PauseMenu* pause = FindPauseMenu(engine_);
-    if (pause && manager && manager->Player) {
-        if (PauseMenu::GameIsPaused) pause->Resume();
-        else pause->Pause();
-        return;
-    }
-    if (mayQuit) running_ = false;
-}
-
-void WindowSession::Key(const SDL_KeyboardEvent& k, bool down) {
-    if (k.repeat) return;
-    const SDL_Scancode code = k.keysym.scancode;
-    const std::string_view name = KeyNameOfScancode(code);
-    if (!name.empty())
-        if (auto* input = engine_.system<dw::InputWorld>()) input->SetKey(name, down);
-    switch (code) {
-        case SDL_SCANCODE_W: case SDL_SCANCODE_UP: devices_.forward = down; break;
-        case SDL_SCANCODE_S: case SDL_SCANCODE_DOWN: devices_.back = down; break;
-        case SDL_SCANCODE_A: case SDL_SCANCODE_LEFT: devices_.left = down; break;
-        case SDL_SCANCODE_D: case SDL_SCANCODE_RIGHT: devices_.right = down; break;
-        case SDL_SCANCODE_LSHIFT: SetThrowKey(0, down); break;
-        case SDL_SCANCODE_G: SetThrowKey(1, down); break;
-        case SDL_SCANCODE_ESCAPE:
-            if (down) Escape(true);
-            break;
-        default: break;
-    }
-}
-
-void WindowSession::MouseButton(const SDL_MouseButtonEvent& b, bool down) {
-    if (b.which == SDL_TOUCH_MOUSEID) return;  // touches arrive as fingers
-    const int index = MouseButtonIndex(b.button);
-    if (index < 0) return;
-    auto* input = engine_.system<dw::InputWorld>();
-    const dw::Vec2 at = ToScreen(static_cast<float>(b.x), static_cast<float>(b.y));
-    if (index == 1) SetThrowKey(2, down);
-    if (index == 0) {
-        // A press on the interface is the interface's: the game does not see it as a shot.
-        if (down) {
-            mouseOnUi_ = ui_.PointerDown(engine_, kMousePointer, at);
-            if (mouseOnUi_) return;
-        } else if (mouseOnUi_) {
-            ui_.PointerUp(engine_, kMousePointer, at);
-            mouseOnUi_ = false;
-            return;
-        }
-        devices_.aimButton = down;
-    }
-    if (input) input->SetMouseButton(index, down);
-}
-
-void WindowSession::Finger(const SDL_TouchFingerEvent& f, Uint32 type) {
-    const dw::Vec2 at{f.x * fit_.screen.x, f.y * fit_.screen.y};
-    if (type == SDL_FINGERDOWN) {
-        int pointer = kFirstTouchPointer;
-        for (bool taken = true; taken && pointer < kFirstTouchPointer + kMaxTouches;) {
-            taken = false;
-            for (const auto& [id, p] : fingers_)
-                if (p == pointer) taken = true;
-            if (taken) ++pointer;
-        }
-        if (pointer >= kFirstTouchPointer + kMaxTouches) return;
-        fingers_[f.fingerId] = pointer;
-        ui_.PointerDown(engine_, pointer, at);
-        return;
-    }
-    auto it = fingers_.find(f.fingerId);
-    if (it == fingers_.end()) return;
-    if (type == SDL_FINGERMOTION) {
-        ui_.PointerMove(engine_, it->second, at);
-    } else {
-        ui_.PointerUp(engine_, it->second, at);
-        fingers_.erase(it);
-    }
-}
-
-void WindowSession::PadDevice(const SDL_ControllerDeviceEvent& d, bool added) {
-    if (added && !pad_) {
-        pad_ = SDL_GameControllerOpen(d.which);
-        if (pad_) dw::Log::Write(std::string("window: gamepad ") + SDL_GameControllerName(pad_));
-    } else if (!added && pad_ &&
-               SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_)) == d.which) {
-        SDL_GameControllerClose(pad_);
-        pad_ = nullptr;
-        ReleaseEverything();
-    }
-}
-
-void WindowSession::HandleEvent(const SDL_Event& e) {
-    auto* input = engine_.system<dw::InputWorld>();
-    switch (e.type) {
-        case SDL_QUIT: running_ = false; break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SyncScreenSize();
-            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseEverything();
-            else if (e.window.event == SDL_WINDOWEVENT_LEAVE) ui_.SetHover({-1, -1}, false);
-            break;
-        case SDL_KEYDOWN: Key(e.key, true); break;
-        case SDL_KEYUP: Key(e.key, false); break;
-        case SDL_MOUSEMOTION: {
-            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            const dw::Vec2 at = ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-            devices_.pointer = FlipY(at, fit_.screen.y);
-            if (input) input->SetPointer(devices_.pointer);
-            ui_.SetHover(at, true);
-            if (mouseOnUi_) ui_.PointerMove(engine_, kMousePointer, at);
-            break;
-        }
-        case SDL_MOUSEBUTTONDOWN: MouseButton(e.button, true); break;
-        case SDL_MOUSEBUTTONUP: MouseButton(e.button, false); break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: Finger(e.tfinger, e.type); break;
-        case SDL_CONTROLLERDEVICEADDED: PadDevice(e.cdevice, true); break;
-        case SDL_CONTROLLERDEVICEREMOVED: PadDevice(e.cdevice, false); break;
-        case SDL_CONTROLLERAXISMOTION: {
-            const auto axis = static_cast<SDL_GameControllerAxis>(e.caxis.axis);
-            const float v = PadAxisValue(e.caxis.value);
-            if (const char* name = SDL_GameControllerGetStringForAxis(axis); name && input)
-                input->SetGamepadAxis(name, v);
-            if (axis == SDL_CONTROLLER_AXIS_LEFTX) devices_.leftPad.x = v;
-            if (axis == SDL_CONTROLLER_AXIS_LEFTY) devices_.leftPad.y = v;
-            if (axis == SDL_CONTROLLER_AXIS_RIGHTX) devices_.rightPad.x = v;
-            if (axis == SDL_CONTROLLER_AXIS_RIGHTY) devices_.rightPad.y = v;
-            break;
-        }
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: {
-            const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-            const auto button = static_cast<SDL_GameControllerButton>(e.cbutton.button);
-            if (const char* name = SDL_GameControllerGetStringForButton(button); name && input)
-                input->SetGamepadButton(name, down);
-            if (button == SDL_CONTROLLER_BUTTON_START && down) Escape(false);
-            if (button == SDL_CONTROLLER_BUTTON_A) SetThrowKey(3, down);
-            break;
-        }
-        default: break;
-    }
-}
-
-int WindowSession::Run(const ScreenshotRequest& shot, bool throttle) {
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
-    constexpr double kFrameSeconds = 1.0 / 60.0;
-    uint64_t frame = 0;
-    int status = 0;
-    FrameRateLog rate(std::getenv("DEADWAVE_STATS") != nullptr);
-    while (running_) {
-        // 1. Devices into the engine's models (the engine samples them at the frame's start).
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) HandleEvent(e);
-        if (!running_) break;
-        DriveCharacterSticks(engine_, devices_);
-        DriveThrowButtons(engine_, devices_.throwButton, throwHeld_);
-
-        // 2. The engine's frame, at the real time that passed.
-        const Uint64 now = SDL_GetPerformanceCounter();
-        double delta = static_cast<double>(now - last) / frequency;
-        last = now;
-        rate.Frame(delta, renderer_.stats());
-        if (shot.wanted()) delta = kFrameSeconds;
-        engine_.StepFrame(static_cast<float>(delta));
-        audio_.Update(engine_);
-        WatchFrame(engine_, delta);
-
-        // 3. The picture: the world, then the interface over it.
-        int fw = 0, fh = 0;
-        SDL_GL_GetDrawableSize(window_, &fw, &fh);
-        renderer_.Draw(engine_, fw, fh);
-        ui_.Draw(engine_);
-        if (shot.wanted() && frame >= shot.frame) {
-            glFinish();
-            if (WritePng(shot.path, fw, fh)) {
-                dw::Log::Write("window: wrote " + shot.path + " (frame " + std::to_string(frame) + ")");
-            } else {
-                dw::Log::Write("window: could not write " + shot.path);
-                status = 1;
-            }
-            break;
-        }
-        SDL_GL_SwapWindow(window_);
-        ++frame;
-
-        // Without vsync (the offscreen driver, or a driver that refuses it) hold 60 frames a
-        // second; the software renderer also needs the frame finished before the next.
-        if (throttle) {
-            glFinish();
-            if (!shot.wanted()) {
-                const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-                if (spent < kFrameSeconds) SDL_Delay(static_cast<Uint32>((kFrameSeconds - spent) * 1000));
-            }
-        }
-    }
-    if (pad_) SDL_GameControllerClose(pad_);
-    return status;
+// The keys an attract match needs from the player's store: how it looks and sounds, and the
+// best scores it shows. Its own scores stay in its copy.
+void CopyForAttract(const dw::PrefStore& from, dw::PrefStore& to) {
+    for (const char* key : {"PlayerHead", "PlayerColorHead", "PlayerBody", "PlayerColorBody"})
+        to.SetInt(key, from.GetInt(key, 0));
+    if (from.HasKey("Quality")) to.SetInt("Quality", from.GetInt("Quality", 0));
+    to.SetFloat("MusicVolume", from.GetFloat("MusicVolume", 0.5f));
+    to.SetFloat("SFXVolume", from.GetFloat("SFXVolume", 0.3f));
+    for (const std::string& map : MapNames::MAPNAMES) to.SetInt(map, from.GetInt(map, 0));
+    namespace fp = frontendprefs;
+    for (const std::string& key : {fp::kFullscreen, fp::kVSync, fp::kFrameCap, fp::kShowFrameRate})
+        if (from.HasKey(key)) to.SetInt(key, from.GetInt(key, 0));
+    for (const std::string& key : {fp::kResolutionScale, fp::kInterfaceScale, fp::kShakeStrength})
+        if (from.HasKey(key)) to.SetFloat(key, from.GetFloat(key, 1));
+    to.SetInt(fp::kControlsHintSeen, 1);
 }
 
 }  // namespace
 
+ScreenshotRequest ScreenshotFromEnvironment() {
+    ScreenshotRequest r;
+    if (const char* p = std::getenv("DEADWAVE_SCREENSHOT")) r.path = p;
+    if (const char* f = std::getenv("DEADWAVE_SCREENSHOT_FRAME")) {
+        char* end = nullptr;
+        const unsigned long long n = std::strtoull(f, &end, 10);
+        if (end != f && *end == '\0') r.frame = n;
+        else dw::Log::Write("window: DEADWAVE_SCREENSHOT_FRAME is not a frame number: " + std::string(f));
+    }
+    return r;
+}
+
+WindowSession::WindowSession(SDL_Window* window, dw::Engine& engine, dw::PrefStore& prefs, RunOptions options)
+    : window_(window), engine_(engine), prefs_(prefs), options_(std::move(options)) {}
+
+WindowSession::~WindowSession() {
+    if (pad_) SDL_GameControllerClose(pad_);
+    if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
+    if (sceneColor_) glDeleteRenderbuffers(1, &sceneColor_);
+    if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
+}
+
+bool WindowSession::Start(std::string& error) {
+    if (!renderer_.Init(error)) return false;
+    renderer_.SetFade(&occluders_);
+    if (!ui_.Init(window_, kFontPath, error)) return false;
+    audio_.Open();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    softwarePacing_ = driver && std::string(driver) == "offscreen";
+    QuitGame::requested = false;
+    // DEADWAVE_ATTRACT_SECONDS: how long the menu waits before the attract mode (tests).
+    if (const char* after = std::getenv("DEADWAVE_ATTRACT_SECONDS")) {
+        char* end = nullptr;
+        const double seconds = std::strtod(after, &end);
+        if (end != after && *end == '\0' && seconds > 0) idle_ = IdleTimer(seconds);
+        else dw::Log::Write("window: DEADWAVE_ATTRACT_SECONDS is not a number of seconds: " + std::string(after));
+    }
+    ApplyStoredSettings(engine_);
+    ApplyDisplaySettings();
+    SyncScreenSize();
+    ReloadBindings();
+    // The match options of a headless run hold in the window too: the bot plays, the character
+    // takes no damage, the match stops at the time limit and its report is written.
+    if (options_.autoplay || options_.invulnerable || options_.timeLimit > 0 || !options_.reportPath.empty())
+        StartBot(false);
+    if (!bot_) LoadFirstScene(engine_, options_, [this] { Quit(); });
+    last_ = SDL_GetPerformanceCounter();
+    return true;
+}
+
+void WindowSession::ReloadBindings() {
+    if (bindingsRevision_ == KeyBindings::revision) return;
+    bindingsRevision_ = KeyBindings::revision;
+    bindings_ = KeyBindings::Load(&prefs_);
+}
+
+// ---------------------------------------------------------------- the bot
+
+void WindowSession::StartBot(bool attract) {
+    RunOptions o = options_;
+    if (attract) {
+        o.autoplay = true;
+        // A random arena each time, with the player's look, in a store of its own.
+        const auto& names = MapNames::MAPNAMES;
+        o.map = names[static_cast<size_t>(engine_.random().Range(0, static_cast<int>(names.size())))];
+        o.invulnerable = false;
+        o.timeLimit = 0;
+        o.reportPath.clear();
+        attractPrefs_ = dw::PrefStore();
+        CopyForAttract(prefs_, attractPrefs_);
+        engine_.SetPrefs(&attractPrefs_);
+        dw::Log::Write("window: attract mode in " + o.map);
+    }
+    bot_ = std::make_unique<MatchRunner>(o, engine_);
+    attract_ = attract;
+    std::string error;
+    if (!bot_->Start(error)) {
+        dw::Log::Write("window: the bot cannot play: " + error);
+        bot_.reset();
+        if (attract) EndAttract();
+    }
+}
+
+void WindowSession::EndAttract() {
+    bot_.reset();
+    attract_ = false;
+    engine_.SetPrefs(&prefs_);
+    if (auto* scenes = engine_.system<dw::SceneManager>()) scenes->LoadSceneNow(0, nullptr);
+    idle_.Input();
+}
+
+void WindowSession::StepBot(bool before) {
+    if (!bot_) return;
+    if (before) {
+        bot_->BeforeFrame();
+        return;
+    }
+    if (bot_->AfterFrame()) return;
+    if (attract_) {
+        // The attract match is over: another one, after the game-over screen has been seen.
+        EndAttract();
+        return;
+    }
+    FinishBot();
+}
+
+// The command line's match is over: its report, then the end of the program.
+void WindowSession::FinishBot() {
+    const MatchReport report = bot_->Finish();
+    if (!options_.reportPath.empty()) {
+        std::ofstream out(options_.reportPath, std::ios::trunc);
+        out << ReportJson(report);
+        if (!out.flush()) {
+            std::fprintf(stderr, "deadwave: cannot write the report to %s\n", options_.reportPath.c_str());
+            status_ = 1;
+        }
+    }
+    dw::Log::Write("window: the match ended (" + report.result + ", score " + std::to_string(report.score) + ")");
+    bot_.reset();
+    running_ = false;
+}
+
+// ---------------------------------------------------------------- one frame
+
+bool WindowSession::Frame() {
+    if (!running_) return false;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    double delta = static_cast<double>(start - last_) / frequency;
+    last_ = start;
+    constexpr double kFrameSeconds = 1.0 / 60.0;
+    if (shot_.wanted() || !script_.empty()) delta = kFrameSeconds;
+
+    // 1. Devices into the engine's models (the engine samples them at the frame's start).
+    RunScript();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+    if (QuitGame::requested) running_ = false;
+    if (!running_) return false;
+    ReloadBindings();
+    ApplyDisplaySettings();
+    if (!(bot_ && (attract_ || options_.autoplay))) {
+        DriveCharacterSticks(engine_, devices_);
+        DriveThrowButtons(engine_, devices_.throwButton, throwHeld_);
+    }
+    UpdateControlsHint(engine_, device_, bindings_);
+    if (!bot_ && idle_.Frame(delta, InMainMenu(engine_))) StartBot(true);
+
+    // 2. The engine's frame, at the real time that passed.
+    StepBot(true);
+    engine_.StepFrame(static_cast<float>(delta));
+    audio_.Update(engine_);
+    StepBot(false);
+    WatchFrame(engine_, delta);
+
+    // The readout, twice a second.
+    ++rateFrames_;
+    rateSpan_ += delta;
+    if (rateSpan_ >= 0.5) {
+        char line[48];
+        std::snprintf(line, sizeof line, "%.0f fps", rateFrames_ / rateSpan_);
+        rateText_ = line;
+        if (std::getenv("DEADWAVE_STATS") && frame_ % 300 < static_cast<uint64_t>(rateFrames_))
+            dw::Log::Write(std::string("window: ") + line);
+        rateFrames_ = 0;
+        rateSpan_ = 0;
+    }
+
+    // 3. The picture: the world, then the interface over it.
+    int fw = 0, fh = 0;
+    SDL_GL_GetDrawableSize(window_, &fw, &fh);
+    occluders_.Update(engine_, static_cast<float>(delta));
+    DrawWorld(fw, fh);
+    ui_.SetTouchControlsShown(device_ == InputDevice::Touch);
+    ui_.SetFocus(pad_ ? focus_.get() : nullptr);
+    ui_.SetFrameRateText(applied_.showFrameRate ? rateText_ : "");
+    ui_.SetNotice(attract_ ? "Press any key to play" : "");
+    ui_.Draw(engine_);
+    if (shot_.wanted() && frame_ >= shot_.frame) {
+        glFinish();
+        if (WritePng(shot_.path, fw, fh)) {
+            dw::Log::Write("window: wrote " + shot_.path + " (frame " + std::to_string(frame_) + ")");
+        } else {
+            dw::Log::Write("window: could not write " + shot_.path);
+            status_ = 1;
+        }
+        running_ = false;
+        return false;
+    }
+    SDL_GL_SwapWindow(window_);
+    ++frame_;
+    PaceFrame(start);
+    return running_;
+}
+
+int WindowSession::Run() {
+    while (Frame()) {
+    }
+    if (bot_ && !attract_) FinishBot();
+    RememberWindowSize();
+    WriteState();
+    return status_;
+}
+
+// ---------------------------------------------------------------- the program
+
 int RunWindow(const RunOptions& options) {
     dw::Log::SetEcho(true);
     const ScreenshotRequest shot = ScreenshotFromEnvironment();
+    std::vector<ScriptStep> script;
+    if (const char* text = std::getenv("DEADWAVE_SCRIPT")) {
+        std::string error;
+        if (!ParseScript(text, script, error)) {
+            std::fprintf(stderr, "deadwave: DEADWAVE_SCRIPT: %s\n", error.c_str());
+            return 2;
+        }
+    }
 
     // Touches come as finger events only; the mouse is the mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -449,12 +313,13 @@ int RunWindow(const RunOptions& options) {
         return 1;
     }
     // With no display SDL falls back to a driver that shows nothing; a game nobody can see would
-    // run on unnoticed, so that happens only when it is asked for (a screenshot, or the driver
-    // named in SDL_VIDEODRIVER).
+    // run on unnoticed, so that happens only when it is asked for (a screenshot, a script, or the
+    // driver named in SDL_VIDEODRIVER).
     if (const char* current = SDL_GetCurrentVideoDriver()) {
         const std::string driver = current;
         const char* asked = std::getenv("SDL_VIDEODRIVER");
-        if ((driver == "offscreen" || driver == "dummy") && shot.path.empty() && !(asked && driver == asked)) {
+        if ((driver == "offscreen" || driver == "dummy") && shot.path.empty() && script.empty() &&
+            !(asked && driver == asked)) {
             std::fprintf(stderr, "deadwave: no display to open a window on (set DISPLAY, or use --headless)\n");
             SDL_Quit();
             return 1;
@@ -463,9 +328,24 @@ int RunWindow(const RunOptions& options) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         dw::Log::Write(std::string("window: no gamepad support: ") + SDL_GetError());
 
+    // The store outlives the engine that points at it, and is read before the window opens: the
+    // window comes back at the size it was left at.
+    if (!options.contentDir.empty()) dw::Assets::SetContentRoot(options.contentDir);
+    dw::PrefStore prefs(options.prefsPath.empty() ? dw::PrefStore::DefaultPath() : options.prefsPath);
+    for (const auto& map : MapNames::MAPNAMES) prefs.KeepLargest(map);  // best scores
+    int width = dw::Screen::kDefaultWidth, height = dw::Screen::kDefaultHeight;
+#ifndef __EMSCRIPTEN__
+    width = std::clamp(prefs.GetInt(frontendprefs::kWindowWidth, width), 320, 7680);
+    height = std::clamp(prefs.GetInt(frontendprefs::kWindowHeight, height), 180, 4320);
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        width = std::min(width, usable.w);
+        height = std::min(height, usable.h);
+    }
+#endif
+
     dw::gl::RequestContextAttributes();
-    SDL_Window* window = SDL_CreateWindow("Deadwave", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          dw::Screen::kDefaultWidth, dw::Screen::kDefaultHeight,
+    SDL_Window* window = SDL_CreateWindow("Deadwave", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         std::fprintf(stderr, "deadwave: cannot open a window: %s (try --headless)\n", SDL_GetError());
@@ -480,34 +360,27 @@ int RunWindow(const RunOptions& options) {
         return 1;
     }
     SDL_GL_MakeCurrent(window, context);
-    const bool vsync = SDL_GL_SetSwapInterval(1) == 0;
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?";
-    const bool throttle = !vsync || driver == "offscreen";
-    dw::Log::Write("window: " + driver + ", OpenGL " +
-                   reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
-                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + (vsync ? ", vsync" : ""));
+    dw::Log::Write("window: " + driver + ", OpenGL " + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
+                   " on " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
     int status = 1;
     {
-        // The store outlives the engine that points at it; the session (and its GL objects)
-        // goes before the context.
-        if (!options.contentDir.empty()) dw::Assets::SetContentRoot(options.contentDir);
-        dw::PrefStore prefs(options.prefsPath.empty() ? dw::PrefStore::DefaultPath() : options.prefsPath);
-        for (const auto& map : MapNames::MAPNAMES) prefs.KeepLargest(map);  // best scores
+        // The session (and its GL objects) goes before the context.
         dw::Engine engine;  // with its standard facilities
         engine.SetPrefs(&prefs);
         engine.random().Seed(options.seed);
         if (auto* quality = engine.system<dw::QualitySettings>())
             quality->SetDefaultLevel(dw::gl::DefaultQualityLevel());
 
-        WindowSession session(window, engine);
+        WindowSession session(window, engine, prefs, options);
+        session.SetScreenshot(shot);
+        const char* state = std::getenv("DEADWAVE_STATE");
+        session.SetScript(std::move(script), state ? state : "");
         std::string error;
-        if (!session.Start(error)) {
-            std::fprintf(stderr, "deadwave: %s\n", error.c_str());
-        } else {
-            LoadFirstScene(engine, options, [&session] { session.Quit(); });
-            status = session.Run(shot, throttle);
-        }
+        if (!session.Start(error)) std::fprintf(stderr, "deadwave: %s\n", error.c_str());
+        else status = session.Run();
+        engine.SetPrefs(&prefs);
     }
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);

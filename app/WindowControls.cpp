@@ -10,6 +10,7 @@
 #include "platform/Display.h"
 #include "platform/Input.h"
 #include "platform/Scene.h"
+#include "platform/UI.h"
 #include "player/PlayerAttack.h"
 #include "player/PlayerHealth.h"
 #include "player/PlayerInputPC.h"
@@ -181,4 +182,71 @@ void DriveThrowButtons(dw::Engine& engine, bool held,
         button->Press();
         holding.emplace_back(button);
     }
+}
+
+bool IsFocusable(const dw::Engine& engine, const dw::UiControl& control) {
+    if (!control.IsActiveAndEnabled() || !control.interactable || !control.placement()) return false;
+    if (const auto* button = dynamic_cast<const dw::Button*>(&control)) {
+        // A screen's blocker is a button that does nothing.
+        if (button->onClick.calls.empty() && button->onClick.listenerCount() == 0) return false;
+    } else if (!dynamic_cast<const dw::Slider*>(&control) && !dynamic_cast<const dw::Dropdown*>(&control)) {
+        return false;
+    }
+    const auto* ui = engine.system<dw::UiWorld>();
+    if (!ui) return false;
+    const dw::Vec2 centre = ui->RectOf(*control.placement()).center();
+    return ui->ControlAt<dw::UiControl>(centre) == &control;
+}
+
+dw::UiControl* NextFocus(const dw::Engine& engine, const dw::UiControl* from, dw::Vec2 direction) {
+    const auto* ui = engine.system<dw::UiWorld>();
+    if (!ui) return nullptr;
+    std::vector<dw::UiControl*> candidates;
+    for (const dw::Canvas* canvas : ui->CanvasesInDrawOrder())
+        for (dw::UiControl* c : canvas->object().GetAllInChildren<dw::UiControl>())
+            if (c != from && IsFocusable(engine, *c)) AddOnce(candidates, c);
+    if (candidates.empty()) return nullptr;
+    auto centre = [ui](const dw::UiControl& c) { return ui->RectOf(*c.placement()).center(); };
+    const dw::Vec2 unit = UnitOrZero(direction);
+    // Within 45 degrees of the direction first; failing that, anything on that side.
+    dw::UiControl* best = nullptr;
+    for (const bool narrow : {true, false}) {
+        float bestScore = 0;
+        for (dw::UiControl* c : candidates) {
+            float score;
+            if (!from || unit == dw::Vec2(0)) {
+                const dw::Vec2 p = centre(*c);
+                score = -p.y * 4 + p.x;  // reading order: top rows first, then left to right
+            } else {
+                const dw::Vec2 d = centre(*c) - centre(*from);
+                const float ahead = d.x * unit.x + d.y * unit.y;
+                const float aside = std::abs(d.x * unit.y - d.y * unit.x);
+                if (ahead <= 1 || (narrow && aside > ahead)) continue;
+                score = ahead + aside * 2;
+            }
+            if (!best || score < bestScore) best = c, bestScore = score;
+        }
+        if (best) break;
+    }
+    return best;
+}
+
+void PressControl(dw::UiControl& control) {
+    if (auto* button = dynamic_cast<dw::Button*>(&control)) button->Click();
+    else AdjustControl(control, 1);
+}
+
+bool AdjustControl(dw::UiControl& control, int step) {
+    if (auto* slider = dynamic_cast<dw::Slider*>(&control)) {
+        const float range = slider->maxValue() - slider->minValue();
+        slider->SetValue(slider->value() + range * 0.1f * static_cast<float>(step));
+        return true;
+    }
+    if (auto* dropdown = dynamic_cast<dw::Dropdown*>(&control)) {
+        const int count = static_cast<int>(dropdown->options().size());
+        if (count == 0) return true;
+        dropdown->SetValue(((dropdown->value() + step) % count + count) % count);
+        return true;
+    }
+    return false;
 }

@@ -83,3 +83,20 @@ std::vector<dw::TouchButton*> FindThrowButtons(const dw::Engine& engine);
 // is left to the finger.
 void DriveThrowButtons(dw::Engine& engine, bool held,
                        std::vector<dw::Handle<dw::TouchButton>>& holding);
+
+// ---- Moving through the menus without a pointer (the gamepad).
+namespace dw {
+class UiControl;
+}
+// A control the pad can focus: an active, interactable button with something to do, slider or
+// dropdown that is the topmost control at its own centre (nothing covers it).
+bool IsFocusable(const dw::Engine& engine, const dw::UiControl& control);
+// The focusable control nearest `from` in `direction` (screen axes, y up), preferring those
+// straight ahead; with no `from` (or no direction) the one nearest the top-left. nullptr when
+// there is none.
+dw::UiControl* NextFocus(const dw::Engine& engine, const dw::UiControl* from, dw::Vec2 direction);
+// What the pad's A does to a control: a button clicks, a dropdown steps to its next option.
+void PressControl(dw::UiControl& control);
+// Left (-1) or right (+1) on a slider (a tenth of its range) or a dropdown (an option); false
+// for other controls.
+bool AdjustControl(dw::UiControl& control, int step);

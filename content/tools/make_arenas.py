@@ -94,6 +94,15 @@ def text(name, pos, size, value, font, color=WHITE, align="MiddleCenter", anchor
                active=active)
 
 
+def caption(name, pos, size, value, font, align="MiddleRight", anchor=(0.5, 0.5), watched=None):
+    """A grey label for a number of the heads-up display; with `watched`, shown only while that
+    text is not empty."""
+    o = text(name, pos, size, value, font, GREY, align, anchor)
+    if watched:
+        o["components"].append({"type": "CaptionFor", "watched": watched})
+    return o
+
+
 def button(name, pos, size, label, calls, anchor=(0.5, 0.5), color=(0.2, 0.22, 0.25, 0.95), font=30):
     return obj(name, [pos[0], pos[1], 0],
                [rect(size, anchor), {"type": "Image", "color": list(color)},
@@ -120,10 +129,16 @@ def canvas(title):
         text("Health", (170, 680), (300, 56), "HP 100%", 40, align="MiddleLeft", anchor=(0, 1)),
         text("Wave", (170, 630), (300, 44), "", 32, GOLD, "MiddleLeft", (0, 1)),
         text("Score", (640, 684), (420, 56), "0", 44, anchor=(0.5, 1)),
-        text("Score Multiplier", (640, 642), (220, 36), "x1", 28, GOLD, anchor=(0.5, 1)),
-        text("Weapon Multiplier", (640, 606), (220, 36), "", 24, GOLD, anchor=(0.5, 1)),
+        # Each number with its caption beside it: the value left-aligned just right of the
+        # centre, the caption right-aligned just left of it, so neither moves as the value grows.
+        caption("Score Multiplier Caption", (502, 642), (260, 36), "Score multiplier", 26, anchor=(0.5, 1)),
+        text("Score Multiplier", (728, 642), (160, 36), "x1", 28, GOLD, "MiddleLeft", (0.5, 1)),
+        caption("Weapon Multiplier Caption", (502, 606), (260, 36), "Weapon bonus", 24, anchor=(0.5, 1),
+                watched="Canvas UI/HUD/Weapon Multiplier#Text"),
+        text("Weapon Multiplier", (728, 606), (160, 36), "", 24, GOLD, "MiddleLeft", (0.5, 1)),
         text("Old HighScore", (640, 572), (420, 30), "", 20, GREY, anchor=(0.5, 1)),
         text("Ammo", (1080, 640), (220, 140), "\u221e", 140, align="MiddleRight", anchor=(1, 1)),
+        caption("Ammo Caption", (1080, 556), (220, 30), "Ammo", 26, align="MiddleRight", anchor=(1, 1)),
         text("Frenzy", (640, 470), (640, 96), "FRENZY!", 76, BLOOD, active=False),
     ])
     throw_calls = [call("Soldier#PlayerAttack", "Throw"), call("Survivor#PlayerAttack", "Throw")]
@@ -136,7 +151,8 @@ def canvas(title):
                                      {"type": "TouchButton", "mode": "press", "calls": throw_calls}],
             [text("Label", (0, 0), (120, 120), "Throw", 26, anchor=(1, 0))]),
         obj("Grenades", [900, 205, 0], [rect((120, 44), (1, 0)), {"type": "Image", "color": [0.1, 0.3, 0.1, 0.6]}],
-            [text("Count", (0, 0), (120, 44), "x3", 28, anchor=(1, 0))], active=False),
+            [text("Count", (0, 0), (120, 44), "x3", 28, anchor=(1, 0)),
+             caption("Caption", (0, 40), (120, 30), "Grenades", 20, anchor=(1, 0))], active=False),
         button("Pause", (1236, 676), (72, 72), "II", [call("GameManager#PauseMenu", "Pause")], (1, 1), font=32),
     ])
     to_menu = call("Canvas UI#ExitButtonScript", "ExitToMainMenu")
@@ -153,7 +169,11 @@ def canvas(title):
         text("Final Score", (640, 480), (700, 60), "Final Score: 0", 44),
         text("Wave", (640, 420), (500, 50), "", 34, GOLD),
         text("HighScore", (640, 352), (600, 50), "New best score!", 36, GOLD, active=False),
-        text("CurrentHighScore", (640, 305), (600, 50), "Best score not beaten", 30, GREY, active=False),
+        # Shown after every match, and after a new best together with "New best score!": it
+        # says the best score as stored now, which is true either way.
+        obj("CurrentHighScore", [640, 305, 0], [rect((600, 50)),
+            {"type": "Text", "text": "", "fontSize": 30, "color": GREY, "alignment": "MiddleCenter"},
+            {"type": "StoredBestScore", "prefix": "Best score on this map: "}], active=False),
         button("Restart", (480, 220), (280, 84), "Restart", [call("GameManager#GameManager", "ReloadScene")]),
         button("Main Menu", (800, 220), (280, 84), "Main Menu", [to_menu]),
     ])
@@ -181,6 +201,9 @@ def canvas(title):
             call("Camera B#Camera", "SetEnabled", True),
             call("GameManager#PauseMenu", "Resume"),
             hide_start], font=38),
+        # The controls of the device in use, until the first match has been played (the window
+        # fills it in and hides it afterwards).
+        text("Controls Hint", (640, 190), (1160, 90), "", 24, GREY, active=False),
     ])
     flash = obj("FlashFade", [640, 360, 0], [
         rect((4000, 4000)), {"type": "Image", "color": [1, 0, 0, 0]},

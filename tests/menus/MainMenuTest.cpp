@@ -222,8 +222,11 @@ TEST_F(MainMenuTest, TheSettingsPageShowsAndAppliesTheStoredSettings) {
     EXPECT_NEAR(*music->GetFloat("MusicVol"), 0.0f, 1e-4f);
     EXPECT_FLOAT_EQ(prefs.GetFloat("MusicVolume", -1), 1.0f);
 
+    // Leaving the settings goes straight back to the maps: no full-screen ad in between.
+    Frames(40);  // past the ad's loading time
     Click("SettingsPage/Back");
-    EXPECT_EQ(dw::Log::Count("Full screen ad not Loaded"), 1) << "the ad takes two seconds to load";
+    EXPECT_EQ(engine->system<dw::AdServices>()->localAdUnits()->showingFullScreenAd(), nullptr);
+    EXPECT_EQ(dw::Log::Count("Full screen ad not Loaded"), 0);
     EXPECT_TRUE(Active("Menu Canvas/MapPage"));
 }
 

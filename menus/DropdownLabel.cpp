@@ -1,0 +1,16 @@
+#include "menus/DropdownLabel.h"
+
+#include "platform/Registry.h"
+#include "platform/UI.h"
+
+void DropdownLabel::OnFrame() {
+    if (!dropdown || !text) return;
+    const int i = dropdown->value();
+    text->text = i >= 0 && static_cast<size_t>(i) < labels.size() ? labels[static_cast<size_t>(i)] : "";
+}
+
+DW_REGISTER_COMPONENT(DropdownLabel) {
+    t.Required("dropdown", &DropdownLabel::dropdown);
+    t.Required("text", &DropdownLabel::text);
+    t.Field("labels", &DropdownLabel::labels);
+}

@@ -1,0 +1,7 @@
+#include "menus/QuitGame.h"
+
+#include "platform/Registry.h"
+
+bool QuitGame::requested = false;
+
+DW_REGISTER_COMPONENT(QuitGame) { t.Op("Quit", &QuitGame::Quit); }

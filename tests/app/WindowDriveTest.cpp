@@ -1,0 +1,213 @@
+// The real window, driven by scripted SDL events (DEADWAVE_SCRIPT) under Xvfb, or with SDL's
+// offscreen driver where there is no Xvfb, and a virtual joystick for the pad. Each case starts
+// the program, lets the script end it and reads what it says it shows (DEADWAVE_STATE).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace {
+
+bool OnPath(const char* program) {
+    const std::string cmd = std::string("command -v ") + program + " > /dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+class WindowDrive : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir_ = fs::temp_directory_path() / ("deadwave-window-" + name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs the program with `args` and `script`; the state it wrote at the end (empty when it
+    // did not start: no display of any kind).
+    Json Drive(const std::string& args, const std::string& script, int* status = nullptr,
+               const std::string& moreEnv = "") {
+        const fs::path state = dir_ / "state.json";
+        fs::remove(state);
+        std::string env = "DEADWAVE_STATE='" + state.string() + "' DEADWAVE_SCRIPT='" + script +
+                          "' SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + dir_.string() + "'";
+        // Under the sanitizers: the system's X, GL and D-Bus libraries keep allocations until the
+        // process ends, which the leak check would report as the program's own.
+        env += " ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " + moreEnv;
+        std::string launch;
+        if (OnPath("xvfb-run")) launch = "xvfb-run -a -s '-screen 0 1280x720x24' env " + env + " ";
+        else launch = env + " SDL_VIDEODRIVER=offscreen ";
+        const std::string cmd = launch + "'" + DEADWAVE_EXE + "' --prefs '" + (dir_ / "prefs.json").string() + "' " +
+                                args + " > '" + (dir_ / "log.txt").string() + "' 2>&1";
+        const int raw = std::system(cmd.c_str());
+        if (status) *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        std::ifstream in(state);
+        if (!in) return Json();
+        return Json::parse(in, nullptr, false);
+    }
+    std::string Log() const {
+        std::ifstream in(dir_ / "log.txt");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    fs::path dir_;
+};
+
+// Skips where the machine has no window to give (the program says so); any other run that left
+// no state behind failed.
+#define DRIVE_OR_SKIP(state)                                                                   \
+    if ((state).is_null()) {                                                                   \
+        const std::string log = Log();                                                         \
+        if (log.find("cannot open a window") != std::string::npos ||                           \
+            log.find("no display") != std::string::npos || log.find("context") != std::string::npos) \
+            GTEST_SKIP() << "no window could be opened:\n" << log;                            \
+        FAIL() << "the program left no state:\n" << log;                                      \
+    }
+
+// 20: the soldier is chosen on the start screen (its button at 460, 390 of 1280x720).
+constexpr const char* kStartMatch = "20 click 460 390; ";
+
+TEST_F(WindowDrive, EscapeDoesWhatThePlaceAsks) {
+    struct Case {
+        const char* name;
+        std::string args, script;
+        const char* scenes;
+        bool paused, quitDialog;
+    };
+    const Case cases[] = {
+        {"menu", "", "10 key escape; 20 quit", "MainMenu", false, true},
+        {"menu twice", "", "10 key escape; 15 key escape; 20 quit", "MainMenu", false, false},
+        {"start screen", "--map Camp", "10 key escape; 60 quit", "MainMenu", false, false},
+        {"match", "--map Camp", std::string(kStartMatch) + "40 key escape; 50 quit", "Camp", true, false},
+        {"match again", "--map Camp", std::string(kStartMatch) + "40 key escape; 45 key escape; 50 quit", "Camp",
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json s = Drive(c.args, c.script);
+        DRIVE_OR_SKIP(s);
+        EXPECT_EQ(s["scenes"], Json::array({c.scenes}));
+        EXPECT_EQ(s["paused"], c.paused);
+        EXPECT_EQ(s["pauseScreen"], c.paused);
+        EXPECT_EQ(s["quitDialog"], c.quitDialog);
+    }
+}
+
+TEST_F(WindowDrive, LosingFocusPausesTheMatch) {
+    const Json s = Drive("--map \"Gas Station\"", std::string(kStartMatch) + "40 focus-lost; 200 quit");
+    DRIVE_OR_SKIP(s);
+    EXPECT_TRUE(s["paused"]);
+    EXPECT_EQ(s["timeScale"], 0);
+    EXPECT_LT(s["gameTime"].get<double>(), 1.0) << "the game clock stopped at the pause";
+}
+
+TEST_F(WindowDrive, TouchControlsShowAfterATouchAndHideWhenTheMouseMoves) {
+    // The touch lands on the left stick (bottom-left), not on a button.
+    const std::string touch = std::string(kStartMatch) + "40 touch 0.12 0.75; 42 touchup 0.12 0.75; ";
+    Json s = Drive("--map Camp", touch + "50 quit");
+    DRIVE_OR_SKIP(s);
+    EXPECT_EQ(s["device"], "touch");
+    EXPECT_TRUE(s["touchControlsShown"]);
+    s = Drive("--map Camp", touch + "45 motion 600 300; 50 quit");
+    EXPECT_EQ(s["device"], "keys-and-mouse");
+    EXPECT_FALSE(s["touchControlsShown"]);
+}
+
+// The left stick sits at the bottom-left (0.12, 0.75 of the window); hidden on a desktop, it
+// never takes the mouse: a press there aims and fires where it points.
+TEST_F(WindowDrive, AMousePressOverTheHiddenStickFiresInsteadOfWalking) {
+    const Json s = Drive("--map Camp --invulnerable", std::string(kStartMatch) + "40 motion 154 540; 41 mousedown 154 540; 160 quit");
+    DRIVE_OR_SKIP(s);
+    const Json still = Drive("--map Camp --invulnerable", std::string(kStartMatch) + "160 quit");
+    EXPECT_GT(s["shots"].get<int>(), still["shots"].get<int>());
+    EXPECT_EQ(s["character"], still["character"]) << "the press did not walk";
+}
+
+TEST_F(WindowDrive, F11AndAltEnterSwitchFullscreenAndTheSettingFollows) {
+    Json s = Drive("", "10 key f11; 30 quit");
+    DRIVE_OR_SKIP(s);
+    EXPECT_TRUE(s["fullscreen"]);
+    s = Drive("", "10 alt-enter; 30 quit");
+    EXPECT_FALSE(s["fullscreen"]) << "the stored setting started it fullscreen; Alt+Enter left it";
+    std::ifstream prefs(dir_ / "prefs.json");
+    const Json stored = Json::parse(prefs);
+    EXPECT_EQ(stored["values"]["Fullscreen"]["int"], 0);
+}
+
+TEST_F(WindowDrive, TheWindowComesBackAtTheSizeItWasLeftAt) {
+    std::ofstream(dir_ / "prefs.json")
+        << R"({"version": 1, "values": {"WindowWidth": {"int": 800}, "WindowHeight": {"int": 450}}})";
+    const Json s = Drive("", "5 quit");
+    DRIVE_OR_SKIP(s);
+    EXPECT_EQ(s["window"], Json::array({800, 450}));
+}
+
+TEST_F(WindowDrive, AGamepadMovesThroughTheMenuAndPlaysAMatch) {
+    Json s = Drive("", "5 pad-attach; 10 pad-button dpright 1; 11 pad-button dpright 0; "
+                       "15 pad-button dpright 1; 16 pad-button dpright 0; 30 quit");
+    DRIVE_OR_SKIP(s);
+    ASSERT_TRUE(s["gamepad"]) << Log();
+    EXPECT_EQ(s["device"], "gamepad");
+    EXPECT_EQ(s["focus"], "Menu Canvas/Character Tab") << "the first press focuses the first tab, the next moves";
+
+    // The left stick walks, the right one aims and fires.
+    const Json before = Drive("--map Camp --invulnerable", std::string(kStartMatch) + "5 pad-attach; 160 quit");
+    s = Drive("--map Camp --invulnerable",
+              std::string(kStartMatch) + "5 pad-attach; 40 pad-axis leftx 1; 41 pad-axis righty -1; 160 quit");
+    EXPECT_GT(s["character"][0].get<double>(), before["character"][0].get<double>() + 1) << "walked right";
+    EXPECT_GT(s["shots"].get<int>(), before["shots"].get<int>());
+
+    s = Drive("--map Camp", std::string(kStartMatch) + "5 pad-attach; 40 pad-axis righttrigger 1; 50 quit");
+    EXPECT_TRUE(s["throwHeld"]) << "the trigger throws";
+    s = Drive("--map Camp", std::string(kStartMatch) + "5 pad-attach; 40 pad-button start 1; 41 pad-button start 0; 50 quit");
+    EXPECT_TRUE(s["paused"]) << "Start pauses";
+
+    // A pad button bound on the controls page.
+    std::ofstream(dir_ / "prefs.json") << R"({"version": 1, "values": {"Key.Throw.2": {"string": "pad x"}}})";
+    s = Drive("--map Camp", std::string(kStartMatch) + "5 pad-attach; 40 pad-button x 1; 50 quit");
+    EXPECT_TRUE(s["throwHeld"]) << "X throws as bound";
+}
+
+TEST_F(WindowDrive, TheMatchOptionsHoldInTheWindow) {
+    const fs::path report = dir_ / "report.json";
+    int status = -1;
+    const Json s = Drive("--map Camp --autoplay --invulnerable --time-limit 2 --report '" + report.string() + "'",
+                         "100000 quit", &status);
+    DRIVE_OR_SKIP(s);
+    EXPECT_EQ(status, 0) << Log();
+    std::ifstream in(report);
+    ASSERT_TRUE(in) << "no report written";
+    const Json r = Json::parse(in);
+    EXPECT_EQ(r["result"], "time_limit");
+    EXPECT_EQ(r["map"], "Camp");
+    EXPECT_TRUE(r["invulnerable"]);
+    EXPECT_GT(r["shots"].get<int>(), 0) << "the bot played";
+    EXPECT_LT(s["frames"].get<int>(), 1000) << "the program ended at the limit, not at the script's end";
+}
+
+TEST_F(WindowDrive, TheIdleMenuPlaysItselfUntilAKeyIsPressedAndKeepsNoScore) {
+    std::ofstream(dir_ / "prefs.json") << R"({"version": 1, "values": {"Camp": {"int": 5}}})";
+    const std::string wait = "DEADWAVE_ATTRACT_SECONDS=1";
+    Json s = Drive("", "150 quit", nullptr, wait);
+    DRIVE_OR_SKIP(s);
+    EXPECT_TRUE(s["attract"]);
+    EXPECT_EQ(s["scenes"].size(), 1u);
+    EXPECT_NE(s["scenes"][0], "MainMenu");
+    EXPECT_TRUE(s["matchInPlay"]) << "the bot plays";
+
+    s = Drive("", "30 motion 10 10; 50 motion 20 20; 100 quit", nullptr, wait);
+    EXPECT_FALSE(s["attract"]) << "the mouse moving counts as input";
+
+    s = Drive("", "150 key space; 160 quit", nullptr, wait);
+    EXPECT_FALSE(s["attract"]);
+    EXPECT_EQ(s["scenes"], Json::array({"MainMenu"}));
+    std::ifstream in(dir_ / "prefs.json");
+    EXPECT_EQ(Json::parse(in)["values"]["Camp"]["int"], 5) << "the attract match's store is its own";
+}
+
+}  // namespace

@@ -35,8 +35,8 @@ struct KindLook {
 KindLook LookOf(std::string_view kind) {
     KindLook k;
     if (kind == "blood") {
-        k.count = 28, k.life = 0.7f, k.aim = Aim::Up, k.spread = 1.6f, k.speed = 3.5f;
-        k.startRadius = 0.1f, k.startSize = 0.14f, k.endSize = 0.08f;
+        k.count = 34, k.life = 0.7f, k.aim = Aim::Up, k.spread = 1.6f, k.speed = 4.5f;
+        k.startRadius = 0.1f, k.startSize = 0.2f, k.endSize = 0.1f;
         k.startColor = {0.65f, 0.03f, 0.03f, 1}, k.endColor = {0.35f, 0, 0, 0};
         k.additive = false;
     } else if (kind == "fire" || kind == "burn") {
@@ -45,9 +45,14 @@ KindLook LookOf(std::string_view kind) {
         k.startSize = 0.38f, k.endSize = 0.08f;
         k.startColor = {1, 0.75f, 0.25f, 0.9f}, k.endColor = {0.9f, 0.15f, 0.02f, 0};
     } else if (kind == "flame") {
-        k.stream = true, k.count = 48, k.life = 0.5f, k.aim = Aim::Forward, k.spread = 0.18f;
+        k.stream = true, k.count = 110, k.life = 0.5f, k.aim = Aim::Forward, k.spread = 0.18f;
         k.speed = 8, k.drag = 1.5f, k.gravity = -1.5f, k.startSize = 0.15f, k.endSize = 0.9f;
         k.startColor = {1, 0.85f, 0.35f, 0.9f}, k.endColor = {0.85f, 0.15f, 0.02f, 0};
+    } else if (kind == "gibs") {
+        k.count = 26, k.life = 1.1f, k.aim = Aim::Up, k.spread = 1.3f, k.speed = 7;
+        k.gravity = 16, k.startRadius = 0.3f, k.startSize = 0.22f, k.endSize = 0.16f;
+        k.startColor = {0.45f, 0.05f, 0.04f, 1}, k.endColor = {0.3f, 0.02f, 0.02f, 0.8f};
+        k.additive = false;
     } else if (kind == "muzzle") {
         k.count = 10, k.life = 0.08f, k.aim = Aim::Forward, k.spread = 0.35f, k.speed = 5;
         k.gravity = 0, k.startSize = 0.35f, k.endSize = 0.12f;

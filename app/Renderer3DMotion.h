@@ -31,7 +31,7 @@ struct EffectView {
     uint32_t seed = 0;  // differs between effects and between plays of one effect
 };
 
-// Appends the effect's live particles. Bursts (blood, muzzle, explosion, spawn, spark) throw all
+// Appends the effect's live particles. Bursts (blood, gibs, muzzle, explosion, spawn, spark) throw all
 // their particles at the start and fade out; streams (fire, smoke, poison, marker) keep emitting
 // for the duration, or for ever while looping. Unknown kinds draw as sparks.
 void EmitParticles(const EffectView& effect, std::vector<ParticleInstance>& out);

@@ -75,14 +75,14 @@ void Fall(Pose& p, int variant, float t) {
             p[Bone::UpperArmL].x = p[Bone::UpperArmR].x = 40 + 100 * f;
             p[Bone::Head].x = 30 * f;
             break;
-        case 3: {  // to the knees, then forward
+        case 3: {  // to the knees, then over to the side
             const float k = Smooth(0.0f, 0.35f, t), down = Smooth(0.4f, 0.85f, t);
             p.root.y -= 0.45f * k;
             p[Bone::ThighL].x = p[Bone::ThighR].x = 10 * k;
             p[Bone::ShinL].x = p[Bone::ShinR].x = -95 * k;
-            p.pivot = 0.5f;
-            p.pitch = 80 * down;
-            p.root.y -= 0.25f * down;
+            p.pivot = 0.05f;
+            p.roll = -82 * down;
+            p.root.y += 0.3f * down;
             p[Bone::UpperArmL].x = p[Bone::UpperArmR].x = 20 + 60 * down;
             p[Bone::Head].z = 20 * k;
             break;

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr int kPartSegments = 7;  // round parts of figures: low-poly, and cheap by the thousand
 
 glm::mat4 PlacementOf(const dw::SceneObject& o) {
     glm::mat4 m = glm::translate(glm::mat4(1), o.position());
@@ -79,6 +79,12 @@ int MeshRecipes::Shape(dw::MeshShape shape, dw::Vec3 size) {
     return Find(0, static_cast<int>(shape), dw::Vec3(0));
 }
 
+int MeshRecipes::Part(dw::MeshShape shape, dw::Vec3 size) {
+    if (shape == dw::MeshShape::Capsule)
+        return Find(5, static_cast<int>(std::lround(CapsuleRatio(size) * 10)), dw::Vec3(0));
+    return Find(4, static_cast<int>(shape), dw::Vec3(0));
+}
+
 int MeshRecipes::Prop(int prop, dw::Vec3 size) { return Find(2, prop, size); }
 
 int MeshRecipes::Weapon(int slot) { return Find(3, slot, dw::Vec3(0)); }
@@ -90,6 +96,8 @@ MeshData MeshRecipes::Build(int key) const {
         case 1: return BuildCapsule(static_cast<float>(r.which) / 10);
         case 2: return BuildProp(static_cast<::Prop>(r.which), r.size);
         case 3: return BuildWeapon(r.which);
+        case 4: return BuildMesh(static_cast<dw::MeshShape>(r.which), kPartSegments);
+        case 5: return BuildCapsule(static_cast<float>(r.which) / 10, kPartSegments);
         default: return BuildMesh(static_cast<dw::MeshShape>(r.which));
     }
 }

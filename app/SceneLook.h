@@ -89,6 +89,8 @@ struct FrameLists {
 class MeshRecipes {
 public:
     int Shape(dw::MeshShape shape, dw::Vec3 size);  // capsules by their ratio
+    // A figure's part: the same shapes cut coarser, since a crowd holds thousands of them.
+    int Part(dw::MeshShape shape, dw::Vec3 size);
     int Prop(int prop, dw::Vec3 size);
     int Weapon(int slot);
     MeshData Build(int key) const;
@@ -96,7 +98,7 @@ public:
 
 private:
     struct Recipe {
-        int kind;  // 0 shape, 1 capsule, 2 prop, 3 weapon
+        int kind;  // 0 shape, 1 capsule, 2 prop, 3 weapon, 4 coarse shape, 5 coarse capsule
         int which;
         dw::Vec3 size;
     };

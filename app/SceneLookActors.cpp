@@ -187,7 +187,7 @@ bool SceneLook::CollectActor(const dw::SceneObject& o, const glm::mat4& place, F
         dw::Vec3 e = flash;
         if (part.slot == Slot::Glow && glow > 0) e += dw::Vec3(c.r, c.g, c.b) * glow;
         d.extra = {e, static_cast<float>(Surface::Figure)};
-        Push(out, recipes_.Shape(part.mesh, part.size), d, alpha < 0.995f);
+        Push(out, recipes_.Part(part.mesh, part.size), d, alpha < 0.995f);
     }
     if (character) {
         // The weapon in the right hand is the weapon the character holds.

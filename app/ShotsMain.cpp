@@ -183,10 +183,11 @@ int Crowd(Picture& p, const std::string& dir, int zombies, int quality) {
     if (EnemySpawner::Instance) EnemySpawner::Instance->object().SetActive(false);
     const PlayerHealth* player = GameManager::Instance ? GameManager::Instance->Player.get() : nullptr;
     const dw::Vec3 centre = player ? player->object().position() : dw::Vec3(0);
-    const char* kinds[] = {"zombies/Normal", "zombies/Hulk", "zombies/Tank", "zombies/Infected", "zombies/Crawling"};
-    const ZombieType types[] = {ZombieType::Normal, ZombieType::Hulk, ZombieType::Tank, ZombieType::Infected,
+    // Tanks are left out: a ring of them would all burst at once.
+    const char* kinds[] = {"zombies/Normal", "zombies/Hulk", "zombies/Normal", "zombies/Infected", "zombies/Crawling"};
+    const ZombieType types[] = {ZombieType::Normal, ZombieType::Hulk, ZombieType::Normal, ZombieType::Infected,
                                 ZombieType::Crawling};
-    const float grow[] = {0, 0.5f, 0.9f, 0.1f, 0.1f};
+    const float grow[] = {0, 0.5f, 0, 0.1f, 0.1f};
     for (int i = 0; i < zombies; ++i) {
         std::string why;
         auto t = dw::Resources::LoadTemplate(kinds[i % 5], &why);
@@ -194,7 +195,7 @@ int Crowd(Picture& p, const std::string& dir, int zombies, int quality) {
             std::printf("no zombie template: %s\n", why.c_str());
             return 1;
         }
-        const float ring = 3.0f + 1.1f * static_cast<float>(i / 24);
+        const float ring = 4.0f + 1.1f * static_cast<float>(i / 24);
         const float a = 6.2832f * static_cast<float>(i % 24) / 24 + static_cast<float>(i / 24) * 0.13f;
         dw::SceneObject* z = engine.Clone(*t, centre + dw::Vec3(ring * std::sin(a), 0, ring * std::cos(a) + 3), dw::kIdentity);
         z->SetLocalScale(z->localScale() + dw::Vec3(grow[i % 5]));
@@ -206,8 +207,11 @@ int Crowd(Picture& p, const std::string& dir, int zombies, int quality) {
     int frames = 0;
     double prep = 0;
     int drawCalls = 0, instances = 0;
+    double simulation = 0;
     while (std::chrono::duration<double>(Clock::now() - start).count() < 10) {
+        const auto before = Clock::now();
         runner.Step();
+        simulation += std::chrono::duration<double, std::milli>(Clock::now() - before).count();
         p.renderer.Draw(engine, kWidth, kHeight);
         p.ui.Draw(engine);
         SDL_GL_SwapWindow(p.window);
@@ -219,8 +223,9 @@ int Crowd(Picture& p, const std::string& dir, int zombies, int quality) {
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("crowd %d zombies, quality %d: %.1f fps over %d frames; %d draw calls, %d instances, "
-                "frame preparation %.2f ms\n",
-                zombies, quality, frames / seconds, frames, drawCalls, instances, prep / std::max(1, frames));
+                "frame preparation %.2f ms, game step %.2f ms\n",
+                zombies, quality, frames / seconds, frames, drawCalls, instances, prep / std::max(1, frames),
+                simulation / std::max(1, frames));
     Shoot(p, engine, dir + "/crowd-" + std::to_string(zombies) + "-q" + std::to_string(quality) + ".png");
     return 0;
 }

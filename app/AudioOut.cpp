@@ -167,6 +167,7 @@ void AudioOut::Update(const dw::Engine& engine) {
     if (!musicMixer_) {
         std::string error;
         musicMixer_ = dw::Assets::Load<dw::AudioMixer>("mixers/music.json", error);
+        sfxMixer_ = dw::Assets::Load<dw::AudioMixer>("mixers/sfx.json", error);
     }
     // The listener is the camera, looking at the character from behind.
     const dw::Camera* camera = dw::Camera::Main(engine);
@@ -208,6 +209,7 @@ void AudioOut::Update(const dw::Engine& engine) {
         voices_[v.id] = channel;
         channelVoice_[static_cast<size_t>(channel)] = v.id;
     }
+    PlayCues(engine, camera);
     for (auto it = voices_.begin(); it != voices_.end();) {
         if (listed.count(it->first)) {
             ++it;
@@ -219,5 +221,29 @@ void AudioOut::Update(const dw::Engine& engine) {
             channelVoice_[static_cast<size_t>(channel)] = 0;
         }
         it = voices_.erase(it);
+    }
+}
+
+// The groans and footsteps no rule plays: once each, on the effects' group, placed like the rest.
+void AudioOut::PlayCues(const dw::Engine& engine, const dw::Camera* camera) {
+    cueList_.clear();
+    cues_.Collect(engine, cueList_);
+    const float group = sfxMixer_ ? sfxMixer_->GroupGain("Master") : 1.0f;
+    for (const SoundCues::Cue& cue : cueList_) {
+        Chunk* c = ChunkFor(cue.clip);
+        if (!c || !c->chunk) continue;
+        SpatialMix mix;
+        if (camera) {
+            const dw::SceneObject& eye = camera->object();
+            dw::Vec3 listener = eye.position() + eye.forward() * 10.0f;
+            listener.y = 0;
+            mix = MixAt(cue.position, listener, eye.right());
+        }
+        const int channel = Mix_PlayChannel(-1, c->chunk, 0);
+        if (channel < 0 || channel >= kChannels) return;  // every channel busy: the rest go unheard
+        channelVoice_[static_cast<size_t>(channel)] = 0;
+        Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(cue.volume * group * mix.gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+        Mix_SetPanning(channel, static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 - mix.pan))),
+                       static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 + mix.pan))));
     }
 }

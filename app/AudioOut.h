@@ -2,18 +2,21 @@
 // Plays an engine's sounds through SDL2_mixer: every voice the AudioWorld lists gets a mixer
 // channel for as long as it is listed, at the voice's gain (its volume times the mixer group's
 // level, so "MusicVol" and "SFXVol" apply), panned and softened by where it plays in the world
-// (the music and the interface's sounds play centred). With no sound device it falls back to SDL's dummy
+// (the music and the interface's sounds play centred). It adds the crowd's groans and the
+// footsteps (SoundCues). With no sound device it falls back to SDL's dummy
 // driver, and with no audio at all it stays silent: sound never stops the game.
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "app/SoundCues.h"
 #include "platform/Math.h"
 
 namespace dw {
 class AudioClip;
 class AudioMixer;
+class Camera;
 class Engine;
 }  // namespace dw
 
@@ -44,6 +47,7 @@ public:
 private:
     struct Chunk;
     Chunk* ChunkFor(const std::shared_ptr<const dw::AudioClip>& clip);
+    void PlayCues(const dw::Engine& engine, const dw::Camera* camera);
     void Close();
 
     bool open_ = false;
@@ -55,5 +59,7 @@ private:
     // its new voice, so a gone voice must not halt it).
     std::map<uint64_t, int> voices_;
     std::vector<uint64_t> channelVoice_;
-    std::shared_ptr<const dw::AudioMixer> musicMixer_;
+    std::shared_ptr<const dw::AudioMixer> musicMixer_, sfxMixer_;
+    SoundCues cues_;
+    std::vector<SoundCues::Cue> cueList_;
 };

@@ -20,10 +20,10 @@
 
 namespace {
 
-GLuint Compile(GLenum type, const char* source, std::string& error) {
+GLuint Compile(GLenum type, const char* source, std::string& error, const char* defines = "") {
     GLuint s = glCreateShader(type);
-    const char* parts[2] = {dw::gl::ShaderPrelude(), source};
-    glShaderSource(s, 2, parts, nullptr);
+    const char* parts[3] = {dw::gl::ShaderPrelude(), defines, source};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -37,10 +37,10 @@ GLuint Compile(GLenum type, const char* source, std::string& error) {
     return s;
 }
 
-GLuint Link(const char* vs, const char* fs, std::string& error) {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+GLuint Link(const char* vs, const char* fs, std::string& error, const char* defines = "") {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, error, defines);
     if (!v) return 0;
-    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error, defines);
     if (!f) return 0;
     GLuint p = glCreateProgram();
     glAttachShader(p, v);
@@ -123,7 +123,7 @@ double Milliseconds(std::chrono::steady_clock::time_point from) {
 }  // namespace
 
 struct Renderer3D::Impl {
-    Program mesh, depth, sprite, post;
+    Program meshFull, meshLow, depth, sprite, post;
     std::vector<GpuMesh> meshes;  // by recipe key; vao 0 until first needed
     GLuint quadVao = 0, quadVbo = 0, spriteVbo = 0, instanceVbo = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
@@ -263,7 +263,8 @@ const Renderer3D::Stats& Renderer3D::stats() const { return impl_->stats; }
 bool Renderer3D::Init(std::string& error) {
     if (!dw::gl::CheckContext(error)) return false;
     Impl& m = *impl_;
-    if (!(m.mesh.id = Link(kMeshVS, kMeshFS, error))) return false;
+    if (!(m.meshFull.id = Link(kMeshVS, kMeshFS, error))) return false;
+    if (!(m.meshLow.id = Link(kMeshVS, kMeshFS, error, kLowDefine))) return false;
     if (!(m.depth.id = Link(kDepthVS, kDepthFS, error))) return false;
     if (!(m.sprite.id = Link(kSpriteVS, kSpriteFS, error))) return false;
     if (!(m.post.id = Link(kPostVS, kPostFS, error))) return false;
@@ -337,30 +338,31 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height) {
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glUseProgram(m.mesh.id);
-    glUniformMatrix4fv(m.mesh["uViewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(m.mesh["uLightViewProj"], 1, GL_FALSE, glm::value_ptr(lightViewProj));
-    glUniform3fv(m.mesh["uSunDir"], 1, glm::value_ptr(f.mood.sunDir));
-    glUniform3fv(m.mesh["uSunColor"], 1, glm::value_ptr(f.mood.sunColor));
-    glUniform3fv(m.mesh["uSky"], 1, glm::value_ptr(f.mood.sky));
-    glUniform3fv(m.mesh["uGround"], 1, glm::value_ptr(f.mood.ground));
-    glUniform3fv(m.mesh["uCameraPos"], 1, glm::value_ptr(f.cameraPos));
-    glUniform3fv(m.mesh["uFogColor"], 1, glm::value_ptr(clear));
-    glUniform2f(m.mesh["uFog"], f.mood.fogNear, f.mood.fogFar);
-    glUniform1i(m.mesh["uShadowMap"], shadowMap);
-    glUniform1i(m.mesh["uDetail"], f.quality >= 1);
-    glUniform1i(m.mesh["uShadow"], 0);
-    glUniform1f(m.mesh["uShadowTexel"], m.shadowSize > 0 ? 1.0f / static_cast<float>(m.shadowSize) : 0);
+    Program& mesh = f.quality == 0 ? m.meshLow : m.meshFull;
+    glUseProgram(mesh.id);
+    glUniformMatrix4fv(mesh["uViewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(mesh["uLightViewProj"], 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    glUniform3fv(mesh["uSunDir"], 1, glm::value_ptr(f.mood.sunDir));
+    glUniform3fv(mesh["uSunColor"], 1, glm::value_ptr(f.mood.sunColor));
+    glUniform3fv(mesh["uSky"], 1, glm::value_ptr(f.mood.sky));
+    glUniform3fv(mesh["uGround"], 1, glm::value_ptr(f.mood.ground));
+    glUniform3fv(mesh["uCameraPos"], 1, glm::value_ptr(f.cameraPos));
+    glUniform3fv(mesh["uFogColor"], 1, glm::value_ptr(clear));
+    glUniform2f(mesh["uFog"], f.mood.fogNear, f.mood.fogFar);
+    glUniform1i(mesh["uShadowMap"], shadowMap);
+    glUniform1i(mesh["uDetail"], f.quality >= 1);
+    glUniform1i(mesh["uShadow"], 0);
+    glUniform1f(mesh["uShadowTexel"], m.shadowSize > 0 ? 1.0f / static_cast<float>(m.shadowSize) : 0);
     const int lights = static_cast<int>(std::min<size_t>(f.lights.size(), kMaxLights));
     glm::vec4 lightPos[kMaxLights], lightColor[kMaxLights];
     for (int i = 0; i < lights; ++i) {
         lightPos[i] = glm::vec4(f.lights[static_cast<size_t>(i)].position, f.lights[static_cast<size_t>(i)].radius);
         lightColor[i] = glm::vec4(f.lights[static_cast<size_t>(i)].color, 0);
     }
-    glUniform1i(m.mesh["uLightCount"], lights);
+    glUniform1i(mesh["uLightCount"], lights);
     if (lights > 0) {
-        glUniform4fv(m.mesh["uLightPos[0]"], lights, glm::value_ptr(lightPos[0]));
-        glUniform4fv(m.mesh["uLightColor[0]"], lights, glm::value_ptr(lightColor[0]));
+        glUniform4fv(mesh["uLightPos[0]"], lights, glm::value_ptr(lightPos[0]));
+        glUniform4fv(mesh["uLightColor[0]"], lights, glm::value_ptr(lightColor[0]));
     }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowMap ? m.shadowTex : 0);
@@ -396,7 +398,7 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_TRUE);
         glEnable(GL_CULL_FACE);
-        glUseProgram(m.mesh.id);
+        glUseProgram(mesh.id);
         for (size_t i = 0; i < f.blended.size(); ++i) m.DrawInstances(f.blended[i].mesh, m.blendedStart + i, 1);
         glDisable(GL_CULL_FACE);
         glDepthMask(GL_FALSE);

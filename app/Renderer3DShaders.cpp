@@ -1,5 +1,7 @@
 #include "app/Renderer3DShaders.h"
 
+const char* const kLowDefine = "#define LOW 1\n";
+
 const char* const kMeshVS = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -16,6 +18,12 @@ out vec3 vWorld;
 out vec4 vLight;
 out vec4 vColor;
 out vec4 vExtra;
+#ifdef LOW
+uniform int uLightCount;
+uniform vec4 uLightPos[8];
+uniform vec4 uLightColor[8];
+out vec3 vPoint;
+#endif
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 w = model * vec4(aPos, 1.0);
@@ -29,6 +37,19 @@ void main() {
     vExtra = iExtra;
     vLight = uLightViewProj * w;
     gl_Position = uViewProj * w;
+#ifdef LOW
+    // The point lights once per vertex: the ground's big faces get their lamplight from the pools
+    // drawn on it instead.
+    vec3 n = normalize(vNormal);
+    vPoint = vec3(0.0);
+    for (int i = 0; i < 8; ++i) {
+        if (i >= uLightCount) break;
+        vec3 d = uLightPos[i].xyz - w.xyz;
+        float dist = length(d);
+        float fall = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
+        vPoint += uLightColor[i].rgb * (fall * fall) * (0.25 + 0.75 * max(dot(n, d / max(dist, 0.001)), 0.0));
+    }
+#endif
 })";
 
 const char* const kMeshFS = R"(in vec3 vNormal;
@@ -36,6 +57,9 @@ in vec3 vWorld;
 in vec4 vLight;
 in vec4 vColor;
 in vec4 vExtra;
+#ifdef LOW
+in vec3 vPoint;
+#endif
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uSky;
@@ -47,9 +71,11 @@ uniform bool uShadowMap;
 uniform bool uDetail;
 uniform sampler2DShadow uShadow;
 uniform float uShadowTexel;
+#ifndef LOW
 uniform int uLightCount;
 uniform vec4 uLightPos[8];
 uniform vec4 uLightColor[8];
+#endif
 out vec4 fragColor;
 float Sunlit(vec3 n) {
     if (!uShadowMap) return 1.0;
@@ -119,6 +145,9 @@ void main() {
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
         int surface = int(vExtra.w + 0.5);
+#ifdef LOW
+        vec3 light = mix(uGround, uSky, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, uSunDir), 0.0) + vPoint;
+#else
         if (surface > 0 && surface < 7) base = Pattern(surface, base, n);
         float sun = max(dot(n, uSunDir), 0.0);
         if (sun > 0.0) sun *= Sunlit(n);
@@ -130,6 +159,7 @@ void main() {
             float fall = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
             light += uLightColor[i].rgb * (fall * fall) * (0.25 + 0.75 * max(dot(n, d / max(dist, 0.001)), 0.0));
         }
+#endif
         c = base * light + vExtra.rgb;
         if (surface == 7) {
             float rim = 1.0 - max(dot(n, normalize(uCameraPos - vWorld)), 0.0);

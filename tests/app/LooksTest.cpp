@@ -13,6 +13,7 @@
 #include "app/MatchRunner.h"
 #include "app/PropModels.h"
 #include "app/SceneLook.h"
+#include "app/SoundCues.h"
 #include "match/GameManager.h"
 #include "platform/Engine.h"
 #include "platform/Resources.h"
@@ -280,6 +281,26 @@ TEST_F(CrowdLookTest, ABlastLeavesAScorchFlashesAndRings) {
     EXPECT_EQ(look_.decals().size(), 1u);
     EXPECT_GT(during.flash.w, 0);
     EXPECT_GT(during.groundGlow.size(), before.groundGlow.size());  // the shock ring
+}
+
+TEST_F(CrowdLookTest, TheCrowdGroansAFewAtATimeAndIsSilentWhilePaused) {
+    AddZombies(40, "zombies/Normal", ZombieType::Normal);
+    SoundCues cues;
+    std::vector<SoundCues::Cue> heard;
+    for (int frame = 0; frame < 180; ++frame) {  // three seconds
+        runner_->Step();
+        cues.Collect(runner_->engine(), heard);
+    }
+    EXPECT_GE(heard.size(), 2u);
+    EXPECT_LE(heard.size(), static_cast<size_t>(4 * SoundCues::kGroansPerSecond));
+    for (const SoundCues::Cue& c : heard) EXPECT_TRUE(c.clip);
+    runner_->engine().SetTimeScale(0);
+    heard.clear();
+    for (int frame = 0; frame < 120; ++frame) {
+        runner_->Step();
+        cues.Collect(runner_->engine(), heard);
+    }
+    EXPECT_TRUE(heard.empty());
 }
 
 }  // namespace

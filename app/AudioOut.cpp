@@ -150,6 +150,15 @@ bool Spatial(const dw::AudioWorld::Voice& v, const dw::AudioMixer* music) {
 
 }  // namespace
 
+// The listener stands where the camera looks on the ground, facing as the camera faces.
+SpatialMix HeardBy(const dw::Camera* camera, dw::Vec3 at) {
+    if (!camera) return {};
+    const dw::SceneObject& eye = camera->object();
+    dw::Vec3 listener = eye.position() + eye.forward() * 10.0f;
+    listener.y = 0;
+    return MixAt(at, listener, eye.right());
+}
+
 SpatialMix MixAt(dw::Vec3 source, dw::Vec3 listener, dw::Vec3 right) {
     const dw::Vec3 d = source - listener;
     const float across = glm::dot(d, right);
@@ -169,19 +178,12 @@ void AudioOut::Update(const dw::Engine& engine) {
         musicMixer_ = dw::Assets::Load<dw::AudioMixer>("mixers/music.json", error);
         sfxMixer_ = dw::Assets::Load<dw::AudioMixer>("mixers/sfx.json", error);
     }
-    // The listener is the camera, looking at the character from behind.
     const dw::Camera* camera = dw::Camera::Main(engine);
     std::set<uint64_t> listed;
     for (const dw::AudioWorld::Voice& v : world->Playing()) {
         if (!v.clip) continue;
         listed.insert(v.id);
-        SpatialMix mix;
-        if (camera && Spatial(v, musicMixer_.get())) {
-            const dw::SceneObject& eye = camera->object();
-            dw::Vec3 listener = eye.position() + eye.forward() * 10.0f;
-            listener.y = 0;
-            mix = MixAt(v.position, listener, eye.right());
-        }
+        const SpatialMix mix = Spatial(v, musicMixer_.get()) ? HeardBy(camera, v.position) : SpatialMix{};
         // Mixer levels above 0 dB cannot go past the channel's full volume.
         const int volume =
             static_cast<int>(std::lround(std::clamp(v.gain * mix.gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
@@ -232,13 +234,7 @@ void AudioOut::PlayCues(const dw::Engine& engine, const dw::Camera* camera) {
     for (const SoundCues::Cue& cue : cueList_) {
         Chunk* c = ChunkFor(cue.clip);
         if (!c || !c->chunk) continue;
-        SpatialMix mix;
-        if (camera) {
-            const dw::SceneObject& eye = camera->object();
-            dw::Vec3 listener = eye.position() + eye.forward() * 10.0f;
-            listener.y = 0;
-            mix = MixAt(cue.position, listener, eye.right());
-        }
+        const SpatialMix mix = HeardBy(camera, cue.position);
         const int channel = Mix_PlayChannel(-1, c->chunk, 0);
         if (channel < 0 || channel >= kChannels) return;  // every channel busy: the rest go unheard
         channelVoice_[static_cast<size_t>(channel)] = 0;

@@ -20,6 +20,10 @@ class Camera;
 class Engine;
 }  // namespace dw
 
+namespace dw {
+class Camera;
+}
+
 // Where a sound in the world sits in the stereo picture: `pan` -1 (left) to 1 (right) by how far
 // it is across the listener's view, and a gain that falls off with distance, never below 0.3 so
 // a fight at the arena's far side is still heard.
@@ -28,6 +32,7 @@ struct SpatialMix {
     float gain = 1;
 };
 SpatialMix MixAt(dw::Vec3 source, dw::Vec3 listener, dw::Vec3 right);
+SpatialMix HeardBy(const dw::Camera* camera, dw::Vec3 at);
 
 class AudioOut {
 public:

@@ -163,7 +163,8 @@ void main() {
         c = base * light + vExtra.rgb;
         if (surface == 7) {
             float rim = 1.0 - max(dot(n, normalize(uCameraPos - vWorld)), 0.0);
-            c += (uSky * 0.8 + vec3(0.12)) * (rim * rim * 0.9);
+            // Figures keep a little of their own colour in the dark and a rim of sky light.
+            c += base * 0.14 + (uSky + vec3(0.2)) * (rim * rim * 1.1);
         }
     }
     float d = length(vWorld - uCameraPos);
@@ -274,7 +275,7 @@ void main() {
     vec2 q = (vUv - 0.5) * vec2(uAspect, 1.0);
     float r = length(q);
     float dark = smoothstep(0.45, 1.05, r) * 0.4;
-    float red = smoothstep(0.3, 0.95, r) * uVignette * 0.8;
+    float red = smoothstep(0.42, 1.0, r) * uVignette * 0.85;
     vec3 rgb = vec3(0.5, 0.0, 0.0) * red + uFlash.rgb * uFlash.a;
     float alpha = clamp(dark + red + uFlash.a, 0.0, 1.0);
     fragColor = vec4(rgb, alpha);

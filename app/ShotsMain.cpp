@@ -2,7 +2,9 @@
 // without playing it, and the frame rate of a crowd. Needs a display (Xvfb will do).
 //
 //   deadwave_shots DIR                 every arena at High and Low: the start screen, wave 1,
-//                                      the first explosion, the frenzy wave, game over
+//                                      the first explosion, the frenzy wave, game over (and
+//                                      the flamethrower's jet, should the bot pick one up, and
+//                                      low health)
 //   deadwave_shots DIR --crowd N       N zombies round the character at Low for ten seconds of
 //                                      frames; prints the frame rate and the renderer's figures
 #include <SDL.h>
@@ -92,6 +94,14 @@ bool ExplosionJustStarted(dw::Engine& engine) {
 
 int Wave() { return EnemySpawner::Instance ? EnemySpawner::Instance->GetWave() : 0; }
 
+bool FlameBurning(dw::Engine& engine) {
+    const auto* fx = engine.system<dw::EffectsWorld>();
+    if (!fx) return false;
+    for (const dw::ParticleEffect* e : fx->Playing())
+        if (e->kind == "flame") return true;
+    return false;
+}
+
 void ShootArena(Picture& p, const std::string& dir, const std::string& map, int index, int quality,
                 const std::string& level) {
     const std::string stem = dir + "/" + std::to_string(index) + "-" + level + "-";
@@ -127,10 +137,16 @@ void ShootArena(Picture& p, const std::string& dir, const std::string& map, int 
         }
         dw::Engine& engine = runner.engine();
         Prepare(engine, quality);
-        bool wave1 = false, blast = false;
-        int frenzyFrames = 0;
+        bool wave1 = false, blast = false, flame = false;
+        int frenzyFrames = 0, flameFrames = 0;
         for (uint64_t frame = 0; runner.Step(); ++frame) {
             p.renderer.Follow(engine);
+            // The flamethrower held down for half a second, when the bot picks one up.
+            flameFrames = FlameBurning(engine) ? flameFrames + 1 : 0;
+            if (!flame && flameFrames == 30) {
+                Shoot(p, engine, stem + "6-flame.png");
+                flame = true;
+            }
             if (!wave1 && frame == 60 * 9) {
                 Shoot(p, engine, stem + "2-wave1.png");
                 wave1 = true;
@@ -148,14 +164,39 @@ void ShootArena(Picture& p, const std::string& dir, const std::string& map, int 
     {
         // A bot that can die, to the game-over screen.
         RunOptions mortal = o;
-        mortal.timeLimit = 900;
+        mortal.timeLimit = 300;
         MatchRunner runner(mortal);
         std::string error;
         if (!runner.Start(error)) return;
         dw::Engine& engine = runner.engine();
         Prepare(engine, quality);
-        while (runner.Step()) p.renderer.Follow(engine);
-        for (int i = 0; i < 30; ++i) {
+        bool hurt = false;
+        while (runner.Step()) {
+            p.renderer.Follow(engine);
+            const PlayerHealth* player = GameManager::Instance ? GameManager::Instance->Player.get() : nullptr;
+            if (!hurt && player && player->IsAlive() && player->GetCurrentHealth() <= 25) {
+                Shoot(p, engine, stem + "7-lowhealth.png");
+                hurt = true;
+            }
+        }
+        // A bot that outlived the limit is worn down and finished off, as the crowd would have.
+        if (PlayerHealth* player = GameManager::Instance ? GameManager::Instance->Player.get() : nullptr) {
+            if (!hurt && player->GetCurrentHealth() > 20) {
+                player->TakeDamage(static_cast<int>(player->GetCurrentHealth()) - 20);
+                for (int i = 0; i < 45; ++i) {
+                    engine.StepFrame(kDelta);
+                    p.renderer.Follow(engine);
+                }
+                Shoot(p, engine, stem + "7-lowhealth.png");
+            }
+            // Blows that land while the last one still stuns are lost: keep striking.
+            for (int i = 0; i < 60 * 6 && player->IsAlive(); ++i) {
+                player->TakeDamage(100000);
+                engine.StepFrame(kDelta);
+                p.renderer.Follow(engine);
+            }
+        }
+        for (int i = 0; i < 60 * 4; ++i) {
             engine.StepFrame(kDelta);
             p.renderer.Follow(engine);
         }

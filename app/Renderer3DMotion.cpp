@@ -1,12 +1,8 @@
 #include "app/Renderer3DMotion.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <numbers>
-#include <string>
-
-#include <glm/gtc/matrix_transform.hpp>
 
 namespace {
 
@@ -154,15 +150,6 @@ ParticleInstance Particle(const KindLook& k, const EffectView& e, uint32_t i, ui
     return p;
 }
 
-bool Contains(const std::string& haystack, std::string_view needle) {
-    return haystack.find(needle) != std::string::npos;
-}
-
-float Smooth(float edge0, float edge1, float x) {
-    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
-    return t * t * (3 - 2 * t);
-}
-
 }  // namespace
 
 void EmitParticles(const EffectView& e, std::vector<ParticleInstance>& out) {
@@ -201,27 +188,4 @@ void EmitGlow(dw::Vec3 position, dw::Vec3 forward, float across, dw::Color color
         out.push_back({position + back * (halo * 0.45f * static_cast<float>(i)), halo * (1 - 0.6f * t),
                        {c.r, c.g, c.b, 0.45f * (1 - t)}, true});
     }
-}
-
-glm::mat4 PoseForState(std::string_view state, float t) {
-    std::string s(state);
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    glm::mat4 m(1);
-    if (Contains(s, "death") || Contains(s, "die") || Contains(s, "dead")) {
-        // Falls forward about the feet, then settles a little into the ground.
-        m = glm::translate(m, {0, -0.15f * Smooth(0.6f, 1.0f, t), 0});
-        m = glm::rotate(m, glm::radians(85 * Smooth(0, 0.6f, t)), {1, 0, 0});
-    } else if (Contains(s, "rise")) {
-        m = glm::translate(m, {0, -1.8f * (1 - Smooth(0, 1, t)), 0});
-    } else if (Contains(s, "attack") || Contains(s, "fire") || Contains(s, "throw") ||
-               Contains(s, "shoot")) {
-        const float phase = t - std::floor(t);
-        m = glm::rotate(m, glm::radians(12 * std::sin(kPi * phase)), {1, 0, 0});
-    } else if (Contains(s, "walk") || Contains(s, "run") || Contains(s, "move")) {
-        // Two steps per cycle: a bob at each, and a sway from side to side.
-        const float a = 2 * kPi * t;
-        m = glm::translate(m, {0, 0.06f * std::abs(std::sin(a)), 0});
-        m = glm::rotate(m, glm::radians(3 * std::sin(a)), {0, 0, 1});
-    }
-    return m;
 }

@@ -15,7 +15,9 @@ uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vNormal;
 out vec3 vWorld;
+#ifndef LOW
 out vec4 vLight;
+#endif
 out vec4 vColor;
 out vec4 vExtra;
 #ifdef LOW
@@ -35,7 +37,9 @@ void main() {
     vNormal = cof * aNormal * sign(dot(cross(m[0], m[1]), m[2]));
     vColor = vec4(mix(aColor.rgb, aColor.rgb * iColor.rgb, aColor.a), iColor.a);
     vExtra = iExtra;
+#ifndef LOW
     vLight = uLightViewProj * w;
+#endif
     gl_Position = uViewProj * w;
 #ifdef LOW
     // The point lights once per vertex: the ground's big faces get their lamplight from the pools
@@ -54,7 +58,9 @@ void main() {
 
 const char* const kMeshFS = R"(in vec3 vNormal;
 in vec3 vWorld;
+#ifndef LOW
 in vec4 vLight;
+#endif
 in vec4 vColor;
 in vec4 vExtra;
 #ifdef LOW
@@ -77,6 +83,7 @@ uniform vec4 uLightPos[8];
 uniform vec4 uLightColor[8];
 #endif
 out vec4 fragColor;
+#ifndef LOW
 float Sunlit(vec3 n) {
     if (!uShadowMap) return 1.0;
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
@@ -138,6 +145,7 @@ vec3 Pattern(int s, vec3 base, vec3 n) {
     if (s == 6) return base * (0.9 + 0.1 * Hash(floor(uv * 40.0)));
     return base;
 }
+#endif
 void main() {
     vec3 base = vColor.rgb;
     vec3 c = base;

@@ -107,7 +107,7 @@ private:
 // steps, runs its transitions and fires its clip events. Nothing advances at time scale 0.
 class AnimationWorld : public EngineSystem {
 public:
-    explicit AnimationWorld(Engine& engine) : engine_(engine) {}
+    explicit AnimationWorld(Engine&) {}
     ~AnimationWorld() override;
     void AfterFrameSteps(float dt) override;
 
@@ -116,7 +116,6 @@ private:
     void Track(Animator& a);
     void Untrack(Animator& a);
 
-    Engine& engine_;
     // Removals leave a hole until the end of the next AfterFrameSteps (events may remove animators
     // while the list is walked).
     std::vector<Animator*> animators_;

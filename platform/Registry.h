@@ -266,6 +266,7 @@ private:
     template <class M> static std::function<void(Component&)> MakeWire(M T::*member, Wire wire) {
         return [member, wire](Component& c) {
             auto& v = static_cast<T&>(c).*member;
+            (void)wire;  // read only by the handle kinds below
             if constexpr (std::is_same_v<M, Handle<SceneObject>>) {
                 if (wire == Wire::FirstChild && c.object().ChildCount() > 0) v = c.object().Child(0);
             } else if constexpr (detail::IsHandle<M>::value) {

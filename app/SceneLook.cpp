@@ -220,6 +220,7 @@ void SceneLook::CollectObject(const dw::SceneObject& o, const glm::mat4& parentP
     if (!o.activeInHierarchy()) return;
     const glm::mat4 place = parentPose * PlacementOf(o);
     if (CollectActor(o, place, out)) return;
+    const bool display = CollectDisplay(o, place, out);
 
     bool skipCabin = false;
     for (const auto& c : o.components()) {
@@ -258,6 +259,7 @@ void SceneLook::CollectObject(const dw::SceneObject& o, const glm::mat4& parentP
     }
     for (const auto& child : o.children()) {
         if (skipCabin && child->name() == "Cabin") continue;
+        if (display && (child->name() == "Heads" || child->name() == "Bodies")) continue;
         CollectObject(*child, parentPose, out);
     }
 }

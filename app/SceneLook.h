@@ -121,6 +121,7 @@ private:
     void Present(dw::Engine& engine, FrameLists& out);
     void CollectObject(const dw::SceneObject& o, const glm::mat4& parentPose, FrameLists& out);
     bool CollectActor(const dw::SceneObject& o, const glm::mat4& place, FrameLists& out);
+    bool CollectDisplay(const dw::SceneObject& o, const glm::mat4& place, FrameLists& out);
     bool CollectProp(const dw::SceneObject& o, const dw::Renderer& r, const glm::mat4& place, FrameLists& out);
     void CollectRenderer(const dw::SceneObject& o, const dw::Renderer& r, const glm::mat4& place, FrameLists& out);
     void CollectEffects(dw::Engine& engine, FrameLists& out);

@@ -74,7 +74,63 @@ const Weapon* WeaponInHand(const dw::SceneObject& o) {
     return nullptr;
 }
 
+// The figure a holder of "Heads", "Bodies" and "Legs" is dressed as: the shown head and body in
+// their colours, or before anything is shown (an arena's start screen) the customization's choice.
+// Rebuilds `m.figure` when the dress changed; returns what it was built from. `alpha` is the
+// body's, for the hit blink.
+uint64_t Dress(const dw::SceneObject* model, ActorMemory& m, float& alpha) {
+    const dw::SceneObject* heads = Child(model, "Heads");
+    const dw::SceneObject* bodies = Child(model, "Bodies");
+    int head = ShownChild(heads), body = ShownChild(bodies);
+    dw::Color headColor, bodyColor;
+    if (head >= 0) headColor = ColorOf(heads->children()[static_cast<size_t>(head)].get(), headColor);
+    else head = CustomizeModels::GetHead(), headColor = PaletteColor(CustomizeModels::GetHeadColor());
+    if (body >= 0) {
+        bodyColor = ColorOf(bodies->children()[static_cast<size_t>(body)].get(), bodyColor);
+        alpha = bodyColor.a;
+    } else {
+        body = CustomizeModels::GetBody(), bodyColor = PaletteColor(CustomizeModels::GetBodyColor());
+    }
+    const dw::Color legs = ColorOf(Child(model, "Legs"), {0.22f, 0.24f, 0.3f, 1});
+    const uint64_t look =
+        Mix(Mix(Mix(0xCBF29CE484222325ull, static_cast<uint64_t>(head) * 16 + static_cast<uint64_t>(body)), ColorBits(headColor)),
+            Mix(ColorBits(bodyColor), ColorBits(legs)));
+    if (m.look != look) {
+        m.figure = CharacterFigure(head, headColor, body, bodyColor, legs);
+        m.gait = Gait::Armed;
+    }
+    return look;
+}
+
 }  // namespace
+
+// The customization screen's display character: dressed like the arenas' characters, at ease on
+// its stand.
+bool SceneLook::CollectDisplay(const dw::SceneObject& o, const glm::mat4& place, FrameLists& out) {
+    if (o.Get<dw::Animator>() || !Child(&o, "Heads") || !Child(&o, "Bodies")) return false;
+    ActorMemory& m = memory_->actors[(static_cast<uint64_t>(o.HandleSlot()) << 32) | o.HandleGeneration()];
+    m.lastSeen = now_;
+    float alpha = 1;
+    m.look = Dress(&o, m, alpha);
+    const Pose pose = ClipPose(Gait::Armed, "Present", now_ * 0.25f, 0);
+    std::vector<glm::mat4> parts;
+    PoseFigure(m.figure, pose, parts);
+    // It stands on its stand (the object's own renderer, drawn as usual).
+    float stand = 0;
+    if (const dw::Renderer* r = o.Get<dw::Renderer>()) stand = r->center.y + r->size.y * 0.5f;
+    const glm::mat4 base = glm::translate(place, {0, stand, 0});
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const dw::Color c = m.figure.colors[static_cast<size_t>(m.figure.parts[i].slot)];
+        InstanceData d;
+        d.model = base * parts[i];
+        d.color = {c.r, c.g, c.b, 1};
+        d.extra = {0, 0, 0, static_cast<float>(Surface::Figure)};
+        Push(out, recipes_.Part(m.figure.parts[i].mesh, m.figure.parts[i].size), d, false);
+    }
+    out.ground.push_back({{o.position().x, o.position().y + stand + 0.01f, o.position().z, 1.2f}, {0, 0, 0, 0.5f},
+                          {float(SpriteShape::Shadow), 0, 0, 0}, {}});
+    return true;
+}
 
 bool SceneLook::CollectActor(const dw::SceneObject& o, const glm::mat4& place, FrameLists& out) {
     const dw::Animator* animator = o.Get<dw::Animator>();
@@ -97,30 +153,8 @@ bool SceneLook::CollectActor(const dw::SceneObject& o, const glm::mat4& place, F
             m.look = look;
         }
     } else {
-        // Dressed as the character choice dressed it; before the choice (the start screen) as the
-        // customization has it.
-        const dw::SceneObject* heads = Child(model, "Heads");
-        const dw::SceneObject* bodies = Child(model, "Bodies");
-        int head = ShownChild(heads), body = ShownChild(bodies);
-        dw::Color headColor, bodyColor;
-        if (head >= 0) headColor = ColorOf(heads->children()[static_cast<size_t>(head)].get(), headColor);
-        else head = CustomizeModels::GetHead(), headColor = PaletteColor(CustomizeModels::GetHeadColor());
-        if (body >= 0) {
-            const dw::SceneObject* shown = bodies->children()[static_cast<size_t>(body)].get();
-            bodyColor = ColorOf(shown, bodyColor);
-            alpha = bodyColor.a;
-        } else {
-            body = CustomizeModels::GetBody(), bodyColor = PaletteColor(CustomizeModels::GetBodyColor());
-        }
-        const dw::Color legs = ColorOf(Child(model, "Legs"), {0.3f, 0.3f, 0.3f, 1});
-        uint64_t look = Mix(Mix(Mix(0xCBF29CE484222325ull, static_cast<uint64_t>(head) * 16 + static_cast<uint64_t>(body)),
-                                ColorBits(headColor)),
-                            Mix(ColorBits(bodyColor), ColorBits(legs)));
-        if (m.look != look) {
-            m.figure = CharacterFigure(head, headColor, body, bodyColor, legs);
-            m.gait = Gait::Armed;
-            m.look = look;
-        }
+        const uint64_t look = Dress(model, m, alpha);
+        m.look = look;
     }
 
     // The pose: the state's clip, blended from the last frame's pose so state changes ease in.

@@ -16,6 +16,8 @@
 #include "app/SoundCues.h"
 #include "match/GameManager.h"
 #include "platform/Engine.h"
+#include "platform/Scene.h"
+#include "platform/SceneManager.h"
 #include "platform/Resources.h"
 #include "player/PlayerHealth.h"
 #include "zombies/EnemyHealth.h"
@@ -301,6 +303,25 @@ TEST_F(CrowdLookTest, TheCrowdGroansAFewAtATimeAndIsSilentWhilePaused) {
         cues.Collect(runner_->engine(), heard);
     }
     EXPECT_TRUE(heard.empty());
+}
+
+TEST(DisplayCharacterTest, TheMenusDisplayCharacterIsAFigureInsteadOfItsStandIns) {
+    matchstatics::ResetArenaStatics();
+    dw::Engine engine;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(engine.system<dw::SceneManager>()->LoadSceneNow(0, &errors));
+    dw::SceneObject* display = engine.activeScene()->FindRoot("Display Character");
+    ASSERT_TRUE(display);
+    SceneLook look;
+    FrameLists hidden, shown;
+    engine.StepFrame(0.02f);
+    look.Prepare(engine, hidden);
+    display->SetActive(true);
+    engine.StepFrame(0.02f);
+    look.Prepare(engine, shown);
+    // The stand and the figure's parts; the head and body stand-ins are not drawn.
+    const size_t figure = CharacterFigure(0, {}, 0, {}, {}).parts.size();
+    EXPECT_EQ(shown.instanceCount(), hidden.instanceCount() + 1 + figure);
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ Figure CharacterFigure(int head, dw::Color headColor, int body, dw::Color bodyCo
             Add(f, Bone::Head, S::Cylinder, {hs * 1.3f, 0.025f, hs * 1.32f}, {0, 0.17f, 0}, Slot::Gear);
             break;
         case 2:  // hood over the head
-            Add(f, Bone::Head, S::Capsule, {hs * 1.22f, hs * 1.45f, hs * 1.2f}, {0, 0.15f, -0.045f}, Slot::Gear);
+            Add(f, Bone::Head, S::Capsule, {hs * 1.2f, hs * 1.4f, hs * 1.05f}, {0, 0.16f, -0.075f}, Slot::Gear);
             break;
         case 3:  // cap with a peak
             Add(f, Bone::Head, S::Cylinder, {hs * 1.06f, 0.1f, hs * 1.06f}, {0, 0.245f, 0}, Slot::Gear);

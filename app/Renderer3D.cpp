@@ -411,16 +411,20 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     m.DrawSprites(f.glowSprites, viewProj, false);
 
-    // Full-screen tints: a darkened frame, the red of low health, flashes.
+    // Full-screen tints: a darkened frame, the red of low health, flashes. At the lowest quality
+    // only when there is a tint to show: a full-screen blend is dear to software GL.
     glDisable(GL_DEPTH_TEST);
+    const bool tinted = f.vignette > 0 || f.flash.w > 0;
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(m.post.id);
     glUniform1f(m.post["uAspect"], static_cast<float>(width) / static_cast<float>(std::max(1, height)));
     glUniform1f(m.post["uVignette"], f.vignette);
     glUniform4fv(m.post["uFlash"], 1, glm::value_ptr(f.flash));
     glBindVertexArray(m.quadVao);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    ++m.stats.drawCalls;
+    if (f.quality > 0 || tinted) {
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++m.stats.drawCalls;
+    }
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_TRUE);

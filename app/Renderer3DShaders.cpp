@@ -21,10 +21,15 @@ out vec4 vLight;
 out vec4 vColor;
 out vec4 vExtra;
 #ifdef LOW
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uCameraPos;
 uniform int uLightCount;
 uniform vec4 uLightPos[8];
 uniform vec4 uLightColor[8];
-out vec3 vPoint;
+out vec3 vLit;
 #endif
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
@@ -34,7 +39,8 @@ void main() {
     // The cofactor matrix turns normals like the inverse transpose, up to a scale that the
     // fragment shader normalises away; the sign keeps mirrored instances facing out.
     mat3 cof = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
-    vNormal = cof * aNormal * sign(dot(cross(m[0], m[1]), m[2]));
+    vec3 normal = cof * aNormal * sign(dot(cross(m[0], m[1]), m[2]));
+    vNormal = normal;
     vColor = vec4(mix(aColor.rgb, aColor.rgb * iColor.rgb, aColor.a), iColor.a);
     vExtra = iExtra;
 #ifndef LOW
@@ -42,48 +48,54 @@ void main() {
 #endif
     gl_Position = uViewProj * w;
 #ifdef LOW
-    // The point lights once per vertex: the ground's big faces get their lamplight from the pools
+    // All the light once per vertex: the ground's big faces get their lamplight from the pools
     // drawn on it instead.
-    vec3 n = normalize(vNormal);
-    vPoint = vec3(0.0);
+    vec3 n = normalize(normal);
+    vec3 light = mix(uGround, uSky, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, uSunDir), 0.0);
     for (int i = 0; i < 8; ++i) {
         if (i >= uLightCount) break;
         vec3 d = uLightPos[i].xyz - w.xyz;
         float dist = length(d);
         float fall = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
-        vPoint += uLightColor[i].rgb * (fall * fall) * (0.25 + 0.75 * max(dot(n, d / max(dist, 0.001)), 0.0));
+        light += uLightColor[i].rgb * (fall * fall) * (0.25 + 0.75 * max(dot(n, d / max(dist, 0.001)), 0.0));
+    }
+    vLit = light;
+    if (iExtra.w > 6.5 && iExtra.w < 7.5) {
+        float rim = 1.0 - max(dot(n, normalize(uCameraPos - w.xyz)), 0.0);
+        vExtra.rgb += vColor.rgb * 0.14 + (uSky + vec3(0.2)) * (rim * rim * 1.1);
     }
 #endif
 })";
 
-const char* const kMeshFS = R"(in vec3 vNormal;
-in vec3 vWorld;
-#ifndef LOW
-in vec4 vLight;
-#endif
+const char* const kMeshFS = R"(in vec3 vWorld;
 in vec4 vColor;
 in vec4 vExtra;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+out vec4 fragColor;
 #ifdef LOW
-in vec3 vPoint;
-#endif
+in vec3 vLit;
+void main() {
+    vec3 c = vExtra.w > -0.5 ? vColor.rgb * vLit + vExtra.rgb : vColor.rgb;
+    float d = length(vWorld - uCameraPos);
+    float fog = clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    fragColor = vec4(mix(c, uFogColor, fog * 0.9), vColor.a);
+}
+#else
+in vec3 vNormal;
+in vec4 vLight;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uSky;
 uniform vec3 uGround;
-uniform vec3 uCameraPos;
-uniform vec3 uFogColor;
-uniform vec2 uFog;
 uniform bool uShadowMap;
 uniform bool uDetail;
 uniform sampler2DShadow uShadow;
 uniform float uShadowTexel;
-#ifndef LOW
 uniform int uLightCount;
 uniform vec4 uLightPos[8];
 uniform vec4 uLightColor[8];
-#endif
-out vec4 fragColor;
-#ifndef LOW
 float Sunlit(vec3 n) {
     if (!uShadowMap) return 1.0;
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
@@ -145,7 +157,6 @@ vec3 Pattern(int s, vec3 base, vec3 n) {
     if (s == 6) return base * (0.9 + 0.1 * Hash(floor(uv * 40.0)));
     return base;
 }
-#endif
 void main() {
     vec3 base = vColor.rgb;
     vec3 c = base;
@@ -153,9 +164,6 @@ void main() {
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
         int surface = int(vExtra.w + 0.5);
-#ifdef LOW
-        vec3 light = mix(uGround, uSky, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, uSunDir), 0.0) + vPoint;
-#else
         if (surface > 0 && surface < 7) base = Pattern(surface, base, n);
         float sun = max(dot(n, uSunDir), 0.0);
         if (sun > 0.0) sun *= Sunlit(n);
@@ -167,7 +175,6 @@ void main() {
             float fall = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
             light += uLightColor[i].rgb * (fall * fall) * (0.25 + 0.75 * max(dot(n, d / max(dist, 0.001)), 0.0));
         }
-#endif
         c = base * light + vExtra.rgb;
         if (surface == 7) {
             float rim = 1.0 - max(dot(n, normalize(uCameraPos - vWorld)), 0.0);
@@ -178,7 +185,9 @@ void main() {
     float d = length(vWorld - uCameraPos);
     float fog = clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
     fragColor = vec4(mix(c, uFogColor, fog * 0.9), vColor.a);
-})";
+}
+#endif
+)";
 
 const char* const kDepthVS = R"(layout(location = 0) in vec3 aPos;
 layout(location = 3) in vec4 iModel0;

@@ -11,8 +11,13 @@
 #include <set>
 #include <string>
 
+#include "platform/Assets.h"
 #include "platform/Audio.h"
+#include "platform/Camera.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/SceneObject.h"
+#include "platform/UI.h"
 
 namespace {
 
@@ -132,21 +137,66 @@ AudioOut::Chunk* AudioOut::ChunkFor(const std::shared_ptr<const dw::AudioClip>& 
     return raw;
 }
 
+namespace {
+
+// The music plays everywhere alike; so do the interface's sounds, whose objects stand in screen
+// pixels, not in the world.
+bool Spatial(const dw::AudioWorld::Voice& v, const dw::AudioMixer* music) {
+    if (!v.source) return true;
+    if (music && v.source->mixer.get() == music) return false;
+    const dw::SceneObject& o = v.source->object();
+    return !o.Get<dw::RectPlacement>();
+}
+
+}  // namespace
+
+// The listener stands where the camera looks on the ground, facing as the camera faces.
+SpatialMix HeardBy(const dw::Camera* camera, dw::Vec3 at) {
+    if (!camera) return {};
+    const dw::SceneObject& eye = camera->object();
+    dw::Vec3 listener = eye.position() + eye.forward() * 10.0f;
+    listener.y = 0;
+    return MixAt(at, listener, eye.right());
+}
+
+SpatialMix MixAt(dw::Vec3 source, dw::Vec3 listener, dw::Vec3 right) {
+    const dw::Vec3 d = source - listener;
+    const float across = glm::dot(d, right);
+    const float distance = glm::length(dw::Vec2(d.x, d.z));
+    SpatialMix m;
+    m.pan = std::clamp(across / 14.0f, -1.0f, 1.0f) * 0.8f;
+    m.gain = std::clamp(1.0f - (distance - 12.0f) / 45.0f, 0.3f, 1.0f);
+    return m;
+}
+
 void AudioOut::Update(const dw::Engine& engine) {
     if (!open_) return;
     const auto* world = engine.system<dw::AudioWorld>();
     if (!world) return;
+    if (!musicMixer_) {
+        std::string error;
+        musicMixer_ = dw::Assets::Load<dw::AudioMixer>("mixers/music.json", error);
+        sfxMixer_ = dw::Assets::Load<dw::AudioMixer>("mixers/sfx.json", error);
+    }
+    const dw::Camera* camera = dw::Camera::Main(engine);
     std::set<uint64_t> listed;
     for (const dw::AudioWorld::Voice& v : world->Playing()) {
         if (!v.clip) continue;
         listed.insert(v.id);
+        const SpatialMix mix = Spatial(v, musicMixer_.get()) ? HeardBy(camera, v.position) : SpatialMix{};
         // Mixer levels above 0 dB cannot go past the channel's full volume.
-        const int volume = static_cast<int>(std::lround(std::clamp(v.gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+        const int volume =
+            static_cast<int>(std::lround(std::clamp(v.gain * mix.gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+        const auto left = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 - mix.pan)));
+        const auto right = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 + mix.pan)));
         auto it = voices_.find(v.id);
         if (it != voices_.end()) {
             // -1: a voice that found every channel busy stays unheard.
             const int channel = it->second;
-            if (channel >= 0 && channelVoice_[static_cast<size_t>(channel)] == v.id) Mix_Volume(channel, volume);
+            if (channel >= 0 && channelVoice_[static_cast<size_t>(channel)] == v.id) {
+                Mix_Volume(channel, volume);
+                Mix_SetPanning(channel, left, right);
+            }
             continue;
         }
         Chunk* c = ChunkFor(v.clip);
@@ -157,9 +207,11 @@ void AudioOut::Update(const dw::Engine& engine) {
             continue;
         }
         Mix_Volume(channel, volume);
+        Mix_SetPanning(channel, left, right);
         voices_[v.id] = channel;
         channelVoice_[static_cast<size_t>(channel)] = v.id;
     }
+    PlayCues(engine, camera);
     for (auto it = voices_.begin(); it != voices_.end();) {
         if (listed.count(it->first)) {
             ++it;
@@ -171,5 +223,23 @@ void AudioOut::Update(const dw::Engine& engine) {
             channelVoice_[static_cast<size_t>(channel)] = 0;
         }
         it = voices_.erase(it);
+    }
+}
+
+// The groans and footsteps no rule plays: once each, on the effects' group, placed like the rest.
+void AudioOut::PlayCues(const dw::Engine& engine, const dw::Camera* camera) {
+    cueList_.clear();
+    cues_.Collect(engine, cueList_);
+    const float group = sfxMixer_ ? sfxMixer_->GroupGain("Master") : 1.0f;
+    for (const SoundCues::Cue& cue : cueList_) {
+        Chunk* c = ChunkFor(cue.clip);
+        if (!c || !c->chunk) continue;
+        const SpatialMix mix = HeardBy(camera, cue.position);
+        const int channel = Mix_PlayChannel(-1, c->chunk, 0);
+        if (channel < 0 || channel >= kChannels) return;  // every channel busy: the rest go unheard
+        channelVoice_[static_cast<size_t>(channel)] = 0;
+        Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(cue.volume * group * mix.gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+        Mix_SetPanning(channel, static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 - mix.pan))),
+                       static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 + mix.pan))));
     }
 }

@@ -1,17 +1,38 @@
 #pragma once
 // Plays an engine's sounds through SDL2_mixer: every voice the AudioWorld lists gets a mixer
 // channel for as long as it is listed, at the voice's gain (its volume times the mixer group's
-// level, so "MusicVol" and "SFXVol" apply). With no sound device it falls back to SDL's dummy
+// level, so "MusicVol" and "SFXVol" apply), panned and softened by where it plays in the world
+// (the music and the interface's sounds play centred). It adds the crowd's groans and the
+// footsteps (SoundCues). With no sound device it falls back to SDL's dummy
 // driver, and with no audio at all it stays silent: sound never stops the game.
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "app/SoundCues.h"
+#include "platform/Math.h"
+
 namespace dw {
 class AudioClip;
+class AudioMixer;
+class Camera;
 class Engine;
 }  // namespace dw
+
+namespace dw {
+class Camera;
+}
+
+// Where a sound in the world sits in the stereo picture: `pan` -1 (left) to 1 (right) by how far
+// it is across the listener's view, and a gain that falls off with distance, never below 0.3 so
+// a fight at the arena's far side is still heard.
+struct SpatialMix {
+    float pan = 0;
+    float gain = 1;
+};
+SpatialMix MixAt(dw::Vec3 source, dw::Vec3 listener, dw::Vec3 right);
+SpatialMix HeardBy(const dw::Camera* camera, dw::Vec3 at);
 
 class AudioOut {
 public:
@@ -31,6 +52,7 @@ public:
 private:
     struct Chunk;
     Chunk* ChunkFor(const std::shared_ptr<const dw::AudioClip>& clip);
+    void PlayCues(const dw::Engine& engine, const dw::Camera* camera);
     void Close();
 
     bool open_ = false;
@@ -42,4 +64,7 @@ private:
     // its new voice, so a gone voice must not halt it).
     std::map<uint64_t, int> voices_;
     std::vector<uint64_t> channelVoice_;
+    std::shared_ptr<const dw::AudioMixer> musicMixer_, sfxMixer_;
+    SoundCues cues_;
+    std::vector<SoundCues::Cue> cueList_;
 };

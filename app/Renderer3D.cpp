@@ -3,161 +3,27 @@
 #include "app/Gl.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
-#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "app/OccluderFade.h"
-#include "app/Renderer3DMesh.h"
-#include "app/Renderer3DMotion.h"
-#include "platform/Animator.h"
+#include "app/Renderer3DShaders.h"
+#include "app/SceneLook.h"
 #include "platform/Camera.h"
-#include "platform/Display.h"
-#include "platform/Effects.h"
-#include "platform/Rendering.h"
-#include "platform/Scene.h"
+#include "platform/Log.h"
 
 namespace {
 
-// ---------------------------------------------------------------- shaders
-
-const char* kMeshVS = R"(layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
-uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
-out vec3 vNormal;
-out vec3 vWorld;
-out vec4 vLight;
-void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
-    vLight = uLightViewProj * w;
-    gl_Position = uViewProj * w;
-})";
-
-const char* kMeshFS = R"(in vec3 vNormal;
-in vec3 vWorld;
-in vec4 vLight;
-uniform vec4 uColor;
-uniform vec3 uEmission;
-uniform bool uLit;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uSky;
-uniform vec3 uGround;
-uniform vec3 uCameraPos;
-uniform vec3 uFogColor;
-uniform vec2 uFog;
-uniform bool uShadowMap;
-uniform sampler2DShadow uShadow;
-uniform float uShadowTexel;
-out vec4 fragColor;
-float Sunlit(vec3 n) {
-    if (!uShadowMap) return 1.0;
-    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-    float bias = 0.0015 + 0.004 * (1.0 - max(dot(n, uSunDir), 0.0));
-    // Four taps half a texel out, each filtered over 2x2 texels by the comparison sampler: a
-    // 3x3-texel soft edge for less than half the lookups of a 3x3 grid. No derivatives needed
-    // (textureLod), so the caller may skip this for faces turned from the sun.
-    float sum = 0.0;
-    for (int x = 0; x < 2; ++x)
-        for (int y = 0; y < 2; ++y)
-            sum += textureLod(uShadow, vec3(p.xy + (vec2(x, y) - 0.5) * uShadowTexel, p.z - bias), 0.0);
-    return sum / 4.0;
-}
-void main() {
-    vec3 base = uColor.rgb;
-    vec3 c = base;
-    if (uLit) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float sun = max(dot(n, uSunDir), 0.0);
-        if (sun > 0.0) sun *= Sunlit(n);
-        vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-        c = base * (ambient + uSunColor * sun);
-    }
-    c += uEmission;
-    float d = length(vWorld - uCameraPos);
-    float fog = clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-    fragColor = vec4(mix(c, uFogColor, fog * 0.85), uColor.a);
-})";
-
-const char* kDepthVS = R"(layout(location = 0) in vec3 aPos;
-uniform mat4 uModel;
-uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0); })";
-
-const char* kDepthFS = R"(void main() {})";
-
-// Camera-facing quads (particles) or quads lying on the ground (blob shadows), one per instance.
-const char* kSpriteVS = R"(layout(location = 0) in vec2 aCorner;
-layout(location = 1) in vec4 aCentreSize;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uViewProj;
-uniform vec3 uRight;
-uniform vec3 uUp;
-uniform bool uFlat;
-out vec2 vCorner;
-out vec4 vColor;
-void main() {
-    vec3 offset = uFlat ? vec3(aCorner.x, 0.0, aCorner.y) : uRight * aCorner.x + uUp * aCorner.y;
-    vec3 p = aCentreSize.xyz + offset * (aCentreSize.w * 0.5);
-    vCorner = aCorner;
-    vColor = aColor;
-    gl_Position = uViewProj * vec4(p, 1.0);
-})";
-
-const char* kSpriteFS = R"(in vec2 vCorner;
-in vec4 vColor;
-uniform bool uFlat;
-out vec4 fragColor;
-void main() {
-    float r = length(vCorner);
-    float a = uFlat ? 1.0 - smoothstep(0.35, 1.0, r) : 1.0 - smoothstep(0.2, 1.0, r);
-    if (a <= 0.0) discard;
-    fragColor = vec4(vColor.rgb, vColor.a * a);
-})";
-
-const char* kGridVS = R"(layout(location = 0) in vec2 aCorner;
-uniform mat4 uViewProj;
-uniform vec3 uCentre;
-uniform float uHalf;
-out vec3 vWorld;
-void main() {
-    vWorld = uCentre + vec3(aCorner.x, 0.0, aCorner.y) * uHalf;
-    gl_Position = uViewProj * vec4(vWorld, 1.0);
-})";
-
-const char* kGridFS = R"(in vec3 vWorld;
-uniform vec3 uCameraPos;
-uniform vec3 uLineColor;
-out vec4 fragColor;
-float Lines(vec2 p) {
-    vec2 g = abs(fract(p - 0.5) - 0.5) / max(fwidth(p), vec2(1e-4));
-    return 1.0 - min(min(g.x, g.y), 1.0);
-}
-void main() {
-    float minor = Lines(vWorld.xz);
-    float major = Lines(vWorld.xz / 5.0);
-    float a = max(minor * 0.16, major * 0.32);
-    float d = length(vWorld.xz - uCameraPos.xz);
-    a *= 1.0 - smoothstep(25.0, 70.0, d);
-    if (a <= 0.002) discard;
-    fragColor = vec4(uLineColor, a);
-})";
-
-GLuint Compile(GLenum type, const char* source, std::string& error) {
+GLuint Compile(GLenum type, const char* source, std::string& error, const char* defines = "") {
     GLuint s = glCreateShader(type);
-    const char* parts[2] = {dw::gl::ShaderPrelude(), source};
-    glShaderSource(s, 2, parts, nullptr);
+    const char* parts[3] = {dw::gl::ShaderPrelude(), defines, source};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -171,10 +37,10 @@ GLuint Compile(GLenum type, const char* source, std::string& error) {
     return s;
 }
 
-GLuint Link(const char* vs, const char* fs, std::string& error) {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+GLuint Link(const char* vs, const char* fs, std::string& error, const char* defines = "") {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, error, defines);
     if (!v) return 0;
-    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error, defines);
     if (!f) return 0;
     GLuint p = glCreateProgram();
     glAttachShader(p, v);
@@ -217,155 +83,106 @@ struct GpuMesh {
 
 GpuMesh Upload(const MeshData& m) {
     GpuMesh g;
+    struct Packed {
+        glm::vec3 position, normal;
+        glm::vec4 color;
+    };
+    std::vector<Packed> packed;
+    packed.reserve(m.vertices.size());
+    for (const MeshVertex& v : m.vertices) packed.push_back({v.position, v.normal, glm::vec4(v.color, v.paint)});
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ebo);
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(MeshVertex)),
-                 m.vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * sizeof(Packed)), packed.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)),
                  m.indices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Packed), reinterpret_cast<void*>(offsetof(Packed, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Packed), reinterpret_cast<void*>(offsetof(Packed, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Packed), reinterpret_cast<void*>(offsetof(Packed, color)));
+    for (GLuint a = 3; a <= 8; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
     glBindVertexArray(0);
     g.count = static_cast<GLsizei>(m.indices.size());
     return g;
 }
 
-// One renderer to draw this frame.
-struct Item {
-    const GpuMesh* mesh;
-    glm::mat4 model;
-    dw::Color color;
-    dw::Vec3 emission;
-    bool lit;
-    float depth;  // distance from the camera, for sorting the transparent ones
-};
-
-struct Sprite {
-    glm::vec4 centreSize;
-    glm::vec4 color;
-};
-
-const dw::Vec3 kSunDir = glm::normalize(dw::Vec3(-0.45f, 1.0f, -0.35f));  // toward the sun
-const dw::Vec3 kSunColor{0.95f, 0.9f, 0.8f};
-const dw::Vec3 kSky{0.45f, 0.48f, 0.55f};
-const dw::Vec3 kGround{0.24f, 0.22f, 0.2f};
 constexpr float kShadowHalfExtent = 28;  // world units around the focus the shadow map covers
 
-glm::mat4 PlacementOf(const dw::SceneObject& o) {
-    glm::mat4 m = glm::translate(glm::mat4(1), o.position());
-    m *= glm::mat4_cast(o.rotation());
-    return glm::scale(m, o.lossyScale());
+double Milliseconds(std::chrono::steady_clock::time_point from) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
 }
 
 }  // namespace
 
 struct Renderer3D::Impl {
-    const OccluderFade* fade = nullptr;
-    Program mesh, depth, sprite, grid;
-    std::map<int, GpuMesh> meshes;  // by shape, and capsules by ratio
-    GLuint quadVao = 0, quadVbo = 0, instanceVbo = 0;
+    Program meshFull, meshLow, depth, sprite, post;
+    std::vector<GpuMesh> meshes;  // by recipe key; vao 0 until first needed
+    GLuint quadVao = 0, quadVbo = 0, spriteVbo = 0, instanceVbo = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 0;
     Stats stats;
+    SceneLook look;
+    FrameLists lists;
+    std::vector<InstanceData> packed;          // every instance of the frame, batch after batch
+    std::vector<size_t> batchStart;            // where each batch begins in `packed`
+    size_t blendedStart = 0;
+    std::vector<SpriteData> spritePacked;
+    // DEADWAVE_STATS: a line every five seconds with the draw calls and the preparation time.
+    bool logStats = std::getenv("DEADWAVE_STATS") != nullptr;
+    std::chrono::steady_clock::time_point lastLog = std::chrono::steady_clock::now();
+    double prepSum = 0;
+    int prepFrames = 0;
 
-    std::vector<Item> opaque, transparent;
-    std::vector<Sprite> blobs;
-    std::vector<ParticleInstance> particles;
-
-    const GpuMesh& MeshFor(const dw::Renderer& r) {
-        int key = static_cast<int>(r.shape);
-        if (r.shape == dw::MeshShape::Capsule)
-            key = 100 + static_cast<int>(std::lround(CapsuleRatio(r.size) * 10));
-        auto it = meshes.find(key);
-        if (it != meshes.end()) return it->second;
-        MeshData data = r.shape == dw::MeshShape::Capsule ? BuildCapsule(CapsuleRatio(r.size))
-                                                          : BuildMesh(r.shape);
-        return meshes.emplace(key, Upload(data)).first->second;
+    const GpuMesh& MeshFor(int key) {
+        if (static_cast<size_t>(key) >= meshes.size()) meshes.resize(static_cast<size_t>(key) + 1);
+        GpuMesh& g = meshes[static_cast<size_t>(key)];
+        if (!g.vao) g = Upload(look.recipes().Build(key));
+        return g;
     }
-
-    void Collect(const dw::SceneObject& o, const glm::mat4& pose, dw::Vec3 cameraPos, bool blobsOn);
-    void CollectEffects(dw::Engine& engine);
+    void PointInstances(size_t first) {
+        const auto base = static_cast<uintptr_t>(first * sizeof(InstanceData));
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                                  reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * sizeof(glm::vec4)));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + offsetof(InstanceData, extra)));
+    }
+    void DrawInstances(int key, size_t first, size_t count) {
+        const GpuMesh& g = MeshFor(key);
+        glBindVertexArray(g.vao);
+        PointInstances(first);
+        glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+        ++stats.drawCalls;
+    }
+    void Pack();
     void EnsureShadowMap(int size);
     void DrawShadowMap(const glm::mat4& lightViewProj);
-    void DrawSprites(const std::vector<Sprite>& list, const glm::mat4& viewProj, dw::Vec3 right,
-                     dw::Vec3 up, bool flat);
+    void DrawSprites(const std::vector<SpriteData>& list, const glm::mat4& viewProj, bool flat);
+    void LogStats();
 };
 
-void Renderer3D::Impl::Collect(const dw::SceneObject& o, const glm::mat4& parentPose,
-                               dw::Vec3 cameraPos, bool blobsOn) {
-    if (!o.activeInHierarchy()) return;
-    glm::mat4 pose = parentPose;
-    const dw::Animator* animator = o.Get<dw::Animator>();
-    if (animator && animator->IsActiveAndEnabled()) {
-        // The pose turns the object about its own origin: into its space, posed, and back.
-        const glm::mat4 placement = PlacementOf(o);
-        const glm::mat4 local = PoseForState(animator->CurrentStateName(), animator->NormalizedTime());
-        pose = pose * placement * local * glm::inverse(placement);
-        if (blobsOn) {
-            const dw::Vec3 p = o.position();
-            const dw::Vec3 s = o.lossyScale();
-            blobs.push_back({{p.x, 0.02f, p.z, 1.4f * std::max(s.x, s.z)}, {0, 0, 0, 0.45f}});
-        }
+void Renderer3D::Impl::Pack() {
+    packed.clear();
+    batchStart.clear();
+    for (const MeshBatch& b : lists.batches) {
+        batchStart.push_back(packed.size());
+        packed.insert(packed.end(), b.instances.begin(), b.instances.end());
     }
-    for (const auto& c : o.components()) {
-        const auto* r = dynamic_cast<const dw::Renderer*>(c.get());
-        if (!r || !r->visible || !r->IsActiveAndEnabled()) continue;
-        const dw::Material& material = r->material();
-        dw::Color color = material.color();
-        if (fade) color.a *= fade->Of(*r);
-        if (color.a <= 0.003f) continue;
-        const dw::Vec3 meshScale = r->shape == dw::MeshShape::Capsule ? CapsuleScale(r->size) : r->size;
-        glm::mat4 model = pose * PlacementOf(o);
-        model = glm::translate(model, r->center);
-        model = glm::scale(model, meshScale);
-        Item item{&MeshFor(*r), model, color, dw::Vec3(0), material.shader != "unlit", 0};
-        if (material.HasColor("_EmissionColor")) {
-            const dw::Color e = material.GetColor("_EmissionColor");
-            item.emission = {e.r, e.g, e.b};
-        }
-        item.depth = glm::length(dw::Vec3(model[3]) - cameraPos);
-        (color.a < 0.995f ? transparent : opaque).push_back(item);
-        if (!item.lit && !o.parent()) {
-            const dw::Vec3 extent = meshScale * o.lossyScale();
-            const float across = std::max({extent.x, extent.y, extent.z});
-            if (across <= kGlowMaxAcross)
-                EmitGlow(dw::Vec3(model[3]), o.forward(), across, color, particles);
-        }
-        if (blobsOn && !animator &&
-            (r->shape == dw::MeshShape::Sphere || r->shape == dw::MeshShape::Capsule)) {
-            const dw::Vec3 p = dw::Vec3(model[3]);
-            const dw::Vec3 s = o.lossyScale() * r->size;
-            if (p.y < 3)
-                blobs.push_back({{p.x, 0.02f, p.z, 1.2f * std::max(s.x, s.z)}, {0, 0, 0, 0.4f}});
-        }
-    }
-    for (const auto& child : o.children()) Collect(*child, pose, cameraPos, blobsOn);
-}
-
-void Renderer3D::Impl::CollectEffects(dw::Engine& engine) {
-    const auto* effects = engine.system<dw::EffectsWorld>();
-    if (!effects) return;
-    for (const dw::ParticleEffect* fx : effects->Playing()) {
-        EffectView v;
-        v.kind = fx->kind;
-        v.tint = fx->color;
-        v.position = fx->object().position();
-        v.forward = fx->object().forward();
-        v.size = fx->size;
-        v.elapsed = fx->elapsed();
-        v.duration = fx->duration;
-        v.loop = fx->loop;
-        v.seed = fx->HandleSlot() * 7919u + fx->playCount();
-        EmitParticles(v, particles);
-    }
+    std::sort(lists.blended.begin(), lists.blended.end(),
+              [](const BlendedItem& a, const BlendedItem& b) { return a.depth > b.depth; });
+    blendedStart = packed.size();
+    for (const BlendedItem& it : lists.blended) packed.push_back(it.data);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * sizeof(InstanceData)), packed.data(), GL_STREAM_DRAW);
 }
 
 void Renderer3D::Impl::EnsureShadowMap(int size) {
@@ -375,8 +192,7 @@ void Renderer3D::Impl::EnsureShadowMap(int size) {
         glGenTextures(1, &shadowTex);
     }
     glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -405,27 +221,38 @@ void Renderer3D::Impl::DrawShadowMap(const glm::mat4& lightViewProj) {
     glDisable(GL_CULL_FACE);
     glUseProgram(depth.id);
     glUniformMatrix4fv(depth["uLightViewProj"], 1, GL_FALSE, glm::value_ptr(lightViewProj));
-    for (const Item& it : opaque) {
-        glUniformMatrix4fv(depth["uModel"], 1, GL_FALSE, glm::value_ptr(it.model));
-        glBindVertexArray(it.mesh->vao);
-        glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
-    }
+    for (size_t i = 0; i < lists.batches.size(); ++i)
+        DrawInstances(lists.batches[i].mesh, batchStart[i], lists.batches[i].instances.size());
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
 }
 
-void Renderer3D::Impl::DrawSprites(const std::vector<Sprite>& list, const glm::mat4& viewProj,
-                                   dw::Vec3 right, dw::Vec3 up, bool flat) {
+void Renderer3D::Impl::DrawSprites(const std::vector<SpriteData>& list, const glm::mat4& viewProj, bool flat) {
     if (list.empty()) return;
-    glUseProgram(sprite.id);
-    glUniformMatrix4fv(sprite["uViewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform3fv(sprite["uRight"], 1, glm::value_ptr(right));
-    glUniform3fv(sprite["uUp"], 1, glm::value_ptr(up));
     glUniform1i(sprite["uFlat"], flat);
     glBindVertexArray(quadVao);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(Sprite)), list.data(),
-                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(SpriteData)), list.data(), GL_STREAM_DRAW);
+    (void)viewProj;
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(list.size()));
+    ++stats.drawCalls;
+}
+
+void Renderer3D::Impl::LogStats() {
+    prepSum += stats.prepareMs;
+    ++prepFrames;
+    if (!logStats) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (std::chrono::duration<double>(now - lastLog).count() < 5) return;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "renderer: %d draw calls, %d instances, %d sprites, %d ground marks, %d lights; "
+                  "frame preparation %.2f ms (mean over %d frames)",
+                  stats.drawCalls, stats.meshes, stats.particles, stats.decals, stats.lights,
+                  prepSum / std::max(1, prepFrames), prepFrames);
+    dw::Log::Write(line);
+    lastLog = now;
+    prepSum = 0;
+    prepFrames = 0;
 }
 
 Renderer3D::Renderer3D() : impl_(std::make_unique<Impl>()) {}
@@ -436,192 +263,181 @@ const Renderer3D::Stats& Renderer3D::stats() const { return impl_->stats; }
 bool Renderer3D::Init(std::string& error) {
     if (!dw::gl::CheckContext(error)) return false;
     Impl& m = *impl_;
-    if (!(m.mesh.id = Link(kMeshVS, kMeshFS, error))) return false;
+    if (!(m.meshFull.id = Link(kMeshVS, kMeshFS, error))) return false;
+    if (!(m.meshLow.id = Link(kMeshVS, kMeshFS, error, kLowDefine))) return false;
     if (!(m.depth.id = Link(kDepthVS, kDepthFS, error))) return false;
     if (!(m.sprite.id = Link(kSpriteVS, kSpriteFS, error))) return false;
-    if (!(m.grid.id = Link(kGridVS, kGridFS, error))) return false;
+    if (!(m.post.id = Link(kPostVS, kPostFS, error))) return false;
 
     const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
     glGenVertexArrays(1, &m.quadVao);
     glGenBuffers(1, &m.quadVbo);
+    glGenBuffers(1, &m.spriteVbo);
     glGenBuffers(1, &m.instanceVbo);
     glBindVertexArray(m.quadVao);
     glBindBuffer(GL_ARRAY_BUFFER, m.quadVbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Sprite), nullptr);
-    glVertexAttribDivisor(1, 1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Sprite),
-                          reinterpret_cast<void*>(offsetof(Sprite, color)));
-    glVertexAttribDivisor(2, 1);
+    glBindBuffer(GL_ARRAY_BUFFER, m.spriteVbo);
+    for (GLuint a = 1; a <= 4; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteData), reinterpret_cast<void*>((a - 1) * sizeof(glm::vec4)));
+        glVertexAttribDivisor(a, 1);
+    }
     glBindVertexArray(0);
     return true;
 }
 
-void Renderer3D::SetFade(const OccluderFade* fade) { impl_->fade = fade; }
+void Renderer3D::Follow(dw::Engine& engine) { impl_->look.Prepare(engine, impl_->lists); }
+
+void Renderer3D::SetFade(const OccluderFade* fade) { impl_->look.SetFade(fade); }
 
 void Renderer3D::Draw(dw::Engine& engine, int width, int height) {
     Impl& m = *impl_;
     m.stats = {};
-    m.opaque.clear();
-    m.transparent.clear();
-    m.blobs.clear();
-    m.particles.clear();
+    const auto started = std::chrono::steady_clock::now();
+    m.look.Prepare(engine, m.lists);
+    FrameLists& f = m.lists;
 
     glViewport(0, 0, width, height);
     const dw::Camera* camera = dw::Camera::Main(engine);
-    const dw::Color bg = camera ? camera->background : dw::Color{0.08f, 0.08f, 0.1f, 1};
-    glClearColor(bg.r, bg.g, bg.b, 1);
+    dw::Vec3 clear = f.mood.fog;
+    if (camera && f.mood.fog == Mood().fog) clear = {camera->background.r, camera->background.g, camera->background.b};
+    glClearColor(clear.x, clear.y, clear.z, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!camera) return;
-
-    // The quality level picks the shadows: the lower third none, the middle blobs, the upper a
-    // shadow map (twice as fine at the very top).
-    int shadowMode = 2, shadowSize = 2048;
-    if (const auto* q = engine.system<dw::QualitySettings>()) {
-        const float rank = static_cast<float>(q->GetQualityLevel()) /
-                           static_cast<float>(std::max<size_t>(1, q->names().size() - 1));
-        shadowMode = rank >= 0.6f ? 2 : rank >= 0.3f ? 1 : 0;
-        if (q->GetQualityLevel() + 1 == static_cast<int>(q->names().size()) && q->names().size() > 2)
-            shadowSize = 4096;
+    if (!f.hasCamera) {
+        m.stats.prepareMs = Milliseconds(started);
+        return;
     }
-    m.stats.shadowMode = shadowMode;
+    m.Pack();
+    m.stats.prepareMs = Milliseconds(started);
 
-    const glm::mat4 view = camera->ViewMatrix();
-    const glm::mat4 proj = camera->ProjectionMatrix();
-    const glm::mat4 viewProj = proj * view;
-    const dw::Vec3 camPos = camera->object().position();
-    const dw::Vec3 camFwd = camera->object().forward();
-    const glm::vec2 fog(camera->farClip * 0.12f + 30, camera->farClip * 0.35f + 80);
-
-    for (const auto& scene : engine.scenes())
-        for (const auto& root : scene->roots()) m.Collect(*root, glm::mat4(1), camPos, shadowMode == 1);
-    m.CollectEffects(engine);
-
-    // Where the camera looks on the ground: the centre of the grid and of the shadow map.
-    dw::Vec3 focus = camPos + camFwd * 15.0f;
-    if (camFwd.y < -0.05f) focus = camPos + camFwd * (-camPos.y / camFwd.y);
-    focus.y = 0;
-
+    const glm::mat4 viewProj = f.proj * f.view;
+    const bool shadowMap = f.quality >= 2 && !f.batches.empty();
     glm::mat4 lightViewProj(1);
-    if (shadowMode == 2 && !m.opaque.empty()) {
-        m.EnsureShadowMap(shadowSize);
-        const glm::mat4 lightView = glm::lookAt(focus + kSunDir * 60.0f, focus, dw::Vec3(0, 1, 0));
-        glm::mat4 lightProj = glm::ortho(-kShadowHalfExtent, kShadowHalfExtent, -kShadowHalfExtent,
-                                         kShadowHalfExtent, 1.0f, 140.0f);
+    if (shadowMap) {
+        const int size = f.quality >= 3 ? 4096 : 2048;
+        m.EnsureShadowMap(size);
+        const glm::mat4 lightView = glm::lookAt(f.focus + f.mood.sunDir * 60.0f, f.focus, dw::Vec3(0, 1, 0));
+        glm::mat4 lightProj = glm::ortho(-kShadowHalfExtent, kShadowHalfExtent, -kShadowHalfExtent, kShadowHalfExtent, 1.0f, 140.0f);
         // Whole texels only, so the shadows' edges stand still while the camera glides.
-        const float texel = 2 * kShadowHalfExtent / static_cast<float>(shadowSize);
-        const glm::vec4 o = lightView * glm::vec4(focus, 1);
-        lightProj = glm::translate(glm::mat4(1), glm::vec3((std::round(o.x / texel) * texel - o.x) /
-                                                               kShadowHalfExtent,
-                                                           (std::round(o.y / texel) * texel - o.y) /
-                                                               kShadowHalfExtent,
-                                                           0)) *
+        const float texel = 2 * kShadowHalfExtent / static_cast<float>(size);
+        const glm::vec4 o = lightView * glm::vec4(f.focus, 1);
+        lightProj = glm::translate(glm::mat4(1), glm::vec3((std::round(o.x / texel) * texel - o.x) / kShadowHalfExtent,
+                                                           (std::round(o.y / texel) * texel - o.y) / kShadowHalfExtent, 0)) *
                     lightProj;
         lightViewProj = lightProj * lightView;
         m.DrawShadowMap(lightViewProj);
         glViewport(0, 0, width, height);
-    } else if (shadowMode == 2) {
-        shadowMode = 0;
     }
 
-    // Opaque meshes. The view matrix mirrors the game's left-handed world into GL's right-handed
+    // Opaque batches. The view matrix mirrors the game's left-handed world into GL's right-handed
     // view space, so outward faces wound counter-clockwise in the world reach the screen clockwise.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glFrontFace(GL_CW);
-    glUseProgram(m.mesh.id);
-    glUniformMatrix4fv(m.mesh["uViewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(m.mesh["uLightViewProj"], 1, GL_FALSE, glm::value_ptr(lightViewProj));
-    glUniform3fv(m.mesh["uSunDir"], 1, glm::value_ptr(kSunDir));
-    glUniform3fv(m.mesh["uSunColor"], 1, glm::value_ptr(kSunColor));
-    glUniform3fv(m.mesh["uSky"], 1, glm::value_ptr(kSky));
-    glUniform3fv(m.mesh["uGround"], 1, glm::value_ptr(kGround));
-    glUniform3fv(m.mesh["uCameraPos"], 1, glm::value_ptr(camPos));
-    glUniform3f(m.mesh["uFogColor"], bg.r, bg.g, bg.b);
-    glUniform2fv(m.mesh["uFog"], 1, glm::value_ptr(fog));
-    glUniform1i(m.mesh["uShadowMap"], shadowMode == 2);
-    glUniform1i(m.mesh["uShadow"], 0);
-    glUniform1f(m.mesh["uShadowTexel"], m.shadowSize > 0 ? 1.0f / static_cast<float>(m.shadowSize) : 0);
+    Program& mesh = f.quality == 0 ? m.meshLow : m.meshFull;
+    glUseProgram(mesh.id);
+    glUniformMatrix4fv(mesh["uViewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(mesh["uLightViewProj"], 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    glUniform3fv(mesh["uSunDir"], 1, glm::value_ptr(f.mood.sunDir));
+    glUniform3fv(mesh["uSunColor"], 1, glm::value_ptr(f.mood.sunColor));
+    glUniform3fv(mesh["uSky"], 1, glm::value_ptr(f.mood.sky));
+    glUniform3fv(mesh["uGround"], 1, glm::value_ptr(f.mood.ground));
+    glUniform3fv(mesh["uCameraPos"], 1, glm::value_ptr(f.cameraPos));
+    glUniform3fv(mesh["uFogColor"], 1, glm::value_ptr(clear));
+    glUniform2f(mesh["uFog"], f.mood.fogNear, f.mood.fogFar);
+    glUniform1i(mesh["uShadowMap"], shadowMap);
+    glUniform1i(mesh["uDetail"], f.quality >= 1);
+    glUniform1i(mesh["uShadow"], 0);
+    glUniform1f(mesh["uShadowTexel"], m.shadowSize > 0 ? 1.0f / static_cast<float>(m.shadowSize) : 0);
+    const int lights = static_cast<int>(std::min<size_t>(f.lights.size(), kMaxLights));
+    glm::vec4 lightPos[kMaxLights], lightColor[kMaxLights];
+    for (int i = 0; i < lights; ++i) {
+        lightPos[i] = glm::vec4(f.lights[static_cast<size_t>(i)].position, f.lights[static_cast<size_t>(i)].radius);
+        lightColor[i] = glm::vec4(f.lights[static_cast<size_t>(i)].color, 0);
+    }
+    glUniform1i(mesh["uLightCount"], lights);
+    if (lights > 0) {
+        glUniform4fv(mesh["uLightPos[0]"], lights, glm::value_ptr(lightPos[0]));
+        glUniform4fv(mesh["uLightColor[0]"], lights, glm::value_ptr(lightColor[0]));
+    }
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, shadowMode == 2 ? m.shadowTex : 0);
-
-    auto drawItem = [&](const Item& it) {
-        glUniformMatrix4fv(m.mesh["uModel"], 1, GL_FALSE, glm::value_ptr(it.model));
-        const glm::mat3 normalMat = glm::inverseTranspose(glm::mat3(it.model));
-        glUniformMatrix3fv(m.mesh["uNormalMat"], 1, GL_FALSE, glm::value_ptr(normalMat));
-        glUniform4f(m.mesh["uColor"], it.color.r, it.color.g, it.color.b, it.color.a);
-        glUniform3fv(m.mesh["uEmission"], 1, glm::value_ptr(it.emission));
-        glUniform1i(m.mesh["uLit"], it.lit);
-        // A mirroring scale turns the winding over.
-        glFrontFace(glm::determinant(glm::mat3(it.model)) < 0 ? GL_CCW : GL_CW);
-        glBindVertexArray(it.mesh->vao);
-        glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
-    };
-    for (const Item& it : m.opaque) drawItem(it);
+    glBindTexture(GL_TEXTURE_2D, shadowMap ? m.shadowTex : 0);
+    for (size_t i = 0; i < f.batches.size(); ++i) {
+        glFrontFace(f.batches[i].mirrored ? GL_CCW : GL_CW);
+        m.DrawInstances(f.batches[i].mesh, m.batchStart[i], f.batches[i].instances.size());
+    }
     glFrontFace(GL_CW);
 
-    // The ground grid and the blob shadows lie on the ground: pulled toward the camera so they
-    // win over a ground mesh at the same height, blended, and they write no depth.
+    // Marks on the ground: pulled toward the camera so they win over the ground at the same
+    // height, blended, and they write no depth.
+    const glm::mat4 view = f.view;
+    const dw::Vec3 right(view[0][0], view[1][0], view[2][0]);
+    const dw::Vec3 up(view[0][1], view[1][1], view[2][1]);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -4);
-    glUseProgram(m.grid.id);
-    glUniformMatrix4fv(m.grid["uViewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform3f(m.grid["uCentre"], std::round(focus.x), 0, std::round(focus.z));
-    glUniform1f(m.grid["uHalf"], 150);
-    glUniform3fv(m.grid["uCameraPos"], 1, glm::value_ptr(camPos));
-    const float lum = 0.3f * bg.r + 0.6f * bg.g + 0.1f * bg.b;
-    glUniform3f(m.grid["uLineColor"], lum > 0.5f ? 0.1f : 0.85f, lum > 0.5f ? 0.1f : 0.88f,
-                lum > 0.5f ? 0.1f : 0.9f);
-    glBindVertexArray(m.quadVao);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    m.DrawSprites(m.blobs, viewProj, {1, 0, 0}, {0, 1, 0}, true);
+    glUseProgram(m.sprite.id);
+    glUniformMatrix4fv(m.sprite["uViewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(m.sprite["uRight"], 1, glm::value_ptr(right));
+    glUniform3fv(m.sprite["uUp"], 1, glm::value_ptr(up));
+    glUniform3fv(m.sprite["uEye"], 1, glm::value_ptr(f.cameraPos));
+    m.DrawSprites(f.ground, viewProj, true);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    m.DrawSprites(f.groundGlow, viewProj, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
 
-    // Transparent meshes, far to near.
-    std::sort(m.transparent.begin(), m.transparent.end(),
-              [](const Item& a, const Item& b) { return a.depth > b.depth; });
-    glEnable(GL_CULL_FACE);
-    glUseProgram(m.mesh.id);
-    for (const Item& it : m.transparent) drawItem(it);
-    glFrontFace(GL_CW);
-    glDisable(GL_CULL_FACE);
+    // Blended meshes (a character's hit blink), far to near.
+    if (!f.blended.empty()) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_CULL_FACE);
+        glUseProgram(mesh.id);
+        for (size_t i = 0; i < f.blended.size(); ++i) m.DrawInstances(f.blended[i].mesh, m.blendedStart + i, 1);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        glUseProgram(m.sprite.id);
+    }
 
     // Particles: the blended ones far to near, then the glowing ones added on top.
-    const dw::Vec3 right(view[0][0], view[1][0], view[2][0]);
-    const dw::Vec3 up(view[0][1], view[1][1], view[2][1]);
-    std::vector<Sprite> blended, glowing;
-    std::stable_sort(m.particles.begin(), m.particles.end(),
-                     [&](const ParticleInstance& a, const ParticleInstance& b) {
-                         return glm::dot(a.position - camPos, camFwd) > glm::dot(b.position - camPos, camFwd);
-                     });
-    for (const ParticleInstance& p : m.particles)
-        (p.additive ? glowing : blended)
-            .push_back({{p.position, p.size}, {p.color.r, p.color.g, p.color.b, p.color.a}});
-    m.DrawSprites(blended, viewProj, right, up, false);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    m.DrawSprites(f.sprites, viewProj, false);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    m.DrawSprites(glowing, viewProj, right, up, false);
+    m.DrawSprites(f.glowSprites, viewProj, false);
+
+    // Full-screen tints: a darkened frame, the red of low health, flashes. At the lowest quality
+    // only when there is a tint to show: a full-screen blend is dear to software GL.
+    glDisable(GL_DEPTH_TEST);
+    const bool tinted = f.vignette > 0 || f.flash.w > 0;
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(m.post.id);
+    glUniform1f(m.post["uAspect"], static_cast<float>(width) / static_cast<float>(std::max(1, height)));
+    glUniform1f(m.post["uVignette"], f.vignette);
+    glUniform4fv(m.post["uFlash"], 1, glm::value_ptr(f.flash));
+    glBindVertexArray(m.quadVao);
+    if (f.quality > 0 || tinted) {
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++m.stats.drawCalls;
+    }
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_TRUE);
-    glDisable(GL_DEPTH_TEST);
     glBindVertexArray(0);
     glUseProgram(0);
 
-    m.stats.meshes = static_cast<int>(m.opaque.size() + m.transparent.size());
-    m.stats.transparent = static_cast<int>(m.transparent.size());
-    m.stats.particles = static_cast<int>(m.particles.size());
-    m.stats.shadowMode = shadowMode;
+    m.stats.meshes = static_cast<int>(f.instanceCount());
+    m.stats.transparent = static_cast<int>(f.blended.size());
+    m.stats.particles = static_cast<int>(f.sprites.size() + f.glowSprites.size());
+    m.stats.decals = static_cast<int>(f.ground.size() + f.groundGlow.size());
+    m.stats.lights = lights;
+    m.stats.shadowMode = shadowMap ? 2 : 0;
+    m.LogStats();
 }

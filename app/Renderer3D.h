@@ -1,16 +1,16 @@
 #pragma once
-// Draws an engine's 3D world with OpenGL 3.3 core: its renderers as lit, coloured low-poly
-// meshes (their material's alpha blended, for the hit blink), a ground grid, the particles of
-// playing effects, and shadows by quality level (none at the lowest, blob shadows under moving
-// things next, a shadow map from the sun at the higher ones). Needs a current GL context; the
-// header keeps GL out of its includers.
+// Draws an engine's 3D world with OpenGL 3.3 core (or OpenGL ES 3.0): what SceneLook lists for the
+// frame, as instanced batches (one draw per mesh, however many zombies), lit by the arena's mood
+// and its point lights, with marks on the ground, particles and streaks, and full-screen tints.
+// Shadows by quality level: contact shadows always, a shadow map from the sun at the higher ones.
+// Needs a current GL context; the header keeps GL out of its includers.
 #include <memory>
 #include <string>
 
+class OccluderFade;
 namespace dw {
 class Engine;
 }
-class OccluderFade;
 
 class Renderer3D {
 public:
@@ -25,16 +25,23 @@ public:
     // Clears and draws the main camera's view into the bound framebuffer of `width` x `height`
     // pixels. With no camera the picture is the clear colour.
     void Draw(dw::Engine& engine, int width, int height);
+    // Works the frame out without drawing it, so that a frame left undrawn still leaves its marks
+    // on the ground and moves the figures (a recording that draws only some frames).
+    void Follow(dw::Engine& engine);
     // Meshes between the camera and the character drawn see-through (the window's OccluderFade;
     // nullptr for none): each mesh's alpha is multiplied by the fade's factor for its renderer.
     void SetFade(const OccluderFade* fade);
 
     // For the log: what the last frame drew.
     struct Stats {
-        int meshes = 0;
+        int meshes = 0;      // mesh instances
         int transparent = 0;
-        int particles = 0;
-        int shadowMode = 0;  // 0 none, 1 blobs, 2 shadow map
+        int particles = 0;   // camera-facing sprites and streaks
+        int decals = 0;      // marks and shadows on the ground
+        int lights = 0;
+        int drawCalls = 0;
+        int shadowMode = 0;  // 0 none, 2 shadow map (contact shadows are always drawn)
+        double prepareMs = 0;  // CPU time spent working out and uploading the frame
     };
     const Stats& stats() const;
 

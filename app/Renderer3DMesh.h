@@ -10,6 +10,10 @@
 struct MeshVertex {
     dw::Vec3 position;
     dw::Vec3 normal;  // unit length
+    dw::Vec3 color{1, 1, 1};
+    // 1: `color` shades the colour the mesh is drawn with (the plain shapes: white, all paint);
+    // 0: `color` is the vertex's own (a modelled prop's tyres and glass).
+    float paint = 1;
 };
 
 // Triangles as index triples, counter-clockwise seen from outside (so the cross product of

@@ -1,12 +1,8 @@
 #include "app/Renderer3DMotion.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <numbers>
-#include <string>
-
-#include <glm/gtc/matrix_transform.hpp>
 
 namespace {
 
@@ -35,8 +31,8 @@ struct KindLook {
 KindLook LookOf(std::string_view kind) {
     KindLook k;
     if (kind == "blood") {
-        k.count = 28, k.life = 0.7f, k.aim = Aim::Up, k.spread = 1.6f, k.speed = 3.5f;
-        k.startRadius = 0.1f, k.startSize = 0.14f, k.endSize = 0.08f;
+        k.count = 34, k.life = 0.7f, k.aim = Aim::Up, k.spread = 1.6f, k.speed = 4.5f;
+        k.startRadius = 0.1f, k.startSize = 0.2f, k.endSize = 0.1f;
         k.startColor = {0.65f, 0.03f, 0.03f, 1}, k.endColor = {0.35f, 0, 0, 0};
         k.additive = false;
     } else if (kind == "fire" || kind == "burn") {
@@ -45,9 +41,14 @@ KindLook LookOf(std::string_view kind) {
         k.startSize = 0.38f, k.endSize = 0.08f;
         k.startColor = {1, 0.75f, 0.25f, 0.9f}, k.endColor = {0.9f, 0.15f, 0.02f, 0};
     } else if (kind == "flame") {
-        k.stream = true, k.count = 48, k.life = 0.5f, k.aim = Aim::Forward, k.spread = 0.18f;
+        k.stream = true, k.count = 110, k.life = 0.5f, k.aim = Aim::Forward, k.spread = 0.18f;
         k.speed = 8, k.drag = 1.5f, k.gravity = -1.5f, k.startSize = 0.15f, k.endSize = 0.9f;
         k.startColor = {1, 0.85f, 0.35f, 0.9f}, k.endColor = {0.85f, 0.15f, 0.02f, 0};
+    } else if (kind == "gibs") {
+        k.count = 26, k.life = 1.1f, k.aim = Aim::Up, k.spread = 1.3f, k.speed = 7;
+        k.gravity = 16, k.startRadius = 0.3f, k.startSize = 0.22f, k.endSize = 0.16f;
+        k.startColor = {0.45f, 0.05f, 0.04f, 1}, k.endColor = {0.3f, 0.02f, 0.02f, 0.8f};
+        k.additive = false;
     } else if (kind == "muzzle") {
         k.count = 10, k.life = 0.08f, k.aim = Aim::Forward, k.spread = 0.35f, k.speed = 5;
         k.gravity = 0, k.startSize = 0.35f, k.endSize = 0.12f;
@@ -149,15 +150,6 @@ ParticleInstance Particle(const KindLook& k, const EffectView& e, uint32_t i, ui
     return p;
 }
 
-bool Contains(const std::string& haystack, std::string_view needle) {
-    return haystack.find(needle) != std::string::npos;
-}
-
-float Smooth(float edge0, float edge1, float x) {
-    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
-    return t * t * (3 - 2 * t);
-}
-
 }  // namespace
 
 void EmitParticles(const EffectView& e, std::vector<ParticleInstance>& out) {
@@ -196,27 +188,4 @@ void EmitGlow(dw::Vec3 position, dw::Vec3 forward, float across, dw::Color color
         out.push_back({position + back * (halo * 0.45f * static_cast<float>(i)), halo * (1 - 0.6f * t),
                        {c.r, c.g, c.b, 0.45f * (1 - t)}, true});
     }
-}
-
-glm::mat4 PoseForState(std::string_view state, float t) {
-    std::string s(state);
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    glm::mat4 m(1);
-    if (Contains(s, "death") || Contains(s, "die") || Contains(s, "dead")) {
-        // Falls forward about the feet, then settles a little into the ground.
-        m = glm::translate(m, {0, -0.15f * Smooth(0.6f, 1.0f, t), 0});
-        m = glm::rotate(m, glm::radians(85 * Smooth(0, 0.6f, t)), {1, 0, 0});
-    } else if (Contains(s, "rise")) {
-        m = glm::translate(m, {0, -1.8f * (1 - Smooth(0, 1, t)), 0});
-    } else if (Contains(s, "attack") || Contains(s, "fire") || Contains(s, "throw") ||
-               Contains(s, "shoot")) {
-        const float phase = t - std::floor(t);
-        m = glm::rotate(m, glm::radians(12 * std::sin(kPi * phase)), {1, 0, 0});
-    } else if (Contains(s, "walk") || Contains(s, "run") || Contains(s, "move")) {
-        // Two steps per cycle: a bob at each, and a sway from side to side.
-        const float a = 2 * kPi * t;
-        m = glm::translate(m, {0, 0.06f * std::abs(std::sin(a)), 0});
-        m = glm::rotate(m, glm::radians(3 * std::sin(a)), {0, 0, 1});
-    }
-    return m;
 }

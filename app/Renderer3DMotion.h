@@ -1,12 +1,11 @@
 #pragma once
-// What moves on its own in the picture: the particles of playing effects and the poses that stand
-// in for animation clips. Pure functions of the model's state and its clock, so a paused game
-// shows a frozen picture and tests can read them; no GPU here.
+// What moves on its own in the picture: the particles of playing effects and the glow of shots.
+// Pure functions of the model's state and its clock, so a paused game shows a frozen picture and
+// tests can read them; no GPU here.
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include <glm/mat4x4.hpp>
 
 #include "platform/Math.h"
 
@@ -31,7 +30,7 @@ struct EffectView {
     uint32_t seed = 0;  // differs between effects and between plays of one effect
 };
 
-// Appends the effect's live particles. Bursts (blood, muzzle, explosion, spawn, spark) throw all
+// Appends the effect's live particles. Bursts (blood, gibs, muzzle, explosion, spawn, spark) throw all
 // their particles at the start and fade out; streams (fire, smoke, poison, marker) keep emitting
 // for the duration, or for ever while looping. Unknown kinds draw as sparks.
 void EmitParticles(const EffectView& effect, std::vector<ParticleInstance>& out);
@@ -43,9 +42,3 @@ void EmitGlow(dw::Vec3 position, dw::Vec3 forward, float across, dw::Color color
               std::vector<ParticleInstance>& out);
 // Whether a mesh of that extent counts as such a thing.
 inline constexpr float kGlowMaxAcross = 0.6f;
-
-// A pose for an animated object, as a transform in the object's own space applied before its
-// placement: "Walk"/"Run"/"Move" states bob, "Attack"/"Fire"/"Throw" lean forward, "Death"/"Die"
-// states tip over, "Rise" comes up out of the ground, anything else stands still. State names are
-// matched without regard to case; `normalizedTime` as the animator reports it.
-glm::mat4 PoseForState(std::string_view state, float normalizedTime);

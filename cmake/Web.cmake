@@ -35,7 +35,8 @@ list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/platform/(NavDetour|StoreSyncNative
 file(GLOB GAME_SOURCES CONFIGURE_DEPENDS
   match/*.cpp player/*.cpp weapons/*.cpp zombies/*.cpp menus/*.cpp ads/*.cpp)
 file(GLOB APP_SOURCES CONFIGURE_DEPENDS app/*.cpp)
-list(FILTER APP_SOURCES EXCLUDE REGEX "/app/(Main|WindowDisabled|[A-Za-z]*Desktop)\\.cpp$")
+# ShotsMain is the desktop program that takes pictures of matches.
+list(FILTER APP_SOURCES EXCLUDE REGEX "/app/(Main|ShotsMain|WindowDisabled|[A-Za-z]*Desktop)\\.cpp$")
 set(IMGUI_SOURCES ${IMGUI_SRC}/imgui.cpp ${IMGUI_SRC}/imgui_draw.cpp ${IMGUI_SRC}/imgui_tables.cpp
   ${IMGUI_SRC}/imgui_widgets.cpp ${IMGUI_SRC}/backends/imgui_impl_sdl.cpp
   ${IMGUI_SRC}/backends/imgui_impl_opengl3.cpp)

@@ -462,6 +462,10 @@ def walls(w, d, material, height):
     return obj("Walls", children=[obj(n, [x, 0, z], solid(size, material)) for n, (x, z), size in sides])
 
 
+MUSIC = {"ParkingLot": "sounds/music_lot.json", "Camp": "sounds/music_camp.json",
+         "GasStation": "sounds/music_station.json"}
+
+
 def arena(a):
     w, d = a["ground"]
     ground = obj("Ground", [0, -0.5, 0], [
@@ -535,6 +539,9 @@ def arena(a):
              "finalscore": "Canvas UI/Game Over/Final Score#Text",
              "scoreMultiplierText": "Canvas UI/HUD/Score Multiplier#Text",
              "weaponMultiplierText": "Canvas UI/HUD/Weapon Multiplier#Text"}]),
+        # Each arena's own music, on the music volume.
+        obj("Music", comps=[{"type": "AudioSource", "clip": MUSIC[a["file"]], "loop": True, "playOnAwake": True,
+                             "mixer": "mixers/music.json"}]),
     ]
     return {"objects": objects}
 

@@ -188,6 +188,7 @@ void Engine::CreateAndEnable(Component& c) {
 void Engine::ObjectBecameActive(SceneObject& o) {
     if (!o.activeSelf_ || o.activeInHierarchy_) return;
     o.activeInHierarchy_ = true;
+    IndexTag(o);
     // Steps may add components or children, or deactivate the object again.
     for (size_t i = 0; i < o.components_.size() && o.activeInHierarchy_; ++i)
         CreateAndEnable(*o.components_[i]);
@@ -197,7 +198,10 @@ void Engine::ObjectBecameActive(SceneObject& o) {
 
 void Engine::MarkActive(SceneObject& o) {
     if (!o.activeSelf_) return;
-    o.activeInHierarchy_ = true;
+    if (!o.activeInHierarchy_) {
+        o.activeInHierarchy_ = true;
+        IndexTag(o);
+    }
     for (auto& c : o.children_) MarkActive(*c);
 }
 
@@ -222,6 +226,7 @@ void Engine::ObjectsEnterTogether(const std::vector<SceneObject*>& roots) {
 void Engine::ObjectBecameInactive(SceneObject& o) {
     if (!o.activeInHierarchy_) return;
     o.activeInHierarchy_ = false;
+    UnindexTag(o);
     for (size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
         Refresh(c);
@@ -473,6 +478,46 @@ SceneObject* Engine::Clone(const ObjectTemplate& t, SceneObject* parent, bool ke
 
 // ---------------------------------------------------------------- queries
 
+void Engine::IndexTag(SceneObject& o) {
+    if (o.tagSlot_ >= 0) return;
+    auto it = std::find_if(tags_.begin(), tags_.end(), [&](const TagList& l) { return l.tag == o.tag_; });
+    if (it == tags_.end()) {
+        tags_.push_back({o.tag_, {}, 0});
+        it = tags_.end() - 1;
+    }
+    o.tagList_ = static_cast<int32_t>(it - tags_.begin());
+    o.tagSlot_ = static_cast<int32_t>(it->objects.size());
+    it->objects.push_back(&o);
+    ++it->live;
+}
+
+void Engine::UnindexTag(SceneObject& o) {
+    if (o.tagSlot_ < 0) return;
+    TagList& list = tags_[static_cast<size_t>(o.tagList_)];
+    list.objects[static_cast<size_t>(o.tagSlot_)] = nullptr;
+    --list.live;
+    o.tagList_ = o.tagSlot_ = -1;
+    // Each compaction follows at least as many removals as objects it keeps.
+    const size_t holes = list.objects.size() - list.live;
+    if (holes > 32 && holes > list.live) Compact(list);
+}
+
+void Engine::Compact(TagList& list) {
+    size_t j = 0;
+    for (SceneObject* o : list.objects)
+        if (o) {
+            o->tagSlot_ = static_cast<int32_t>(j);
+            list.objects[j++] = o;
+        }
+    list.objects.resize(j);
+}
+
+const Engine::TagList* Engine::FindTagList(std::string_view tag) const {
+    for (const TagList& l : tags_)
+        if (l.tag == tag) return &l;
+    return nullptr;
+}
+
 namespace {
 template <class F> void VisitActive(const std::vector<std::unique_ptr<Scene>>& scenes, F&& f) {
     std::function<bool(SceneObject&)> walk = [&](SceneObject& o) {
@@ -504,20 +549,17 @@ SceneObject* Engine::Find(std::string_view name) const {
 
 std::vector<SceneObject*> Engine::FindAllWithTag(std::string_view tag) const {
     std::vector<SceneObject*> out;
-    VisitActive(scenes_, [&](SceneObject& o) {
-        if (o.tag() == tag) out.push_back(&o);
-        return true;
-    });
+    if (const TagList* list = FindTagList(tag)) {
+        out.reserve(list->live);
+        for (SceneObject* o : list->objects)
+            if (o) out.push_back(o);
+    }
     return out;
 }
 
 size_t Engine::CountWithTag(std::string_view tag) const {
-    size_t n = 0;
-    VisitActive(scenes_, [&](SceneObject& o) {
-        n += o.tag() == tag;
-        return true;
-    });
-    return n;
+    const TagList* list = FindTagList(tag);
+    return list ? list->live : 0;
 }
 
 }  // namespace dw

@@ -94,7 +94,9 @@ public:
     void Destroy(SceneObject* o, float delay = 0);
     void Destroy(Component* c);
     void DestroyNow(SceneObject* o);
-    // Searches of the loaded scenes.
+    // Searches of the loaded scenes. The active objects are indexed by tag, so that finding or
+    // counting them costs nothing per object that carries another tag; they come in the order
+    // they joined the index (became active with the tag, or took it while active).
     SceneObject* Find(std::string_view name) const;
     std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
     size_t CountWithTag(std::string_view tag) const;
@@ -132,6 +134,9 @@ public:
     void ComponentAdded(Component& c);
     void ComponentEnabledChanged(Component& c);
     void NotifySceneLoaded(Scene& s);
+    // Keep the tag index in step with an object's activity and tag.
+    void IndexTag(SceneObject& o);
+    void UnindexTag(SceneObject& o);
     size_t liveComponentCount() const { return live_.size() - holes_; }
 
 private:
@@ -185,6 +190,17 @@ private:
         double due;
     };
     std::vector<Delayed> delayed_;
+
+    // The active objects by tag: slots emptied by an object that left are filled by compaction,
+    // which keeps the order.
+    struct TagList {
+        std::string tag;
+        std::vector<SceneObject*> objects;
+        size_t live = 0;
+    };
+    const TagList* FindTagList(std::string_view tag) const;
+    void Compact(TagList& list);
+    std::vector<TagList> tags_;
 
     std::vector<std::pair<std::string, int64_t>> counters_;
     Random random_;

@@ -11,9 +11,18 @@ namespace dw {
 SceneObject::SceneObject(std::string name) : name_(std::move(name)) {}
 
 SceneObject::~SceneObject() {
+    if (Engine* e = tagSlot_ >= 0 ? engine() : nullptr) e->UnindexTag(*this);
     // Children and components go before this object's slot is released, deepest first.
     children_.clear();
     components_.clear();
+}
+
+void SceneObject::SetTag(std::string tag) {
+    if (tag == tag_) return;
+    Engine* e = tagSlot_ >= 0 ? engine() : nullptr;
+    if (e) e->UnindexTag(*this);
+    tag_ = std::move(tag);
+    if (e) e->IndexTag(*this);
 }
 
 Engine* SceneObject::engine() const { return scene_ ? &scene_->engine() : nullptr; }

@@ -210,8 +210,39 @@ TEST_F(EngineTest, QueriesFindActiveObjectsByNameAndTag) {
     EXPECT_EQ(e.Find("Canvas UI"), a);
     EXPECT_EQ(e.Find("Z2"), nullptr);
     EXPECT_EQ(e.Find("Canvas UI/Z3"), d);
-    EXPECT_EQ(e.FindAllWithTag("Zombie"), (std::vector<SceneObject*>{d, b}));  // depth first
+    EXPECT_EQ(e.FindAllWithTag("Zombie"), (std::vector<SceneObject*>{b, d}));  // as they took it
     EXPECT_EQ(e.CountWithTag("Zombie"), 2u);
+}
+
+// The tag index follows every way an object can join or leave it: a tag changed while active, a
+// parent deactivated and reactivated, destruction, clones entering the scene; and a long run of
+// removals (which compacts the index) keeps the order of those that stay.
+TEST_F(EngineTest, TagIndexFollowsTagsActivityAndRemoval) {
+    SceneObject* parent = e.CreateObject("Parent");
+    SceneObject* child = e.CreateObject("Child", parent);
+    child->SetTag("Zombie");
+    SceneObject* other = e.CreateObject("Other");
+    other->SetTag("Zombie");
+    other->SetTag("DeadZombie");
+    EXPECT_EQ(e.FindAllWithTag("Zombie"), (std::vector<SceneObject*>{child}));
+    EXPECT_EQ(e.FindAllWithTag("DeadZombie"), (std::vector<SceneObject*>{other}));
+
+    parent->SetActive(false);
+    EXPECT_EQ(e.CountWithTag("Zombie"), 0u);
+    parent->SetActive(true);
+    EXPECT_EQ(e.FindAllWithTag("Zombie"), (std::vector<SceneObject*>{child}));
+
+    std::vector<SceneObject*> crowd;
+    for (int i = 0; i < 200; ++i) crowd.push_back(e.Clone(*child, Vec3(0), dw::kIdentity));
+    e.DestroyNow(parent);
+    std::vector<SceneObject*> kept;
+    for (size_t i = 0; i < crowd.size(); ++i) {
+        if (i % 5 == 0) kept.push_back(crowd[i]);
+        else e.DestroyNow(crowd[i]);
+    }
+    EXPECT_EQ(e.FindAllWithTag("Zombie"), kept);
+    EXPECT_EQ(e.CountWithTag("Zombie"), kept.size());
+    EXPECT_EQ(e.CountWithTag("Nothing"), 0u);
 }
 
 TEST_F(EngineTest, ComponentsInChildrenComeDepthFirstInChildOrder) {

@@ -144,7 +144,10 @@ void Engine::EndOfFrame() {
             ForgetComponent(*c);
             auto& list = c->object_->components_;
             auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
-            if (it != list.end()) list.erase(it);
+            if (it != list.end()) {
+                c->object_->CountListener(*c, -1);
+                list.erase(it);
+            }
         }
         auto objs = std::move(destroyQueue_);
         destroyQueue_.clear();
@@ -419,6 +422,7 @@ std::unique_ptr<SceneObject> Engine::CopyTree(const SceneObject& source) const {
                     continue;
                 }
                 copy->object_ = o.get();
+                o->CountListener(*copy, 1);
                 m.map[c.get()] = copy.get();
                 copies.push_back(copy.get());
                 o->components_.push_back(std::move(copy));

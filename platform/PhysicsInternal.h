@@ -35,6 +35,9 @@ ShapeKey ShapeKeyOf(const Collider& c, Vec3 scale);
 std::unique_ptr<btCollisionShape> BuildShape(const Collider& c, const ShapeKey& key);
 // Exact test of a sphere against a proxy's shape at its world transform (touching counts).
 bool SphereOverlaps(const btCollisionObject& obj, btVector3 center, float radius);
+// Whether two proxies' shapes touch or interpenetrate at their world transforms, with no contact
+// manifold: spheres exactly, other pairs by one closest-point search.
+bool ShapesOverlap(const btCollisionObject& a, const btCollisionObject& b);
 
 inline btVector3 Bt(Vec3 v) { return {v.x, v.y, v.z}; }
 inline Vec3 Glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -94,6 +97,12 @@ struct TouchPair {
     }
 };
 
+// Which broad-phase pairs are made: the filter groups' rule, less the pairs with a trigger that no
+// component of either object would hear.
+struct PairFilter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+};
+
 }  // namespace detail
 
 struct PhysicsWorld::Impl {
@@ -129,6 +138,7 @@ struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     detail::TwoTreeBroadphase broadphase{detail::kGroupPassive};
+    detail::PairFilter pairFilter;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 

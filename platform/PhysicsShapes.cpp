@@ -1,5 +1,8 @@
 // Bullet shapes for the colliders, and the exact sphere test of OverlapSphere.
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <algorithm>
 #include <cmath>
@@ -115,6 +118,36 @@ bool SphereOverlaps(const btCollisionObject& obj, btVector3 center, float radius
             return btGjkEpaSolver2::SignedDistance(center, radius, convex, t, res) <= 0;
         }
     }
+}
+
+bool ShapesOverlap(const btCollisionObject& a, const btCollisionObject& b) {
+    const btCollisionShape* sa = a.getCollisionShape();
+    const btCollisionShape* sb = b.getCollisionShape();
+    if (sa->getShapeType() == SPHERE_SHAPE_PROXYTYPE)
+        return SphereOverlaps(b, a.getWorldTransform().getOrigin(),
+                              static_cast<const btSphereShape*>(sa)->getRadius());
+    if (sb->getShapeType() == SPHERE_SHAPE_PROXYTYPE)
+        return SphereOverlaps(a, b.getWorldTransform().getOrigin(),
+                              static_cast<const btSphereShape*>(sb)->getRadius());
+    // Every other shape is convex: one closest-point search, margins included, as Bullet's own
+    // narrow phase makes it, reporting a depth of 0 or less for shapes that touch.
+    struct Closest final : btDiscreteCollisionDetectorInterface::Result {
+        bool touching = false;
+        void setShapeIdentifiersA(int, int) override {}
+        void setShapeIdentifiersB(int, int) override {}
+        void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override {
+            touching = touching || depth <= 0;
+        }
+    } result;
+    btVoronoiSimplexSolver simplex;
+    btGjkEpaPenetrationDepthSolver penetration;
+    btGjkPairDetector gjk(static_cast<const btConvexShape*>(sa), static_cast<const btConvexShape*>(sb),
+                          &simplex, &penetration);
+    btGjkPairDetector::ClosestPointInput in;
+    in.m_transformA = a.getWorldTransform();
+    in.m_transformB = b.getWorldTransform();
+    gjk.getClosestPoints(in, result, nullptr);
+    return result.touching;
 }
 
 }  // namespace dw::detail

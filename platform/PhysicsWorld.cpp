@@ -35,7 +35,34 @@ Vec3 ClampTowardZero(Vec3 v, Vec3 limit) {
     return out;
 }
 
+// Trigger pairs get no narrow phase from Bullet (no collision algorithm, no contact manifold):
+// CollectTouching tests their shapes itself.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                  const btDispatcherInfo& info) {
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!a->hasContactResponse() || !b->hasContactResponse()) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+const PhysicsProxy* ProxyOf(const btBroadphaseProxy* p) {
+    return static_cast<const PhysicsProxy*>(
+        static_cast<const btCollisionObject*>(p->m_clientObject)->getUserPointer());
+}
+
 }  // namespace
+
+bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
+    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+        !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+        return false;
+    // A pair with a trigger only reports; when no component of either object hears reports (a
+    // body lying on the ground, say), the pair would change nothing.
+    const PhysicsProxy* pa = ProxyOf(a);
+    const PhysicsProxy* pb = ProxyOf(b);
+    if (!pa || !pb || !(pa->trigger || pb->trigger)) return true;
+    return pa->collider->object().HasContactListeners() || pb->collider->object().HasContactListeners();
+}
 
 // ---------------------------------------------------------------- Impl: membership
 
@@ -46,6 +73,8 @@ PhysicsWorld::Impl::Impl() {
     // Only active objects (dynamic bodies, triggers, kinematic bodies) are refreshed by Bullet each
     // step; passive colliders are refreshed by Sync when they moved.
     world.setForceUpdateAllAabbs(false);
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&pairFilter);
+    dispatcher.setNearCallback(&NearCallback);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -314,24 +343,7 @@ void PhysicsWorld::Impl::WriteBack(PhysicsProxy& p) {
 
 void PhysicsWorld::Impl::CollectTouching() {
     touching.clear();
-    int n = dispatcher.getNumManifolds();
-    for (int i = 0; i < n; ++i) {
-        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-        int k = m->getNumContacts();
-        if (k == 0) continue;
-        auto* a = static_cast<PhysicsProxy*>(m->getBody0()->getUserPointer());
-        auto* b = static_cast<PhysicsProxy*>(m->getBody1()->getUserPointer());
-        if (!a || !b) continue;
-        bool trigger = a->trigger || b->trigger;
-        if (trigger) {
-            // A trigger overlaps only on real penetration; Bullet also keeps points just apart.
-            bool overlap = false;
-            for (int j = 0; j < k && !overlap; ++j)
-                overlap = m->getContactPoint(j).getDistance() <= 0;
-            if (!overlap) continue;
-        } else if (!a->dynamic() && !b->dynamic()) {
-            continue;
-        }
+    auto add = [this](const PhysicsProxy* a, const PhysicsProxy* b, bool trigger) {
         TouchPair t;
         t.trigger = trigger;
         t.lo = a->collider->creationOrder();
@@ -343,6 +355,27 @@ void PhysicsWorld::Impl::CollectTouching() {
             std::swap(t.a, t.b);
         }
         touching.push_back(t);
+    };
+    // Solid pairs: a contact point Bullet keeps.
+    int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0) continue;
+        auto* a = static_cast<PhysicsProxy*>(m->getBody0()->getUserPointer());
+        auto* b = static_cast<PhysicsProxy*>(m->getBody1()->getUserPointer());
+        if (!a || !b || a->trigger || b->trigger || (!a->dynamic() && !b->dynamic())) continue;
+        add(a, b, false);
+    }
+    // Pairs with a trigger: the shapes touch or interpenetrate now.
+    btBroadphasePairArray& pairs = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        const btBroadphasePair& pair = pairs[i];
+        const auto* oa = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* ob = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        auto* a = static_cast<const PhysicsProxy*>(oa->getUserPointer());
+        auto* b = static_cast<const PhysicsProxy*>(ob->getUserPointer());
+        if (!a || !b || !(a->trigger || b->trigger)) continue;
+        if (detail::ShapesOverlap(*oa, *ob)) add(a, b, true);
     }
     std::sort(touching.begin(), touching.end());
     touching.erase(std::unique(touching.begin(), touching.end(),

@@ -25,6 +25,12 @@ void SceneObject::SetTag(std::string tag) {
     if (e) e->IndexTag(*this);
 }
 
+void SceneObject::CountListener(const Component& c, int delta) {
+    // A component of a type the registry does not know is taken to hear everything.
+    if (!c.type() || (c.type()->steps & kStepContacts))
+        contactListeners_ = static_cast<uint16_t>(contactListeners_ + delta);
+}
+
 Engine* SceneObject::engine() const { return scene_ ? &scene_->engine() : nullptr; }
 
 void SceneObject::SetSceneRecursive(Scene* s) {
@@ -171,6 +177,7 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->object_ = this;
     if (!raw->type_) raw->type_ = Registry::FindByType(std::type_index(typeid(*raw)));
+    CountListener(*raw, 1);
     components_.push_back(std::move(c));
     if (Engine* e = engine()) e->ComponentAdded(*raw);
     return raw;

@@ -100,6 +100,8 @@ public:
     // A component made elsewhere (the loader); its type record is looked up when not set.
     Component* AddComponent(std::unique_ptr<Component> c);
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Whether any component here (enabled or not) hears trigger or collision reports.
+    bool HasContactListeners() const { return contactListeners_ > 0; }
     // The first component of type T on this object (removed ones excluded), or nullptr.
     template <class T> T* Get() const;
     template <class T> std::vector<T*> GetAll() const;
@@ -111,6 +113,7 @@ private:
     friend class Engine;
     friend class Scene;
     void SetSceneRecursive(Scene* s);
+    void CountListener(const Component& c, int delta);
     template <class F> void VisitSubtree(bool includeInactive, F&& f) const;
 
     static inline uint64_t placementEpoch_ = 0;
@@ -119,6 +122,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyQueued_ = false;
+    uint16_t contactListeners_ = 0;  // components whose type hears contact reports
     int32_t tagList_ = -1;  // place in the engine's tag index while active
     int32_t tagSlot_ = -1;
     Vec3 localPosition_{0};

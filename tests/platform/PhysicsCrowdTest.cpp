@@ -72,4 +72,33 @@ TEST_F(PhysicsCrowdTest, MovedCollidersAreFoundWhereTheyAreNow) {
     EXPECT_EQ(log->names, std::vector<std::string>{"Z5"});
 }
 
+// A body turned trigger in a packed crowd on the ground: no component of it, of the ground or of
+// its neighbours hears reports, so it makes no pair at all; a bullet that hears them still meets
+// it, and a listener added to the body gets its reports from the next step on.
+TEST_F(PhysicsCrowdTest, TriggersNobodyHearsMakeNoPairs) {
+    dw::SceneObject* ground = e.CreateObject("Ground");
+    ground->SetPosition({0, -0.5f, 0});
+    ground->Add<dw::BoxCollider>()->size = {50, 1, 50};
+    for (int i = 0; i < 8; ++i) Capsule("Z" + std::to_string(i), {0.3f * i, 0.85f, 0});
+    dw::SceneObject* body = Capsule("Body", {0.5f, 0.85f, 0});  // 5 cm into the ground
+    body->Get<dw::Collider>()->isTrigger = true;
+    e.StepFrame(0.02f);
+    EXPECT_EQ(world().candidatePairCount(), 0u);
+    EXPECT_EQ(world().touchingPairCount(), 0u);
+
+    dw::SceneObject* bullet = e.CreateObject("Bullet");
+    bullet->SetPosition({0.5f, 0.85f, 0.35f});
+    auto* sphere = bullet->Add<dw::SphereCollider>();
+    sphere->radius = 0.1f;
+    sphere->isTrigger = true;
+    auto* heard = bullet->Add<EnterLog>();
+    e.StepFrame(0.02f);
+    EXPECT_EQ(heard->names, (std::vector<std::string>{"Z1", "Z2", "Body"}));
+
+    auto* listener = body->Add<EnterLog>();
+    e.StepFrame(0.02f);
+    // The bullet's pair began a step ago: it goes on, with no enter.
+    EXPECT_EQ(listener->names, (std::vector<std::string>{"Ground", "Z0", "Z1", "Z2", "Z3", "Z4"}));
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/SceneObject.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Engine.h"
 #include "platform/Registry.h"
@@ -137,10 +138,37 @@ Vec3 SceneObject::forward() const { return rotation() * kForward; }
 Vec3 SceneObject::right() const { return rotation() * kRight; }
 Vec3 SceneObject::up() const { return rotation() * kUp; }
 
+namespace {
+// (cos a/2, sin a/2) of the angle a whose cosine and sine are c and s (c^2 + s^2 = 1), taking the
+// square root on whichever side keeps its precision.
+void HalfAngle(float c, float s, float& halfCos, float& halfSin) {
+    if (c >= 0) {
+        halfCos = std::sqrt(0.5f * (1 + c));
+        halfSin = s / (2 * halfCos);
+    } else {
+        halfSin = std::copysign(std::sqrt(0.5f * (1 - c)), s);
+        halfCos = s / (2 * halfSin);
+    }
+}
+}  // namespace
+
 void SceneObject::LookAt(Vec3 target, Vec3 up) {
     Vec3 d = target - position();
-    if (glm::length(d) <= 1e-6f) return;
-    SetRotation(LookRotation(d, up));
+    const float len = glm::length(d);
+    if (len <= 1e-6f) return;
+    const Vec3 f = d / len;
+    const float level = std::sqrt(f.x * f.x + f.z * f.z);
+    if (up != kUp || level <= 1e-4f) {
+        SetRotation(LookRotation(d, up));
+        return;
+    }
+    // About world up the turn is a yaw and then a pitch, built from their half angles directly:
+    // the same rotation as LookRotation's, without a matrix and its conversion (a crowd turns
+    // every zombie every step).
+    float yawCos, yawSin, pitchCos, pitchSin;
+    HalfAngle(f.z / level, f.x / level, yawCos, yawSin);
+    HalfAngle(level, -f.y, pitchCos, pitchSin);
+    SetRotation(Quat(yawCos * pitchCos, yawCos * pitchSin, yawSin * pitchCos, -yawSin * pitchSin));
 }
 
 void SceneObject::Rotate(Vec3 localAxis, float degrees) {

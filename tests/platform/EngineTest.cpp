@@ -245,6 +245,21 @@ TEST_F(EngineTest, TagIndexFollowsTagsActivityAndRemoval) {
     EXPECT_EQ(e.CountWithTag("Nothing"), 0u);
 }
 
+// Turning about world up takes a shorter way than LookRotation; it must land on the same rotation
+// in every direction, level or not, behind as well as ahead, and pass a target straight above.
+TEST_F(EngineTest, LookAtWorldUpMatchesLookRotation) {
+    SceneObject* o = e.CreateObject("Turner");
+    o->SetPosition({1, 2, 3});
+    const Vec3 directions[] = {{0, 0, 1},  {0, 0, -1},  {1, 0, 0},      {-1, 0, 0},  {0.3f, 0, -5},
+                               {-2, 0, -1e-3f}, {1, 1, 1}, {-3, -0.5f, 2}, {0.01f, -4, 0}, {1e-5f, 2, 0}};
+    for (Vec3 d : directions) {
+        o->LookAt(o->position() + d);
+        const dw::Quat want = dw::LookRotation(d, dw::kUp);
+        EXPECT_NEAR(std::abs(glm::dot(o->rotation(), want)), 1.0f, 1e-5f) << d.x << " " << d.y << " " << d.z;
+        EXPECT_LT(dw::Distance(o->forward(), dw::Normalized(d)), 1e-4f);
+    }
+}
+
 TEST_F(EngineTest, ComponentsInChildrenComeDepthFirstInChildOrder) {
     SceneObject* root = e.CreateObject("Root");
     SceneObject* a = e.CreateObject("A", root);

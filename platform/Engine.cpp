@@ -151,8 +151,13 @@ void Engine::EndOfFrame() {
         }
         auto objs = std::move(destroyQueue_);
         destroyQueue_.clear();
+        // Roots leave their scenes' lists in one pass at the end: a horde's worth of removals
+        // would otherwise search and shift the list once each.
+        detaching_ = true;
         for (auto& h : objs)
             if (SceneObject* o = h.get()) DestroyNow(o);
+        detaching_ = false;
+        DetachPendingRoots();
     }
     if (holes_ > 256 && holes_ * 4 > live_.size()) {
         size_t j = 0;
@@ -308,9 +313,26 @@ void Engine::DestroyNow(SceneObject* o) {
         auto& sib = o->parent_->children_;
         auto it = std::find_if(sib.begin(), sib.end(), [&](auto& c) { return c.get() == o; });
         if (it != sib.end()) sib.erase(it);  // frees the subtree
+    } else if (o->scene_ && detaching_) {
+        o->detachPending_ = true;
+        if (std::find(detachScenes_.begin(), detachScenes_.end(), o->scene_) == detachScenes_.end())
+            detachScenes_.push_back(o->scene_);
     } else if (o->scene_) {
         o->scene_->Detach(o).reset();
     }
+}
+
+void Engine::DetachPendingRoots() {
+    std::vector<std::unique_ptr<SceneObject>> gone;
+    for (Scene* s : detachScenes_) {
+        auto& roots = s->roots_;
+        auto keep = std::stable_partition(roots.begin(), roots.end(),
+                                          [](const auto& r) { return !r->detachPending_; });
+        gone.insert(gone.end(), std::make_move_iterator(keep), std::make_move_iterator(roots.end()));
+        roots.erase(keep, roots.end());
+    }
+    detachScenes_.clear();
+    gone.clear();  // frees the subtrees
 }
 
 // ---------------------------------------------------------------- scenes
@@ -328,6 +350,11 @@ void Engine::NotifySceneLoaded(Scene& s) {
 }
 
 void Engine::UnloadScene(Scene& s) {
+    // Not deferred, even from inside the end-of-frame removals: the scene goes now.
+    const bool wasDetaching = detaching_;
+    detaching_ = false;
+    std::erase(detachScenes_, &s);
+    for (auto& r : s.roots_) r->detachPending_ = false;
     for (auto& sys : systems_)
         if (sys) sys->OnSceneUnloading(s);
     while (!s.roots_.empty()) {
@@ -344,6 +371,7 @@ void Engine::UnloadScene(Scene& s) {
         for (auto& sc : scenes_)
             if (sc.get() != persistent_) active_ = sc.get();
     }
+    detaching_ = wasDetaching;
 }
 
 Scene& Engine::persistentScene() {

@@ -152,6 +152,7 @@ private:
     void RunPhysicsStep();
     void EndOfFrame();
     void DestroyTree(SceneObject& o);
+    void DetachPendingRoots();
     void ForgetComponent(Component& c);
     void Refresh(Component& c);
     template <class F> void RunStep(uint8_t bit, F&& call);
@@ -185,6 +186,8 @@ private:
     std::vector<Handle<Component>> startQueue_;
     std::vector<Handle<SceneObject>> destroyQueue_;
     std::vector<Handle<Component>> componentDestroyQueue_;
+    bool detaching_ = false;  // end-of-frame removals: roots are detached together afterwards
+    std::vector<Scene*> detachScenes_;
     struct Delayed {
         Handle<SceneObject> object;
         double due;

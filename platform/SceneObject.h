@@ -122,6 +122,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyQueued_ = false;
+    bool detachPending_ = false;  // destroyed, to leave its scene's roots at the end of the pass
     uint16_t contactListeners_ = 0;  // components whose type hears contact reports
     int32_t tagList_ = -1;  // place in the engine's tag index while active
     int32_t tagSlot_ = -1;

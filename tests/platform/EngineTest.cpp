@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,39 @@ TEST_F(EngineTest, TagIndexFollowsTagsActivityAndRemoval) {
     EXPECT_EQ(e.FindAllWithTag("Zombie"), kept);
     EXPECT_EQ(e.CountWithTag("Zombie"), kept.size());
     EXPECT_EQ(e.CountWithTag("Nothing"), 0u);
+}
+
+// A frame that removes most of a scene's roots: the rest keep their order, the removed are gone by
+// the frame's end, and a removal's own destruction steps may remove further roots in that frame.
+class TakesNeighbourAlong : public dw::Component {
+public:
+    dw::Handle<SceneObject> neighbour;
+    void OnDestroy() override {
+        if (SceneObject* n = neighbour.get()) engine().Destroy(n);
+    }
+};
+
+TEST_F(EngineTest, ManyRootsRemovedInOneFrameLeaveTheRestInOrder) {
+    std::vector<SceneObject*> roots;
+    for (int i = 0; i < 300; ++i) roots.push_back(e.CreateObject("R" + std::to_string(i)));
+    roots[10]->Add<TakesNeighbourAlong>()->neighbour = roots[11];
+    std::vector<dw::Handle<SceneObject>> removed;
+    std::vector<SceneObject*> kept;
+    for (size_t i = 0; i < roots.size(); ++i) {
+        if (i == 11 || i % 3 == 0) {
+            kept.push_back(roots[i]);
+            continue;
+        }
+        removed.emplace_back(roots[i]);
+        e.Destroy(roots[i]);
+    }
+    removed.emplace_back(roots[11]);
+    kept.erase(std::find(kept.begin(), kept.end(), roots[11]));
+    e.StepFrame(0.02f);
+    for (const auto& h : removed) EXPECT_FALSE(h);
+    std::vector<SceneObject*> left;
+    for (const auto& r : e.activeScene()->roots()) left.push_back(r.get());
+    EXPECT_EQ(left, kept);
 }
 
 // Turning about world up takes a shorter way than LookRotation; it must land on the same rotation

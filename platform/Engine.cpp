@@ -401,7 +401,7 @@ SceneObject* Engine::CreateObject(std::string name, SceneObject* parent) {
 
 SceneObject* Engine::Place(std::unique_ptr<SceneObject> o, SceneObject* parent) {
     SceneObject* raw = o.get();
-    ++SceneObject::placementEpoch_;
+    raw->Placed();
     if (parent) {
         raw->parent_ = parent;
         raw->SetSceneRecursive(parent->scene_);

@@ -66,7 +66,9 @@ struct PhysicsProxy {
     float friction = 0;
     float bounciness = 0;
 
-    // The scene object's placement as last read from or written to it.
+    // The scene object's placement as last read from or written to it, and the placement epoch
+    // of that reading.
+    uint64_t syncedAt = 0;
     Vec3 pos{0};
     Quat rot{1, 0, 0, 0};
     Vec3 scale{1};

@@ -248,7 +248,10 @@ void PhysicsWorld::Impl::Sync(PhysicsProxy& p, float dt, bool stepping) {
     Collider& c = *p.collider;
     SceneObject& o = c.object();
     Rigidbody* rb = p.body;
-    Vec3 scale = o.lossyScale();
+    // Most colliders stand still: their placement is read only when something above them moved.
+    const bool placed = o.PlacedSince(p.syncedAt);
+    p.syncedAt = SceneObject::PlacementEpoch();
+    Vec3 scale = placed ? o.lossyScale() : p.scale;
     if (p.trigger != c.isTrigger || p.hasBody != (rb != nullptr) ||
         (rb && p.kinematic != rb->isKinematic) || !(p.key == detail::ShapeKeyOf(c, scale))) {
         Rebuild(p);
@@ -267,9 +270,14 @@ void PhysicsWorld::Impl::Sync(PhysicsProxy& p, float dt, bool stepping) {
     }
 
     btCollisionObject& obj = *p.object;
-    Vec3 pos = o.position();
-    Quat rot = o.rotation();
-    if (rb && p.kinematic && stepping && rb->hasMove_) {
+    const bool kinematicMove = rb && p.kinematic && stepping && rb->hasMove_;
+    Vec3 pos = p.pos;
+    Quat rot = p.rot;
+    if (placed || kinematicMove) {
+        pos = o.position();
+        rot = o.rotation();
+    }
+    if (kinematicMove) {
         pos = rb->moveTarget_;
         rb->hasMove_ = false;
         p.moving = true;

@@ -73,7 +73,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPlacement) {
     }
     Scene* target = parent ? parent->scene_ : scene_;
     parent_ = parent;
-    ++placementEpoch_;
+    Placed();
     if (parent) parent->children_.push_back(std::move(self));
     else if (target) target->roots_.push_back(std::move(self));
     SetSceneRecursive(target);
@@ -124,11 +124,11 @@ Vec3 SceneObject::lossyScale() const {
 }
 void SceneObject::SetPosition(Vec3 p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-    ++placementEpoch_;
+    Placed();
 }
 void SceneObject::SetRotation(Quat q) {
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
-    ++placementEpoch_;
+    Placed();
 }
 void SceneObject::SetPositionAndRotation(Vec3 p, Quat q) {
     SetPosition(p);
@@ -173,7 +173,7 @@ void SceneObject::LookAt(Vec3 target, Vec3 up) {
 
 void SceneObject::Rotate(Vec3 localAxis, float degrees) {
     localRotation_ = glm::normalize(localRotation_ * AngleAxis(degrees, localAxis));
-    ++placementEpoch_;
+    Placed();
 }
 
 void SceneObject::Translate(Vec3 localDelta) { SetPosition(position() + rotation() * localDelta); }
@@ -194,7 +194,7 @@ Vec3 SceneObject::InverseTransformDirection(Vec3 world) const {
 SceneObject* SceneObject::AddChild(std::unique_ptr<SceneObject> child) {
     SceneObject* raw = child.get();
     raw->parent_ = this;
-    ++placementEpoch_;
+    raw->Placed();
     raw->SetSceneRecursive(scene_);
     children_.push_back(std::move(child));
     if (Engine* e = engine(); e && raw->activeSelf_ && activeInHierarchy_) e->ObjectBecameActive(*raw);

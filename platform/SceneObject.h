@@ -60,19 +60,26 @@ public:
     Vec3 localScale() const { return localScale_; }
     void SetLocalPosition(Vec3 p) {
         localPosition_ = p;
-        ++placementEpoch_;
+        Placed();
     }
     void SetLocalRotation(Quat q) {
         localRotation_ = q;
-        ++placementEpoch_;
+        Placed();
     }
     void SetLocalScale(Vec3 s) {
         localScale_ = s;
-        ++placementEpoch_;
+        Placed();
     }
     // Grows whenever any object anywhere is placed, turned, scaled or re-parented, so that a
     // facility can tell cheaply that nothing has moved since it last looked.
     static uint64_t PlacementEpoch() { return placementEpoch_; }
+    // Whether this object's world placement may have changed after the epoch `e` was read: it, or
+    // an object above it, was placed since.
+    bool PlacedSince(uint64_t e) const {
+        for (const SceneObject* o = this; o; o = o->parent_)
+            if (o->placedAt_ > e) return true;
+        return false;
+    }
     Vec3 position() const;
     Quat rotation() const;
     Vec3 lossyScale() const;
@@ -116,7 +123,10 @@ private:
     void CountListener(const Component& c, int delta);
     template <class F> void VisitSubtree(bool includeInactive, F&& f) const;
 
+    void Placed() { placedAt_ = ++placementEpoch_; }
+
     static inline uint64_t placementEpoch_ = 0;
+    uint64_t placedAt_ = 0;  // the epoch of this object's last own placement
     std::string name_;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;

@@ -72,6 +72,28 @@ TEST_F(PhysicsCrowdTest, MovedCollidersAreFoundWhereTheyAreNow) {
     EXPECT_EQ(log->names, std::vector<std::string>{"Z5"});
 }
 
+// Standing colliders are not re-read each step; one under a parent that moves, turns or grows
+// must still follow it.
+TEST_F(PhysicsCrowdTest, ChildColliderFollowsWhatItsParentDoes) {
+    dw::SceneObject* parent = e.CreateObject("Parent");
+    dw::SceneObject* child = e.CreateObject("Child", parent);
+    child->SetLocalPosition({2, 0, 0});
+    child->Add<dw::SphereCollider>()->radius = 0.5f;
+    e.StepFrame(0.02f);
+    EXPECT_EQ(world().OverlapSphere({2, 0, 0}, 0.1f).size(), 1u);
+
+    parent->SetPosition({0, 0, 10});
+    e.StepFrame(0.02f);
+    EXPECT_TRUE(world().OverlapSphere({2, 0, 0}, 0.1f).empty());
+    EXPECT_EQ(world().OverlapSphere({2, 0, 10}, 0.1f).size(), 1u);
+
+    parent->SetRotation(dw::Euler({0, 90, 0}));  // +x turns to -z
+    parent->SetLocalScale(Vec3(3));
+    e.StepFrame(0.02f);
+    EXPECT_EQ(world().OverlapSphere({0, 0, 4}, 0.1f).size(), 1u);
+    EXPECT_EQ(world().OverlapSphere({0, 0, 5.4f}, 0.1f).size(), 1u) << "radius 1.5 once scaled";
+}
+
 // A body turned trigger in a packed crowd on the ground: no component of it, of the ground or of
 // its neighbours hears reports, so it makes no pair at all; a bullet that hears them still meets
 // it, and a listener added to the body gets its reports from the next step on.

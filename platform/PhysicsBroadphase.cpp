@@ -166,12 +166,15 @@ void TwoTreeBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
         void Process(const btDbvtNode* leaf) override {
             auto* other = static_cast<Proxy*>(leaf->data);
             // Active pairs are found from both ends: keep the one from the lower id.
-            if (other->tree == 0 && other->m_uniqueId <= self->m_uniqueId) return;
+            if (other->tree == kActiveTree && other->searches && other->m_uniqueId <= self->m_uniqueId)
+                return;
             if (Overlap(self, other)) pairs->addOverlappingPair(self, other);  // no-op if present
         }
     } collect;
     collect.pairs = &pairs_;
+    for (Proxy* p : active_) p->searches = !searchTest_ || searchTest_(searchContext_, p);
     for (Proxy* p : active_) {
+        if (!p->searches) continue;
         collect.self = p;
         btDbvtVolume v = btDbvtVolume::FromMM(p->m_aabbMin, p->m_aabbMax);
         for (btDbvt& t : trees_)

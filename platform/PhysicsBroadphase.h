@@ -33,6 +33,14 @@ public:
     explicit TwoTreeBroadphase(int passiveGroup);
     ~TwoTreeBroadphase() override;
 
+    // Whether an active proxy searches for its pairs itself. One that does not (a trigger whose
+    // pairs all need the other side to want them) is still found by the searches of the others.
+    using SearchTest = bool (*)(const void* context, const btBroadphaseProxy*);
+    void SetSearchTest(SearchTest test, const void* context) {
+        searchTest_ = test;
+        searchContext_ = context;
+    }
+
     btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax,
                                    int shapeType, void* userPtr, int group, int mask,
                                    btDispatcher* dispatcher) override;
@@ -59,6 +67,7 @@ private:
         btDbvtNode* leaf = nullptr;  // in trees_[tree] unless in the grid
         int tree = kActiveTree;
         int activeIndex = -1;  // in active_
+        bool searches = true;  // this step
         int cellX = 0, cellZ = 0;
         int slot = -1;  // in its grid bucket
     };
@@ -73,6 +82,8 @@ private:
     template <class F> void VisitGrid(const btVector3& mn, const btVector3& mx, F&& f) const;
 
     int passiveGroup_;
+    SearchTest searchTest_ = nullptr;
+    const void* searchContext_ = nullptr;
     int nextId_ = 1;
     btDbvt trees_[2];
     std::vector<Proxy*> active_;

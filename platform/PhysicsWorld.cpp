@@ -50,6 +50,14 @@ const PhysicsProxy* ProxyOf(const btBroadphaseProxy* p) {
         static_cast<const btCollisionObject*>(p->m_clientObject)->getUserPointer());
 }
 
+// A trigger that nobody on its object hears only pairs with colliders whose objects do. While no
+// passive collider's object hears reports, those are all active ones, whose searches find it.
+bool SearchesItself(const void* context, const btBroadphaseProxy* p) {
+    const PhysicsProxy* proxy = ProxyOf(p);
+    return !proxy || !proxy->trigger || proxy->collider->object().HasContactListeners() ||
+           static_cast<const PhysicsWorld::Impl*>(context)->passiveListeners > 0;
+}
+
 }  // namespace
 
 bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
@@ -75,6 +83,7 @@ PhysicsWorld::Impl::Impl() {
     world.setForceUpdateAllAabbs(false);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&pairFilter);
     dispatcher.setNearCallback(&NearCallback);
+    broadphase.SetSearchTest(&SearchesItself, this);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -310,10 +319,12 @@ void PhysicsWorld::Impl::SyncAll(float dt, bool stepping) {
     syncedEpoch = SceneObject::PlacementEpoch();
     syncDirty = false;
     bodies.clear();
+    passiveListeners = 0;
     for (size_t i = 0; i < proxies.size(); ++i) {
         PhysicsProxy& p = *proxies[i];
         Sync(p, dt, stepping);
         if (p.hasBody) bodies.push_back(&p);
+        if (!p.trigger && !p.dynamic() && p.collider->object().HasContactListeners()) ++passiveListeners;
     }
 }
 

@@ -83,7 +83,8 @@ private:
     bool startQueued_ = false;
     bool destroyQueued_ = false;
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
-    int32_t liveIndex_ = -1;     // index in the engine's list of created components
+    bool live_ = false;          // created and not yet forgotten by the engine
+    int32_t stepIndex_[3] = {-1, -1, -1};  // in the engine's physics, frame, after-frame lists
     const TypeInfo* type_ = nullptr;
     std::vector<RoutineRunner::Entry*> routines_;
 };

@@ -82,17 +82,20 @@ void Engine::StepFrame(float realDelta) {
 }
 
 template <class F> void Engine::RunStep(uint8_t bit, F&& call) {
+    const int list = bit == kStepPhysics ? 0 : bit == kStepFrame ? 1 : 2;
     // The list can grow during the step (clones); slots are read afresh each time.
-    for (size_t i = 0; i < live_.size(); ++i) {
-        const LiveSlot& s = live_[i];
-        if (s.runnable && (s.steps & bit)) call(*s.c);
+    const std::vector<LiveSlot>& slots = stepLists_[list].slots;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const LiveSlot& s = slots[i];
+        if (s.runnable) call(*s.c);
     }
 }
 
 void Engine::Refresh(Component& c) {
-    if (c.liveIndex_ < 0) return;
-    live_[static_cast<size_t>(c.liveIndex_)].runnable =
-        c.started_ && c.enabled_ && !c.destroyQueued_ && c.object_->activeInHierarchy_;
+    if (!c.live_) return;
+    const bool runnable = c.started_ && c.enabled_ && !c.destroyQueued_ && c.object_->activeInHierarchy_;
+    for (int i = 0; i < kStepLists; ++i)
+        if (c.stepIndex_[i] >= 0) stepLists_[i].slots[static_cast<size_t>(c.stepIndex_[i])].runnable = runnable;
 }
 
 void Engine::RunPhysicsStep() {
@@ -159,15 +162,17 @@ void Engine::EndOfFrame() {
         detaching_ = false;
         DetachPendingRoots();
     }
-    if (holes_ > 256 && holes_ * 4 > live_.size()) {
+    for (int k = 0; k < kStepLists; ++k) {
+        StepList& list = stepLists_[k];
+        if (list.holes <= 256 || list.holes * 4 <= list.slots.size()) continue;
         size_t j = 0;
-        for (size_t i = 0; i < live_.size(); ++i)
-            if (Component* c = live_[i].c) {
-                c->liveIndex_ = static_cast<int32_t>(j);
-                live_[j++] = live_[i];
+        for (size_t i = 0; i < list.slots.size(); ++i)
+            if (Component* c = list.slots[i].c) {
+                c->stepIndex_[k] = static_cast<int32_t>(j);
+                list.slots[j++] = list.slots[i];
             }
-        live_.resize(j);
-        holes_ = 0;
+        list.slots.resize(j);
+        list.holes = 0;
     }
 }
 
@@ -177,8 +182,14 @@ void Engine::CreateAndEnable(Component& c) {
     if (c.destroyQueued_) return;
     if (!c.created_) {
         c.created_ = true;
-        c.liveIndex_ = static_cast<int32_t>(live_.size());
-        live_.push_back({&c, c.type_ ? c.type_->steps : uint8_t(kStepAll), false});
+        c.live_ = true;
+        ++liveCount_;
+        const uint8_t steps = c.type_ ? c.type_->steps : uint8_t(kStepAll);
+        for (int i = 0; i < kStepLists; ++i)
+            if (steps & (1 << i)) {
+                c.stepIndex_[i] = static_cast<int32_t>(stepLists_[i].slots.size());
+                stepLists_[i].slots.push_back({&c, false});
+            }
         c.OnCreate();
     }
     if (c.destroyQueued_ || !c.object_->activeInHierarchy_) return;
@@ -266,11 +277,15 @@ void Engine::ComponentEnabledChanged(Component& c) {
 
 void Engine::ForgetComponent(Component& c) {
     routines_.StopAll(c);
-    if (c.liveIndex_ >= 0) {
-        live_[static_cast<size_t>(c.liveIndex_)] = {};
-        c.liveIndex_ = -1;
-        ++holes_;
-    }
+    if (!c.live_) return;
+    c.live_ = false;
+    --liveCount_;
+    for (int i = 0; i < kStepLists; ++i)
+        if (c.stepIndex_[i] >= 0) {
+            stepLists_[i].slots[static_cast<size_t>(c.stepIndex_[i])] = {};
+            c.stepIndex_[i] = -1;
+            ++stepLists_[i].holes;
+        }
 }
 
 void Engine::Destroy(Component* c) {
@@ -294,7 +309,7 @@ void Engine::Destroy(SceneObject* o, float delay) {
 void Engine::DestroyTree(SceneObject& o) {
     for (auto& ch : o.children_) DestroyTree(*ch);
     for (auto& c : o.components_)
-        if (c->created_ && c->liveIndex_ >= 0) c->OnDestroy();
+        if (c->created_ && c->live_) c->OnDestroy();
 }
 
 void Engine::DestroyNow(SceneObject* o) {

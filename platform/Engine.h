@@ -137,7 +137,7 @@ public:
     // Keep the tag index in step with an object's activity and tag.
     void IndexTag(SceneObject& o);
     void UnindexTag(SceneObject& o);
-    size_t liveComponentCount() const { return live_.size() - holes_; }
+    size_t liveComponentCount() const { return liveCount_; }
 
 private:
     static size_t NextSystemKey();
@@ -174,15 +174,21 @@ private:
     Scene* active_ = nullptr;
     Scene* persistent_ = nullptr;
 
-    // Created components; holes are null until compacted. `runnable` caches started, enabled,
-    // active and not removed, so that a step visits only the components it calls.
+    // For each of the physics, frame and after-frame steps, the created components whose type has
+    // that step, in creation order; holes are null until compacted. `runnable` caches started,
+    // enabled, active and not removed, so that a step visits only the components it calls, and no
+    // step visits the components of the others.
     struct LiveSlot {
         Component* c = nullptr;
-        uint8_t steps = 0;
         bool runnable = false;
     };
-    std::vector<LiveSlot> live_;
-    size_t holes_ = 0;
+    struct StepList {
+        std::vector<LiveSlot> slots;
+        size_t holes = 0;
+    };
+    static constexpr int kStepLists = 3;  // list i holds the step of bit 1 << i
+    StepList stepLists_[kStepLists];
+    size_t liveCount_ = 0;
     std::vector<Handle<Component>> startQueue_;
     std::vector<Handle<SceneObject>> destroyQueue_;
     std::vector<Handle<Component>> componentDestroyQueue_;

@@ -94,6 +94,43 @@ TEST_F(PhysicsCrowdTest, ChildColliderFollowsWhatItsParentDoes) {
     EXPECT_EQ(world().OverlapSphere({0, 0, 5.4f}, 0.1f).size(), 1u) << "radius 1.5 once scaled";
 }
 
+// Capsule against capsule is tested on their axes: upright capsules of radius 0.4 with axes 1.0
+// long, one a trigger at (0, 1, 0), the other placed and turned as each row says.
+TEST_F(PhysicsCrowdTest, CapsuleTriggersOverlapExactly) {
+    struct Case {
+        const char* what;
+        Vec3 at;
+        float rollDegrees;  // about z: 90 lays it along x
+        bool overlaps;
+    };
+    const Case cases[] = {
+        {"side by side, 5 cm in", {0.75f, 1, 0}, 0, true},
+        {"side by side, 5 cm apart", {0.85f, 1, 0}, 0, false},
+        {"tip on tip, 5 cm in", {0, 2.75f, 0}, 0, true},
+        {"tip on tip, 5 cm apart", {0, 2.85f, 0}, 0, false},
+        {"lying across the top, 5 cm in", {0, 2.25f, 0}, 90, true},
+        {"lying across the top, 5 cm apart", {0, 2.35f, 0}, 90, false},
+        {"tilted beside it, reaching in", {0.9f, 1.2f, 0}, 45, true},
+    };
+    for (const Case& c : cases) {
+        dw::Engine engine;
+        auto capsule = [&](const char* name, Vec3 at) {
+            dw::SceneObject* o = engine.CreateObject(name);
+            o->SetPosition(at);
+            auto* col = o->Add<dw::CapsuleCollider>();
+            col->radius = 0.4f;
+            col->height = 1.8f;
+            return o;
+        };
+        dw::SceneObject* trigger = capsule("Trigger", {0, 1, 0});
+        trigger->Get<dw::Collider>()->isTrigger = true;
+        auto* log = trigger->Add<EnterLog>();
+        capsule("Other", c.at)->SetRotation(dw::Euler({0, 0, c.rollDegrees}));
+        engine.StepFrame(0.02f);
+        EXPECT_EQ(!log->names.empty(), c.overlaps) << c.what;
+    }
+}
+
 // A body turned trigger in a packed crowd on the ground: no component of it, of the ground or of
 // its neighbours hears reports, so it makes no pair at all; a bullet that hears them still meets
 // it, and a listener added to the body gets its reports from the next step on.

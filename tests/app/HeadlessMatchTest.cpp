@@ -237,6 +237,26 @@ TEST(CommandLineTest, CorruptPreferenceFileIsSetAsideAndSaid) {
     EXPECT_EQ(kept, "{\"values\": {") << "the player's old file is kept as it was";
 }
 
+// The arena benchmark spawns its horde through the arena's own spawner and ends with one line of
+// JSON that says how many stand on the navmesh.
+TEST(CommandLineTest, BenchArenaEndsWithItsFiguresAsJson) {
+    const fs::path out = fs::path(::testing::TempDir()) / "deadwave-bench-arena.txt";
+    const std::string cmd = std::string("\"") + DEADWAVE_EXE + "\" --bench-arena \"Gas Station\" 30 --frames 20 > \"" +
+                            out.string() + "\"";
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    ASSERT_EQ(WEXITSTATUS(raw), 0);
+    std::ifstream in(out);
+    std::string line, last;
+    while (std::getline(in, line)) last = line;
+    const Json j = Json::parse(last);
+    EXPECT_EQ(j["map"], "Gas Station");
+    EXPECT_EQ(j["zombies"], 30);
+    EXPECT_EQ(j["frames"], 20);
+    EXPECT_EQ(j["on_navmesh"], 30);
+    for (const char* key : {"median_ms", "p99_ms", "worst_ms", "peak_rss_mb"}) EXPECT_GT(j[key].get<double>(), 0) << key;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLine,
     ::testing::Values(
@@ -246,6 +266,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"ContentMissing", "--headless --autoplay --content /no/such/content", 2, "content folder not found"},
         CommandCase{"InvulnerableWithoutLimit", "--headless --invulnerable", 2, "--invulnerable needs --time-limit"},
         CommandCase{"UnknownFlag", "--no-such-flag", 2, "--no-such-flag"},
+        CommandCase{"BenchArenaUnknownMap", "--bench-arena Nowhere 10", 2, "unknown map \"Nowhere\""},
+        CommandCase{"BenchArenaNoCount", "--bench-arena Camp ten", 2, "number of zombies of at least 1, not \"ten\""},
+        CommandCase{"BenchArenaNoFrames", "--bench-arena Camp 10 --frames 0", 2, "--frames must be at least 1"},
         CommandCase{"BrokenContent", "--check-content --content \"" DEADWAVE_SOURCE_DIR "/tests/menus/broken-menu\"", 1, "scenes/Broken.json: Broken: unknown component type \"NoSuchComponent\""}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
 

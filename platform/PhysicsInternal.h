@@ -125,6 +125,7 @@ struct PhysicsWorld::Impl {
     void SyncAll(float dt, bool stepping);
     void WriteBack(detail::PhysicsProxy& p);
     btTransform ShapeTransform(const detail::PhysicsProxy& p) const;
+    void UpdateBox(btCollisionObject& obj);
     void ForgetPairsOf(uint64_t order);
 
     // Reports.

@@ -177,8 +177,29 @@ void PhysicsWorld::Impl::DestroyObject(PhysicsProxy& p) {
 }
 
 btTransform PhysicsWorld::Impl::ShapeTransform(const PhysicsProxy& p) const {
-    Vec3 origin = p.pos + p.rot * (p.scale * p.key.center);
+    const Vec3 origin = p.key.center == Vec3(0) ? p.pos : p.pos + p.rot * (p.scale * p.key.center);
     return btTransform(Bt(p.rot), Bt(origin));
+}
+
+// The box a moved collider takes in the broad phase. A capsule's is worked out here from its axis
+// (a crowd moves thousands each step); every other shape asks Bullet. Both are widened by Bullet's
+// contact threshold, as Bullet widens its own.
+void PhysicsWorld::Impl::UpdateBox(btCollisionObject& obj) {
+    const btCollisionShape* shape = obj.getCollisionShape();
+    if (shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE || !obj.getBroadphaseHandle()) {
+        world.updateSingleAabb(&obj);
+        return;
+    }
+    const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+    const btTransform& t = obj.getWorldTransform();
+    const btVector3 half = t.getBasis().getColumn(capsule->getUpAxis()) * capsule->getHalfHeight();
+    const btScalar r = capsule->getRadius() + gContactBreakingThreshold;
+    btVector3 lo = t.getOrigin() - half, hi = t.getOrigin() + half;
+    const btVector3 a = lo;
+    lo.setMin(hi);
+    hi.setMax(a);
+    broadphase.setAabb(obj.getBroadphaseHandle(), lo - btVector3(r, r, r), hi + btVector3(r, r, r),
+                       &dispatcher);
 }
 
 void PhysicsWorld::Impl::Rebuild(PhysicsProxy& p) {
@@ -296,7 +317,7 @@ void PhysicsWorld::Impl::Sync(PhysicsProxy& p, float dt, bool stepping) {
         p.rot = rot;
         obj.setWorldTransform(ShapeTransform(p));
         if (p.dynamic()) obj.setInterpolationWorldTransform(obj.getWorldTransform());
-        world.updateSingleAabb(&obj);
+        UpdateBox(obj);
     }
     if (!stepping || !p.dynamic()) return;
 

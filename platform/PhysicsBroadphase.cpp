@@ -50,6 +50,8 @@ void TwoTreeBroadphase::GridRemove(Proxy* p) {
     bucket.pop_back();
     p->slot = -1;
     --gridCount_;
+    // A crowd sweeping over the ground leaves every cell it crossed as big as the crowd was.
+    if (bucket.capacity() > 32 && bucket.size() * 4 < bucket.capacity()) bucket.shrink_to_fit();
 }
 
 template <class F>

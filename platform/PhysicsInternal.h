@@ -149,6 +149,7 @@ struct PhysicsWorld::Impl {
     std::vector<detail::TouchPair> touching;  // after the last step, sorted
     std::vector<detail::TouchPair> previous;
     std::vector<detail::TouchPair> enters;      // scratch for one step
+    std::vector<detail::TouchPair> current;     // scratch for one step
     std::vector<detail::PhysicsProxy*> bodies;  // proxies with a body, gathered by SyncAll
     size_t passiveListeners = 0;  // solid colliders with no dynamic body whose objects hear reports
     std::vector<Handle<Component>> receivers;   // scratch for one report

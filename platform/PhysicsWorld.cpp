@@ -429,7 +429,7 @@ void PhysicsWorld::Impl::Report() {
                         std::back_inserter(enters));
     previous = touching;
     // Callbacks may add or remove colliders (which edits `previous` and `touching`): walk copies.
-    std::vector<TouchPair> current = touching;
+    current = touching;
     for (const TouchPair& t : enters)
         if (t.trigger) Deliver(t, kTriggerEnter);
     for (const TouchPair& t : current)

@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
     // Numbers arrive as text and are checked by checkoptions:: (the parser would take "nan",
     // "inf", "" and "-1" for a seed).
     std::string seed, timeLimit, frameDelta;
+    std::vector<std::string> benchArena;
+    int benchFrames = 0;
     app.add_flag("--headless", o.headless, "Run the frame loop with no window or sound, as fast as it can");
     app.add_option("--map", o.map, "Arena to play: \"Parking Lot\", \"Camp\" or \"Gas Station\"");
     app.add_flag("--autoplay", o.autoplay, "Let the bot play");
@@ -42,6 +44,8 @@ int main(int argc, char** argv) {
     app.add_flag("--summary", o.summary, "Print a short human summary at the end of a headless match");
     app.add_flag("--check-content", checkContent, "Load every scene and template and print each error");
     app.add_option("--bench-crowd", benchCrowd, "Run the crowd workload with N zombies and print the figures");
+    app.add_option("--bench-arena", benchArena, "MAP N: time frames of a real arena with N zombies")->expected(2);
+    app.add_option("--frames", benchFrames, "Frames that --bench-arena times (default 600)");
 
     try {
         app.parse(argc, argv);
@@ -66,6 +70,7 @@ int main(int argc, char** argv) {
         if (auto bad = checkoptions::BenchCrowd(benchCrowd)) return BadArgument(*bad);
         return RunBenchCrowd(benchCrowd);
     }
+    if (app.count("--bench-arena")) return RunBenchArena(benchArena, benchFrames, app.count("--frames") > 0);
     bool known = false;
     for (const auto& m : MapNames::MAPNAMES) known |= m == o.map;
     if (!known) return BadArgument("unknown map \"" + o.map + "\" (maps: \"Parking Lot\", \"Camp\", \"Gas Station\")");

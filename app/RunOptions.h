@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // What the command line asked for, after checking.
 struct RunOptions {
@@ -22,4 +23,6 @@ struct RunOptions {
 int RunCheckContent(const std::string& contentDir);
 int RunHeadless(const RunOptions& options);
 int RunBenchCrowd(int zombies);
+// `args` is MAP N; `frames` counts only when `framesGiven`.
+int RunBenchArena(const std::vector<std::string>& args, int frames, bool framesGiven);
 int RunWindow(const RunOptions& options);

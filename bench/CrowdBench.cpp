@@ -9,7 +9,7 @@
 #include "platform/ObjectTemplate.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"
-#include "zombies/CrowdWorkload.h"
+#include "bench/workloads/CrowdWorkload.h"
 #include "zombies/EnemyAttack.h"
 #include "zombies/EnemyHealth.h"
 #include "zombies/EnemyMovement.h"
@@ -17,14 +17,18 @@
 namespace {
 
 // The crowd workload, once per size, with its own step count. The figures that count are the
-// counters: median and mean milliseconds per step and nanoseconds per zombie per step.
+// counters: median, mean and p99 milliseconds per step and nanoseconds per zombie per step (from
+// the median).
 void BM_CrowdWorkload(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     CrowdResult r{};
     for (auto _ : state) r = RunCrowdWorkload(n, CrowdWorkloadSteps(n));
     state.counters["median_ms"] = r.medianMs;
     state.counters["mean_ms"] = r.meanMs;
+    state.counters["p99_ms"] = r.p99Ms;
     state.counters["ns_per_zombie_step"] = r.nsPerZombieStep;
+    state.counters["bytes_per_zombie"] = r.bytesPerZombie;
+    state.counters["on_navmesh"] = r.onNavmesh;
 }
 BENCHMARK(BM_CrowdWorkload)
     ->Arg(110)

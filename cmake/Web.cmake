@@ -37,12 +37,15 @@ file(GLOB GAME_SOURCES CONFIGURE_DEPENDS
 file(GLOB APP_SOURCES CONFIGURE_DEPENDS app/*.cpp)
 # ShotsMain is the desktop program that takes pictures of matches.
 list(FILTER APP_SOURCES EXCLUDE REGEX "/app/(Main|ShotsMain|WindowDisabled|[A-Za-z]*Desktop)\\.cpp$")
+# The --bench-* modes' workloads.
+file(GLOB WORKLOAD_SOURCES CONFIGURE_DEPENDS bench/workloads/*.cpp)
 set(IMGUI_SOURCES ${IMGUI_SRC}/imgui.cpp ${IMGUI_SRC}/imgui_draw.cpp ${IMGUI_SRC}/imgui_tables.cpp
   ${IMGUI_SRC}/imgui_widgets.cpp ${IMGUI_SRC}/backends/imgui_impl_sdl.cpp
   ${IMGUI_SRC}/backends/imgui_impl_opengl3.cpp)
 
 # Everything but main(), shared by the game and the tests.
-add_library(deadwave_web OBJECT ${PLATFORM_SOURCES} ${GAME_SOURCES} ${APP_SOURCES} ${IMGUI_SOURCES})
+add_library(deadwave_web OBJECT ${PLATFORM_SOURCES} ${GAME_SOURCES} ${APP_SOURCES} ${WORKLOAD_SOURCES}
+  ${IMGUI_SOURCES})
 target_compile_options(deadwave_web PUBLIC ${WEB_COMPILE_OPTIONS})
 target_compile_definitions(deadwave_web PUBLIC ${WEB_DEFINITIONS})
 target_include_directories(deadwave_web PUBLIC ${CMAKE_SOURCE_DIR})

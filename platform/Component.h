@@ -77,13 +77,15 @@ private:
     friend class RoutineRunner;
 
     SceneObject* object_ = nullptr;
-    bool enabled_ = true;
-    bool created_ = false;
-    bool started_ = false;
-    bool startQueued_ = false;
-    bool destroyQueued_ = false;
-    bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
-    int32_t liveIndex_ = -1;     // index in the engine's list of created components
+    // One byte for the flags: a horde carries several components per zombie.
+    bool enabled_ : 1 = true;
+    bool created_ : 1 = false;
+    bool started_ : 1 = false;
+    bool startQueued_ : 1 = false;
+    bool destroyQueued_ : 1 = false;
+    bool enableCalled_ : 1 = false;  // OnEnable ran and OnDisable has not yet
+    bool live_ : 1 = false;          // created and not yet forgotten by the engine
+    int32_t stepIndex_[3] = {-1, -1, -1};  // in the engine's physics, frame, after-frame lists
     const TypeInfo* type_ = nullptr;
     std::vector<RoutineRunner::Entry*> routines_;
 };

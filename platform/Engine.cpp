@@ -82,17 +82,20 @@ void Engine::StepFrame(float realDelta) {
 }
 
 template <class F> void Engine::RunStep(uint8_t bit, F&& call) {
+    const int list = bit == kStepPhysics ? 0 : bit == kStepFrame ? 1 : 2;
     // The list can grow during the step (clones); slots are read afresh each time.
-    for (size_t i = 0; i < live_.size(); ++i) {
-        const LiveSlot& s = live_[i];
-        if (s.runnable && (s.steps & bit)) call(*s.c);
+    const std::vector<LiveSlot>& slots = stepLists_[list].slots;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const LiveSlot& s = slots[i];
+        if (s.runnable) call(*s.c);
     }
 }
 
 void Engine::Refresh(Component& c) {
-    if (c.liveIndex_ < 0) return;
-    live_[static_cast<size_t>(c.liveIndex_)].runnable =
-        c.started_ && c.enabled_ && !c.destroyQueued_ && c.object_->activeInHierarchy_;
+    if (!c.live_) return;
+    const bool runnable = c.started_ && c.enabled_ && !c.destroyQueued_ && c.object_->activeInHierarchy_;
+    for (int i = 0; i < kStepLists; ++i)
+        if (c.stepIndex_[i] >= 0) stepLists_[i].slots[static_cast<size_t>(c.stepIndex_[i])].runnable = runnable;
 }
 
 void Engine::RunPhysicsStep() {
@@ -144,22 +147,32 @@ void Engine::EndOfFrame() {
             ForgetComponent(*c);
             auto& list = c->object_->components_;
             auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
-            if (it != list.end()) list.erase(it);
+            if (it != list.end()) {
+                c->object_->CountListener(*c, -1);
+                list.erase(it);
+            }
         }
         auto objs = std::move(destroyQueue_);
         destroyQueue_.clear();
+        // Roots leave their scenes' lists in one pass at the end: a horde's worth of removals
+        // would otherwise search and shift the list once each.
+        detaching_ = true;
         for (auto& h : objs)
             if (SceneObject* o = h.get()) DestroyNow(o);
+        detaching_ = false;
+        DetachPendingRoots();
     }
-    if (holes_ > 256 && holes_ * 4 > live_.size()) {
+    for (int k = 0; k < kStepLists; ++k) {
+        StepList& list = stepLists_[k];
+        if (list.holes <= 256 || list.holes * 4 <= list.slots.size()) continue;
         size_t j = 0;
-        for (size_t i = 0; i < live_.size(); ++i)
-            if (Component* c = live_[i].c) {
-                c->liveIndex_ = static_cast<int32_t>(j);
-                live_[j++] = live_[i];
+        for (size_t i = 0; i < list.slots.size(); ++i)
+            if (Component* c = list.slots[i].c) {
+                c->stepIndex_[k] = static_cast<int32_t>(j);
+                list.slots[j++] = list.slots[i];
             }
-        live_.resize(j);
-        holes_ = 0;
+        list.slots.resize(j);
+        list.holes = 0;
     }
 }
 
@@ -169,8 +182,14 @@ void Engine::CreateAndEnable(Component& c) {
     if (c.destroyQueued_) return;
     if (!c.created_) {
         c.created_ = true;
-        c.liveIndex_ = static_cast<int32_t>(live_.size());
-        live_.push_back({&c, c.type_ ? c.type_->steps : uint8_t(kStepAll), false});
+        c.live_ = true;
+        ++liveCount_;
+        const uint8_t steps = c.type_ ? c.type_->steps : uint8_t(kStepAll);
+        for (int i = 0; i < kStepLists; ++i)
+            if (steps & (1 << i)) {
+                c.stepIndex_[i] = static_cast<int32_t>(stepLists_[i].slots.size());
+                stepLists_[i].slots.push_back({&c, false});
+            }
         c.OnCreate();
     }
     if (c.destroyQueued_ || !c.object_->activeInHierarchy_) return;
@@ -188,6 +207,7 @@ void Engine::CreateAndEnable(Component& c) {
 void Engine::ObjectBecameActive(SceneObject& o) {
     if (!o.activeSelf_ || o.activeInHierarchy_) return;
     o.activeInHierarchy_ = true;
+    IndexTag(o);
     // Steps may add components or children, or deactivate the object again.
     for (size_t i = 0; i < o.components_.size() && o.activeInHierarchy_; ++i)
         CreateAndEnable(*o.components_[i]);
@@ -197,7 +217,10 @@ void Engine::ObjectBecameActive(SceneObject& o) {
 
 void Engine::MarkActive(SceneObject& o) {
     if (!o.activeSelf_) return;
-    o.activeInHierarchy_ = true;
+    if (!o.activeInHierarchy_) {
+        o.activeInHierarchy_ = true;
+        IndexTag(o);
+    }
     for (auto& c : o.children_) MarkActive(*c);
 }
 
@@ -222,6 +245,7 @@ void Engine::ObjectsEnterTogether(const std::vector<SceneObject*>& roots) {
 void Engine::ObjectBecameInactive(SceneObject& o) {
     if (!o.activeInHierarchy_) return;
     o.activeInHierarchy_ = false;
+    UnindexTag(o);
     for (size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
         Refresh(c);
@@ -253,11 +277,15 @@ void Engine::ComponentEnabledChanged(Component& c) {
 
 void Engine::ForgetComponent(Component& c) {
     routines_.StopAll(c);
-    if (c.liveIndex_ >= 0) {
-        live_[static_cast<size_t>(c.liveIndex_)] = {};
-        c.liveIndex_ = -1;
-        ++holes_;
-    }
+    if (!c.live_) return;
+    c.live_ = false;
+    --liveCount_;
+    for (int i = 0; i < kStepLists; ++i)
+        if (c.stepIndex_[i] >= 0) {
+            stepLists_[i].slots[static_cast<size_t>(c.stepIndex_[i])] = {};
+            c.stepIndex_[i] = -1;
+            ++stepLists_[i].holes;
+        }
 }
 
 void Engine::Destroy(Component* c) {
@@ -281,7 +309,7 @@ void Engine::Destroy(SceneObject* o, float delay) {
 void Engine::DestroyTree(SceneObject& o) {
     for (auto& ch : o.children_) DestroyTree(*ch);
     for (auto& c : o.components_)
-        if (c->created_ && c->liveIndex_ >= 0) c->OnDestroy();
+        if (c->created_ && c->live_) c->OnDestroy();
 }
 
 void Engine::DestroyNow(SceneObject* o) {
@@ -300,9 +328,26 @@ void Engine::DestroyNow(SceneObject* o) {
         auto& sib = o->parent_->children_;
         auto it = std::find_if(sib.begin(), sib.end(), [&](auto& c) { return c.get() == o; });
         if (it != sib.end()) sib.erase(it);  // frees the subtree
+    } else if (o->scene_ && detaching_) {
+        o->detachPending_ = true;
+        if (std::find(detachScenes_.begin(), detachScenes_.end(), o->scene_) == detachScenes_.end())
+            detachScenes_.push_back(o->scene_);
     } else if (o->scene_) {
         o->scene_->Detach(o).reset();
     }
+}
+
+void Engine::DetachPendingRoots() {
+    std::vector<std::unique_ptr<SceneObject>> gone;
+    for (Scene* s : detachScenes_) {
+        auto& roots = s->roots_;
+        auto keep = std::stable_partition(roots.begin(), roots.end(),
+                                          [](const auto& r) { return !r->detachPending_; });
+        gone.insert(gone.end(), std::make_move_iterator(keep), std::make_move_iterator(roots.end()));
+        roots.erase(keep, roots.end());
+    }
+    detachScenes_.clear();
+    gone.clear();  // frees the subtrees
 }
 
 // ---------------------------------------------------------------- scenes
@@ -320,6 +365,11 @@ void Engine::NotifySceneLoaded(Scene& s) {
 }
 
 void Engine::UnloadScene(Scene& s) {
+    // Not deferred, even from inside the end-of-frame removals: the scene goes now.
+    const bool wasDetaching = detaching_;
+    detaching_ = false;
+    std::erase(detachScenes_, &s);
+    for (auto& r : s.roots_) r->detachPending_ = false;
     for (auto& sys : systems_)
         if (sys) sys->OnSceneUnloading(s);
     while (!s.roots_.empty()) {
@@ -336,6 +386,7 @@ void Engine::UnloadScene(Scene& s) {
         for (auto& sc : scenes_)
             if (sc.get() != persistent_) active_ = sc.get();
     }
+    detaching_ = wasDetaching;
 }
 
 Scene& Engine::persistentScene() {
@@ -365,7 +416,7 @@ SceneObject* Engine::CreateObject(std::string name, SceneObject* parent) {
 
 SceneObject* Engine::Place(std::unique_ptr<SceneObject> o, SceneObject* parent) {
     SceneObject* raw = o.get();
-    ++SceneObject::placementEpoch_;
+    raw->Placed();
     if (parent) {
         raw->parent_ = parent;
         raw->SetSceneRecursive(parent->scene_);
@@ -414,6 +465,7 @@ std::unique_ptr<SceneObject> Engine::CopyTree(const SceneObject& source) const {
                     continue;
                 }
                 copy->object_ = o.get();
+                o->CountListener(*copy, 1);
                 m.map[c.get()] = copy.get();
                 copies.push_back(copy.get());
                 o->components_.push_back(std::move(copy));
@@ -473,6 +525,46 @@ SceneObject* Engine::Clone(const ObjectTemplate& t, SceneObject* parent, bool ke
 
 // ---------------------------------------------------------------- queries
 
+void Engine::IndexTag(SceneObject& o) {
+    if (o.tagSlot_ >= 0) return;
+    auto it = std::find_if(tags_.begin(), tags_.end(), [&](const TagList& l) { return l.tag == o.tag_; });
+    if (it == tags_.end()) {
+        tags_.push_back({o.tag_, {}, 0});
+        it = tags_.end() - 1;
+    }
+    o.tagList_ = static_cast<int32_t>(it - tags_.begin());
+    o.tagSlot_ = static_cast<int32_t>(it->objects.size());
+    it->objects.push_back(&o);
+    ++it->live;
+}
+
+void Engine::UnindexTag(SceneObject& o) {
+    if (o.tagSlot_ < 0) return;
+    TagList& list = tags_[static_cast<size_t>(o.tagList_)];
+    list.objects[static_cast<size_t>(o.tagSlot_)] = nullptr;
+    --list.live;
+    o.tagList_ = o.tagSlot_ = -1;
+    // Each compaction follows at least as many removals as objects it keeps.
+    const size_t holes = list.objects.size() - list.live;
+    if (holes > 32 && holes > list.live) Compact(list);
+}
+
+void Engine::Compact(TagList& list) {
+    size_t j = 0;
+    for (SceneObject* o : list.objects)
+        if (o) {
+            o->tagSlot_ = static_cast<int32_t>(j);
+            list.objects[j++] = o;
+        }
+    list.objects.resize(j);
+}
+
+const Engine::TagList* Engine::FindTagList(std::string_view tag) const {
+    for (const TagList& l : tags_)
+        if (l.tag == tag) return &l;
+    return nullptr;
+}
+
 namespace {
 template <class F> void VisitActive(const std::vector<std::unique_ptr<Scene>>& scenes, F&& f) {
     std::function<bool(SceneObject&)> walk = [&](SceneObject& o) {
@@ -504,20 +596,17 @@ SceneObject* Engine::Find(std::string_view name) const {
 
 std::vector<SceneObject*> Engine::FindAllWithTag(std::string_view tag) const {
     std::vector<SceneObject*> out;
-    VisitActive(scenes_, [&](SceneObject& o) {
-        if (o.tag() == tag) out.push_back(&o);
-        return true;
-    });
+    if (const TagList* list = FindTagList(tag)) {
+        out.reserve(list->live);
+        for (SceneObject* o : list->objects)
+            if (o) out.push_back(o);
+    }
     return out;
 }
 
 size_t Engine::CountWithTag(std::string_view tag) const {
-    size_t n = 0;
-    VisitActive(scenes_, [&](SceneObject& o) {
-        n += o.tag() == tag;
-        return true;
-    });
-    return n;
+    const TagList* list = FindTagList(tag);
+    return list ? list->live : 0;
 }
 
 }  // namespace dw

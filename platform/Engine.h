@@ -94,7 +94,9 @@ public:
     void Destroy(SceneObject* o, float delay = 0);
     void Destroy(Component* c);
     void DestroyNow(SceneObject* o);
-    // Searches of the loaded scenes.
+    // Searches of the loaded scenes. The active objects are indexed by tag, so that finding or
+    // counting them costs nothing per object that carries another tag; they come in the order
+    // they joined the index (became active with the tag, or took it while active).
     SceneObject* Find(std::string_view name) const;
     std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
     size_t CountWithTag(std::string_view tag) const;
@@ -132,7 +134,10 @@ public:
     void ComponentAdded(Component& c);
     void ComponentEnabledChanged(Component& c);
     void NotifySceneLoaded(Scene& s);
-    size_t liveComponentCount() const { return live_.size() - holes_; }
+    // Keep the tag index in step with an object's activity and tag.
+    void IndexTag(SceneObject& o);
+    void UnindexTag(SceneObject& o);
+    size_t liveComponentCount() const { return liveCount_; }
 
 private:
     static size_t NextSystemKey();
@@ -147,6 +152,7 @@ private:
     void RunPhysicsStep();
     void EndOfFrame();
     void DestroyTree(SceneObject& o);
+    void DetachPendingRoots();
     void ForgetComponent(Component& c);
     void Refresh(Component& c);
     template <class F> void RunStep(uint8_t bit, F&& call);
@@ -168,23 +174,42 @@ private:
     Scene* active_ = nullptr;
     Scene* persistent_ = nullptr;
 
-    // Created components; holes are null until compacted. `runnable` caches started, enabled,
-    // active and not removed, so that a step visits only the components it calls.
+    // For each of the physics, frame and after-frame steps, the created components whose type has
+    // that step, in creation order; holes are null until compacted. `runnable` caches started,
+    // enabled, active and not removed, so that a step visits only the components it calls, and no
+    // step visits the components of the others.
     struct LiveSlot {
         Component* c = nullptr;
-        uint8_t steps = 0;
         bool runnable = false;
     };
-    std::vector<LiveSlot> live_;
-    size_t holes_ = 0;
+    struct StepList {
+        std::vector<LiveSlot> slots;
+        size_t holes = 0;
+    };
+    static constexpr int kStepLists = 3;  // list i holds the step of bit 1 << i
+    StepList stepLists_[kStepLists];
+    size_t liveCount_ = 0;
     std::vector<Handle<Component>> startQueue_;
     std::vector<Handle<SceneObject>> destroyQueue_;
     std::vector<Handle<Component>> componentDestroyQueue_;
+    bool detaching_ = false;  // end-of-frame removals: roots are detached together afterwards
+    std::vector<Scene*> detachScenes_;
     struct Delayed {
         Handle<SceneObject> object;
         double due;
     };
     std::vector<Delayed> delayed_;
+
+    // The active objects by tag: slots emptied by an object that left are filled by compaction,
+    // which keeps the order.
+    struct TagList {
+        std::string tag;
+        std::vector<SceneObject*> objects;
+        size_t live = 0;
+    };
+    const TagList* FindTagList(std::string_view tag) const;
+    void Compact(TagList& list);
+    std::vector<TagList> tags_;
 
     std::vector<std::pair<std::string, int64_t>> counters_;
     Random random_;

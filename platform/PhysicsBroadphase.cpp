@@ -1,6 +1,7 @@
 #include "platform/PhysicsBroadphase.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace dw::detail {
 
@@ -19,7 +20,57 @@ struct StalePairs final : btOverlapCallback {
 
 }  // namespace
 
-TwoTreeBroadphase::TwoTreeBroadphase(int passiveGroup) : passiveGroup_(passiveGroup) {}
+TwoTreeBroadphase::TwoTreeBroadphase(int passiveGroup)
+    : passiveGroup_(passiveGroup), buckets_(kBuckets) {}
+
+int TwoTreeBroadphase::CellOf(btScalar v) {
+    return static_cast<int>(std::floor(std::clamp(v / kCellSize, btScalar(-1e6), btScalar(1e6))));
+}
+
+size_t TwoTreeBroadphase::BucketOf(int x, int z) {
+    const auto h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(z) * 19349663u;
+    return h & (kBuckets - 1);
+}
+
+void TwoTreeBroadphase::GridInsert(Proxy* p) {
+    const btVector3 c = (p->m_aabbMin + p->m_aabbMax) * btScalar(0.5);
+    p->cellX = CellOf(c.x());
+    p->cellZ = CellOf(c.z());
+    auto& bucket = buckets_[BucketOf(p->cellX, p->cellZ)];
+    p->slot = static_cast<int>(bucket.size());
+    bucket.push_back(p);
+    ++gridCount_;
+}
+
+void TwoTreeBroadphase::GridRemove(Proxy* p) {
+    auto& bucket = buckets_[BucketOf(p->cellX, p->cellZ)];
+    Proxy* last = bucket.back();
+    bucket[static_cast<size_t>(p->slot)] = last;
+    last->slot = p->slot;
+    bucket.pop_back();
+    p->slot = -1;
+    --gridCount_;
+    // A crowd sweeping over the ground leaves every cell it crossed as big as the crowd was.
+    if (bucket.capacity() > 32 && bucket.size() * 4 < bucket.capacity()) bucket.shrink_to_fit();
+}
+
+template <class F>
+void TwoTreeBroadphase::VisitGrid(const btVector3& mn, const btVector3& mx, F&& f) const {
+    if (gridCount_ == 0) return;
+    const int x0 = CellOf(mn.x() - gridHalf_), x1 = CellOf(mx.x() + gridHalf_);
+    const int z0 = CellOf(mn.z() - gridHalf_), z1 = CellOf(mx.z() + gridHalf_);
+    const double cells = (double(x1) - x0 + 1) * (double(z1) - z0 + 1);
+    if (cells > double(kBuckets)) {
+        // A search wider than the table: every grid proxy once.
+        for (const auto& bucket : buckets_)
+            for (Proxy* p : bucket) f(p);
+        return;
+    }
+    for (int x = x0; x <= x1; ++x)
+        for (int z = z0; z <= z1; ++z)
+            for (Proxy* p : buckets_[BucketOf(x, z)])
+                if (p->cellX == x && p->cellZ == z) f(p);  // other cells share the bucket
+}
 
 TwoTreeBroadphase::~TwoTreeBroadphase() {
     // Bullet's world removes its objects (and so our proxies) before the broad phase goes.
@@ -46,7 +97,8 @@ btBroadphaseProxy* TwoTreeBroadphase::createProxy(const btVector3& aabbMin,
 void TwoTreeBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
     auto* p = static_cast<Proxy*>(proxy);
     pairs_.removeOverlappingPairsContainingProxy(p, dispatcher);
-    trees_[p->tree].remove(p->leaf);
+    if (p->tree == kGrid) GridRemove(p);
+    else trees_[p->tree].remove(p->leaf);
     if (p->activeIndex >= 0) {
         Proxy* last = active_.back();
         active_[static_cast<size_t>(p->activeIndex)] = last;
@@ -59,6 +111,38 @@ void TwoTreeBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dis
 void TwoTreeBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin,
                                 const btVector3& aabbMax, btDispatcher* /*dispatcher*/) {
     auto* p = static_cast<Proxy*>(proxy);
+    const btVector3 half = (aabbMax - aabbMin) * btScalar(0.5);
+    const bool small = half.x() <= kCellSize && half.z() <= kCellSize;
+    if (p->tree == kGrid) {
+        const btVector3 c = (aabbMin + aabbMax) * btScalar(0.5);
+        p->m_aabbMin = aabbMin;
+        p->m_aabbMax = aabbMax;
+        if (small) {
+            gridHalf_ = std::max({gridHalf_, half.x(), half.z()});
+            if (CellOf(c.x()) != p->cellX || CellOf(c.z()) != p->cellZ) {
+                GridRemove(p);
+                GridInsert(p);
+            }
+            return;
+        }
+        // Grown past a cell: back to the tree.
+        GridRemove(p);
+        p->tree = kPassiveTree;
+        btDbvtVolume v = btDbvtVolume::FromMM(aabbMin, aabbMax);
+        v.Expand(btVector3(kLeafMargin, kLeafMargin, kLeafMargin));
+        p->leaf = trees_[kPassiveTree].insert(v, p);
+        return;
+    }
+    if (p->tree == kPassiveTree && small) {
+        trees_[kPassiveTree].remove(p->leaf);
+        p->leaf = nullptr;
+        p->tree = kGrid;
+        p->m_aabbMin = aabbMin;
+        p->m_aabbMax = aabbMax;
+        gridHalf_ = std::max({gridHalf_, half.x(), half.z()});
+        GridInsert(p);
+        return;
+    }
     // A leaf that has to be reinserted is stretched along the last move, so that an object going
     // steadily one way stays inside its leaf for about kPredictedMoves more moves.
     btVector3 stretch = (aabbMin - p->m_aabbMin) * kPredictedMoves;
@@ -84,16 +168,22 @@ void TwoTreeBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
         void Process(const btDbvtNode* leaf) override {
             auto* other = static_cast<Proxy*>(leaf->data);
             // Active pairs are found from both ends: keep the one from the lower id.
-            if (other->tree == 0 && other->m_uniqueId <= self->m_uniqueId) return;
+            if (other->tree == kActiveTree && other->searches && other->m_uniqueId <= self->m_uniqueId)
+                return;
             if (Overlap(self, other)) pairs->addOverlappingPair(self, other);  // no-op if present
         }
     } collect;
     collect.pairs = &pairs_;
+    for (Proxy* p : active_) p->searches = !searchTest_ || searchTest_(searchContext_, p);
     for (Proxy* p : active_) {
+        if (!p->searches) continue;
         collect.self = p;
         btDbvtVolume v = btDbvtVolume::FromMM(p->m_aabbMin, p->m_aabbMax);
         for (btDbvt& t : trees_)
             if (t.m_root) t.collideTVNoStackAlloc(t.m_root, v, stack_, collect);
+        VisitGrid(p->m_aabbMin, p->m_aabbMax, [&](Proxy* other) {
+            if (Overlap(p, other)) pairs_.addOverlappingPair(p, other);
+        });
     }
     for (btDbvt& t : trees_) t.optimizeIncremental(1 + t.m_leaves / 128);
 }
@@ -113,6 +203,18 @@ void TwoTreeBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo
             t.rayTestInternal(t.m_root, rayFrom, rayTo, callback.m_rayDirectionInverse,
                               callback.m_signs, callback.m_lambda_max, aabbMin, aabbMax, rayStack_,
                               tester);
+    btVector3 lo = rayFrom, hi = rayFrom;
+    lo.setMin(rayTo);
+    hi.setMax(rayTo);
+    lo += aabbMin;
+    hi += aabbMax;
+    VisitGrid(lo, hi, [&](Proxy* p) {
+        const btVector3 bounds[2] = {p->m_aabbMin - aabbMax, p->m_aabbMax - aabbMin};
+        btScalar tmin = 0;
+        if (btRayAabb2(rayFrom, callback.m_rayDirectionInverse, callback.m_signs, bounds, tmin, 0,
+                       callback.m_lambda_max))
+            callback.process(p);
+    });
 }
 
 void TwoTreeBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
@@ -131,6 +233,9 @@ void TwoTreeBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabb
     btDbvtVolume v = btDbvtVolume::FromMM(aabbMin, aabbMax);
     for (btDbvt& t : trees_)
         if (t.m_root) t.collideTVNoStackAlloc(t.m_root, v, stack_, tester);
+    VisitGrid(aabbMin, aabbMax, [&](Proxy* p) {
+        if (TestAabbAgainstAabb2(aabbMin, aabbMax, p->m_aabbMin, p->m_aabbMax)) callback.process(p);
+    });
 }
 
 void TwoTreeBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {
@@ -140,6 +245,11 @@ void TwoTreeBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax
         if (t.m_root) {
             aabbMin.setMin(t.m_root->volume.Mins());
             aabbMax.setMax(t.m_root->volume.Maxs());
+        }
+    for (const auto& bucket : buckets_)
+        for (const Proxy* p : bucket) {
+            aabbMin.setMin(p->m_aabbMin);
+            aabbMax.setMax(p->m_aabbMax);
         }
     if (aabbMin.x() > aabbMax.x()) aabbMin = aabbMax = btVector3(0, 0, 0);
 }

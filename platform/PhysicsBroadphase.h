@@ -17,13 +17,29 @@ namespace dw::detail {
 //
 // Leaves are fattened by kLeafMargin, and stretched along the last move, so that moves do not
 // reinsert them every step; pairs and queries test the exact boxes.
+//
+// A passive proxy that moves and is small (a zombie moved by position) leaves its tree for a grid
+// of square cells on the ground plane, keyed by the cell of its box's centre. A packed moving
+// crowd makes a tree of overlapping leaves that every move reinserts into at a depth that grows
+// with the crowd; in the grid a move costs nothing until the centre crosses into another cell,
+// and then a swap in two short lists. Searches visit the cells under the searched box widened by
+// the largest half size of a grid proxy.
 class TwoTreeBroadphase final : public btBroadphaseInterface {
 public:
     static constexpr btScalar kLeafMargin = 0.2f;
     static constexpr btScalar kPredictedMoves = 8;
+    static constexpr btScalar kCellSize = 2;  // world units; grid proxies are at most this wide
 
     explicit TwoTreeBroadphase(int passiveGroup);
     ~TwoTreeBroadphase() override;
+
+    // Whether an active proxy searches for its pairs itself. One that does not (a trigger whose
+    // pairs all need the other side to want them) is still found by the searches of the others.
+    using SearchTest = bool (*)(const void* context, const btBroadphaseProxy*);
+    void SetSearchTest(SearchTest test, const void* context) {
+        searchTest_ = test;
+        searchContext_ = context;
+    }
 
     btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax,
                                    int shapeType, void* userPtr, int group, int mask,
@@ -44,20 +60,38 @@ public:
     void printStats() override {}
 
 private:
+    enum Home : int { kActiveTree = 0, kPassiveTree = 1, kGrid = 2 };
     struct Proxy : btBroadphaseProxy {
         Proxy(const btVector3& mn, const btVector3& mx, void* user, int group, int mask)
             : btBroadphaseProxy(mn, mx, user, group, mask) {}
-        btDbvtNode* leaf = nullptr;
-        int tree = 0;          // 0 active, 1 passive
+        btDbvtNode* leaf = nullptr;  // in trees_[tree] unless in the grid
+        int tree = kActiveTree;
         int activeIndex = -1;  // in active_
+        bool searches = true;  // this step
+        int cellX = 0, cellZ = 0;
+        int slot = -1;  // in its grid bucket
     };
+    static constexpr size_t kBuckets = 4096;  // cells hash into these; a power of two
+
+    static int CellOf(btScalar v);
+    static size_t BucketOf(int x, int z);
+    void GridInsert(Proxy* p);
+    void GridRemove(Proxy* p);
+    // Calls f(proxy) once for each grid proxy whose cell lies under [mn, mx] widened by gridHalf_;
+    // the caller tests the boxes.
+    template <class F> void VisitGrid(const btVector3& mn, const btVector3& mx, F&& f) const;
 
     int passiveGroup_;
+    SearchTest searchTest_ = nullptr;
+    const void* searchContext_ = nullptr;
     int nextId_ = 1;
     btDbvt trees_[2];
     std::vector<Proxy*> active_;
     btHashedOverlappingPairCache pairs_;
     btNodeStack stack_;
+    std::vector<std::vector<Proxy*>> buckets_;
+    size_t gridCount_ = 0;
+    btScalar gridHalf_ = 0;  // the largest half size along x or z of any grid proxy so far
     btAlignedObjectArray<const btDbvtNode*> rayStack_;
 };
 

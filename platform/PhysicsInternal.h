@@ -35,6 +35,9 @@ ShapeKey ShapeKeyOf(const Collider& c, Vec3 scale);
 std::unique_ptr<btCollisionShape> BuildShape(const Collider& c, const ShapeKey& key);
 // Exact test of a sphere against a proxy's shape at its world transform (touching counts).
 bool SphereOverlaps(const btCollisionObject& obj, btVector3 center, float radius);
+// Whether two proxies' shapes touch or interpenetrate at their world transforms, with no contact
+// manifold: spheres exactly, other pairs by one closest-point search.
+bool ShapesOverlap(const btCollisionObject& a, const btCollisionObject& b);
 
 inline btVector3 Bt(Vec3 v) { return {v.x, v.y, v.z}; }
 inline Vec3 Glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -63,7 +66,9 @@ struct PhysicsProxy {
     float friction = 0;
     float bounciness = 0;
 
-    // The scene object's placement as last read from or written to it.
+    // The scene object's placement as last read from or written to it, and the placement epoch
+    // of that reading.
+    uint64_t syncedAt = 0;
     Vec3 pos{0};
     Quat rot{1, 0, 0, 0};
     Vec3 scale{1};
@@ -94,6 +99,12 @@ struct TouchPair {
     }
 };
 
+// Which broad-phase pairs are made: the filter groups' rule, less the pairs with a trigger that no
+// component of either object would hear.
+struct PairFilter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+};
+
 }  // namespace detail
 
 struct PhysicsWorld::Impl {
@@ -114,6 +125,7 @@ struct PhysicsWorld::Impl {
     void SyncAll(float dt, bool stepping);
     void WriteBack(detail::PhysicsProxy& p);
     btTransform ShapeTransform(const detail::PhysicsProxy& p) const;
+    void UpdateBox(btCollisionObject& obj);
     void ForgetPairsOf(uint64_t order);
 
     // Reports.
@@ -129,6 +141,7 @@ struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     detail::TwoTreeBroadphase broadphase{detail::kGroupPassive};
+    detail::PairFilter pairFilter;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
@@ -136,7 +149,9 @@ struct PhysicsWorld::Impl {
     std::vector<detail::TouchPair> touching;  // after the last step, sorted
     std::vector<detail::TouchPair> previous;
     std::vector<detail::TouchPair> enters;      // scratch for one step
+    std::vector<detail::TouchPair> current;     // scratch for one step
     std::vector<detail::PhysicsProxy*> bodies;  // proxies with a body, gathered by SyncAll
+    size_t passiveListeners = 0;  // solid colliders with no dynamic body whose objects hear reports
     std::vector<Handle<Component>> receivers;   // scratch for one report
 };
 

@@ -1,5 +1,8 @@
 // Bullet shapes for the colliders, and the exact sphere test of OverlapSphere.
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <algorithm>
 #include <cmath>
@@ -115,6 +118,87 @@ bool SphereOverlaps(const btCollisionObject& obj, btVector3 center, float radius
             return btGjkEpaSolver2::SignedDistance(center, radius, convex, t, res) <= 0;
         }
     }
+}
+
+namespace {
+// The axis of a capsule (along its local y) as a segment in world space, and its radius.
+void CapsuleAxis(const btCollisionObject& o, btVector3& from, btVector3& to, btScalar& radius) {
+    const auto* cap = static_cast<const btCapsuleShape*>(o.getCollisionShape());
+    const btTransform& t = o.getWorldTransform();
+    const btVector3 half = t.getBasis().getColumn(1) * cap->getHalfHeight();
+    from = t.getOrigin() - half;
+    to = t.getOrigin() + half;
+    radius = cap->getRadius();
+}
+
+// Squared distance between the segments p0-p1 and q0-q1 (the closest pair of their points).
+btScalar SegmentDistance2(const btVector3& p0, const btVector3& p1, const btVector3& q0,
+                          const btVector3& q1) {
+    const btVector3 d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
+    const btScalar a = d1.length2(), e = d2.length2(), f = d2.dot(r);
+    btScalar s = 0, t = 0;
+    if (a <= SIMD_EPSILON && e <= SIMD_EPSILON) return r.length2();
+    if (a <= SIMD_EPSILON) {
+        t = std::clamp(f / e, btScalar(0), btScalar(1));
+    } else {
+        const btScalar c = d1.dot(r);
+        if (e <= SIMD_EPSILON) {
+            s = std::clamp(-c / a, btScalar(0), btScalar(1));
+        } else {
+            const btScalar b = d1.dot(d2), denom = a * e - b * b;
+            s = denom > SIMD_EPSILON ? std::clamp((b * f - c * e) / denom, btScalar(0), btScalar(1)) : 0;
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = std::clamp(-c / a, btScalar(0), btScalar(1));
+            } else if (t > 1) {
+                t = 1;
+                s = std::clamp((b - c) / a, btScalar(0), btScalar(1));
+            }
+        }
+    }
+    return ((p0 + d1 * s) - (q0 + d2 * t)).length2();
+}
+
+bool CapsulesOverlap(const btCollisionObject& a, const btCollisionObject& b) {
+    btVector3 a0, a1, b0, b1;
+    btScalar ra, rb;
+    CapsuleAxis(a, a0, a1, ra);
+    CapsuleAxis(b, b0, b1, rb);
+    return SegmentDistance2(a0, a1, b0, b1) <= (ra + rb) * (ra + rb);
+}
+}  // namespace
+
+bool ShapesOverlap(const btCollisionObject& a, const btCollisionObject& b) {
+    const btCollisionShape* sa = a.getCollisionShape();
+    const btCollisionShape* sb = b.getCollisionShape();
+    if (sa->getShapeType() == SPHERE_SHAPE_PROXYTYPE)
+        return SphereOverlaps(b, a.getWorldTransform().getOrigin(),
+                              static_cast<const btSphereShape*>(sa)->getRadius());
+    if (sb->getShapeType() == SPHERE_SHAPE_PROXYTYPE)
+        return SphereOverlaps(a, b.getWorldTransform().getOrigin(),
+                              static_cast<const btSphereShape*>(sb)->getRadius());
+    if (sa->getShapeType() == CAPSULE_SHAPE_PROXYTYPE && sb->getShapeType() == CAPSULE_SHAPE_PROXYTYPE)
+        return CapsulesOverlap(a, b);
+    // Every other shape is convex: one closest-point search, margins included, as Bullet's own
+    // narrow phase makes it, reporting a depth of 0 or less for shapes that touch.
+    struct Closest final : btDiscreteCollisionDetectorInterface::Result {
+        bool touching = false;
+        void setShapeIdentifiersA(int, int) override {}
+        void setShapeIdentifiersB(int, int) override {}
+        void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override {
+            touching = touching || depth <= 0;
+        }
+    } result;
+    btVoronoiSimplexSolver simplex;
+    btGjkEpaPenetrationDepthSolver penetration;
+    btGjkPairDetector gjk(static_cast<const btConvexShape*>(sa), static_cast<const btConvexShape*>(sb),
+                          &simplex, &penetration);
+    btGjkPairDetector::ClosestPointInput in;
+    in.m_transformA = a.getWorldTransform();
+    in.m_transformB = b.getWorldTransform();
+    gjk.getClosestPoints(in, result, nullptr);
+    return result.touching;
 }
 
 }  // namespace dw::detail

@@ -35,7 +35,42 @@ Vec3 ClampTowardZero(Vec3 v, Vec3 limit) {
     return out;
 }
 
+// Trigger pairs get no narrow phase from Bullet (no collision algorithm, no contact manifold):
+// CollectTouching tests their shapes itself.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                  const btDispatcherInfo& info) {
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!a->hasContactResponse() || !b->hasContactResponse()) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+const PhysicsProxy* ProxyOf(const btBroadphaseProxy* p) {
+    return static_cast<const PhysicsProxy*>(
+        static_cast<const btCollisionObject*>(p->m_clientObject)->getUserPointer());
+}
+
+// A trigger that nobody on its object hears only pairs with colliders whose objects do. While no
+// passive collider's object hears reports, those are all active ones, whose searches find it.
+bool SearchesItself(const void* context, const btBroadphaseProxy* p) {
+    const PhysicsProxy* proxy = ProxyOf(p);
+    return !proxy || !proxy->trigger || proxy->collider->object().HasContactListeners() ||
+           static_cast<const PhysicsWorld::Impl*>(context)->passiveListeners > 0;
+}
+
 }  // namespace
+
+bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
+    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+        !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+        return false;
+    // A pair with a trigger only reports; when no component of either object hears reports (a
+    // body lying on the ground, say), the pair would change nothing.
+    const PhysicsProxy* pa = ProxyOf(a);
+    const PhysicsProxy* pb = ProxyOf(b);
+    if (!pa || !pb || !(pa->trigger || pb->trigger)) return true;
+    return pa->collider->object().HasContactListeners() || pb->collider->object().HasContactListeners();
+}
 
 // ---------------------------------------------------------------- Impl: membership
 
@@ -46,6 +81,9 @@ PhysicsWorld::Impl::Impl() {
     // Only active objects (dynamic bodies, triggers, kinematic bodies) are refreshed by Bullet each
     // step; passive colliders are refreshed by Sync when they moved.
     world.setForceUpdateAllAabbs(false);
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&pairFilter);
+    dispatcher.setNearCallback(&NearCallback);
+    broadphase.SetSearchTest(&SearchesItself, this);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -139,8 +177,29 @@ void PhysicsWorld::Impl::DestroyObject(PhysicsProxy& p) {
 }
 
 btTransform PhysicsWorld::Impl::ShapeTransform(const PhysicsProxy& p) const {
-    Vec3 origin = p.pos + p.rot * (p.scale * p.key.center);
+    const Vec3 origin = p.key.center == Vec3(0) ? p.pos : p.pos + p.rot * (p.scale * p.key.center);
     return btTransform(Bt(p.rot), Bt(origin));
+}
+
+// The box a moved collider takes in the broad phase. A capsule's is worked out here from its axis
+// (a crowd moves thousands each step); every other shape asks Bullet. Both are widened by Bullet's
+// contact threshold, as Bullet widens its own.
+void PhysicsWorld::Impl::UpdateBox(btCollisionObject& obj) {
+    const btCollisionShape* shape = obj.getCollisionShape();
+    if (shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE || !obj.getBroadphaseHandle()) {
+        world.updateSingleAabb(&obj);
+        return;
+    }
+    const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+    const btTransform& t = obj.getWorldTransform();
+    const btVector3 half = t.getBasis().getColumn(capsule->getUpAxis()) * capsule->getHalfHeight();
+    const btScalar r = capsule->getRadius() + gContactBreakingThreshold;
+    btVector3 lo = t.getOrigin() - half, hi = t.getOrigin() + half;
+    const btVector3 a = lo;
+    lo.setMin(hi);
+    hi.setMax(a);
+    broadphase.setAabb(obj.getBroadphaseHandle(), lo - btVector3(r, r, r), hi + btVector3(r, r, r),
+                       &dispatcher);
 }
 
 void PhysicsWorld::Impl::Rebuild(PhysicsProxy& p) {
@@ -219,7 +278,10 @@ void PhysicsWorld::Impl::Sync(PhysicsProxy& p, float dt, bool stepping) {
     Collider& c = *p.collider;
     SceneObject& o = c.object();
     Rigidbody* rb = p.body;
-    Vec3 scale = o.lossyScale();
+    // Most colliders stand still: their placement is read only when something above them moved.
+    const bool placed = o.PlacedSince(p.syncedAt);
+    p.syncedAt = SceneObject::PlacementEpoch();
+    Vec3 scale = placed ? o.lossyScale() : p.scale;
     if (p.trigger != c.isTrigger || p.hasBody != (rb != nullptr) ||
         (rb && p.kinematic != rb->isKinematic) || !(p.key == detail::ShapeKeyOf(c, scale))) {
         Rebuild(p);
@@ -238,9 +300,14 @@ void PhysicsWorld::Impl::Sync(PhysicsProxy& p, float dt, bool stepping) {
     }
 
     btCollisionObject& obj = *p.object;
-    Vec3 pos = o.position();
-    Quat rot = o.rotation();
-    if (rb && p.kinematic && stepping && rb->hasMove_) {
+    const bool kinematicMove = rb && p.kinematic && stepping && rb->hasMove_;
+    Vec3 pos = p.pos;
+    Quat rot = p.rot;
+    if (placed || kinematicMove) {
+        pos = o.position();
+        rot = o.rotation();
+    }
+    if (kinematicMove) {
         pos = rb->moveTarget_;
         rb->hasMove_ = false;
         p.moving = true;
@@ -250,7 +317,7 @@ void PhysicsWorld::Impl::Sync(PhysicsProxy& p, float dt, bool stepping) {
         p.rot = rot;
         obj.setWorldTransform(ShapeTransform(p));
         if (p.dynamic()) obj.setInterpolationWorldTransform(obj.getWorldTransform());
-        world.updateSingleAabb(&obj);
+        UpdateBox(obj);
     }
     if (!stepping || !p.dynamic()) return;
 
@@ -273,10 +340,12 @@ void PhysicsWorld::Impl::SyncAll(float dt, bool stepping) {
     syncedEpoch = SceneObject::PlacementEpoch();
     syncDirty = false;
     bodies.clear();
+    passiveListeners = 0;
     for (size_t i = 0; i < proxies.size(); ++i) {
         PhysicsProxy& p = *proxies[i];
         Sync(p, dt, stepping);
         if (p.hasBody) bodies.push_back(&p);
+        if (!p.trigger && !p.dynamic() && p.collider->object().HasContactListeners()) ++passiveListeners;
     }
 }
 
@@ -314,24 +383,7 @@ void PhysicsWorld::Impl::WriteBack(PhysicsProxy& p) {
 
 void PhysicsWorld::Impl::CollectTouching() {
     touching.clear();
-    int n = dispatcher.getNumManifolds();
-    for (int i = 0; i < n; ++i) {
-        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-        int k = m->getNumContacts();
-        if (k == 0) continue;
-        auto* a = static_cast<PhysicsProxy*>(m->getBody0()->getUserPointer());
-        auto* b = static_cast<PhysicsProxy*>(m->getBody1()->getUserPointer());
-        if (!a || !b) continue;
-        bool trigger = a->trigger || b->trigger;
-        if (trigger) {
-            // A trigger overlaps only on real penetration; Bullet also keeps points just apart.
-            bool overlap = false;
-            for (int j = 0; j < k && !overlap; ++j)
-                overlap = m->getContactPoint(j).getDistance() <= 0;
-            if (!overlap) continue;
-        } else if (!a->dynamic() && !b->dynamic()) {
-            continue;
-        }
+    auto add = [this](const PhysicsProxy* a, const PhysicsProxy* b, bool trigger) {
         TouchPair t;
         t.trigger = trigger;
         t.lo = a->collider->creationOrder();
@@ -343,6 +395,27 @@ void PhysicsWorld::Impl::CollectTouching() {
             std::swap(t.a, t.b);
         }
         touching.push_back(t);
+    };
+    // Solid pairs: a contact point Bullet keeps.
+    int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0) continue;
+        auto* a = static_cast<PhysicsProxy*>(m->getBody0()->getUserPointer());
+        auto* b = static_cast<PhysicsProxy*>(m->getBody1()->getUserPointer());
+        if (!a || !b || a->trigger || b->trigger || (!a->dynamic() && !b->dynamic())) continue;
+        add(a, b, false);
+    }
+    // Pairs with a trigger: the shapes touch or interpenetrate now.
+    btBroadphasePairArray& pairs = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        const btBroadphasePair& pair = pairs[i];
+        const auto* oa = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* ob = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        auto* a = static_cast<const PhysicsProxy*>(oa->getUserPointer());
+        auto* b = static_cast<const PhysicsProxy*>(ob->getUserPointer());
+        if (!a || !b || !(a->trigger || b->trigger)) continue;
+        if (detail::ShapesOverlap(*oa, *ob)) add(a, b, true);
     }
     std::sort(touching.begin(), touching.end());
     touching.erase(std::unique(touching.begin(), touching.end(),
@@ -356,7 +429,7 @@ void PhysicsWorld::Impl::Report() {
                         std::back_inserter(enters));
     previous = touching;
     // Callbacks may add or remove colliders (which edits `previous` and `touching`): walk copies.
-    std::vector<TouchPair> current = touching;
+    current = touching;
     for (const TouchPair& t : enters)
         if (t.trigger) Deliver(t, kTriggerEnter);
     for (const TouchPair& t : current)

@@ -33,10 +33,12 @@ struct RaycastHit {
 //     collision-enter for every pair of solid colliders whose contact began this step. Within each
 //     kind, pairs come in creation order of their colliders.
 //
-// Which pairs exist: a trigger pairs with every collider; two solid colliders pair only if at
-// least one has a dynamic body. Solid colliders that are static, moved by position or kinematic
-// never pair with each other, so a dense crowd of zombies costs no pairs. A pair with a trigger
-// overlaps while the shapes touch or interpenetrate; a solid contact begins when Bullet first
+// Which pairs exist: a trigger pairs with every collider, as long as a component of either
+// object hears contact reports (a body turned trigger lying among others that hear nothing costs
+// nothing); two solid colliders pair only if at least one has a dynamic body. Solid colliders
+// that are static, moved by position or kinematic never pair with each other, so a dense crowd of
+// zombies costs no pairs. A pair with a trigger overlaps while the shapes touch or interpenetrate,
+// tested on the shapes themselves (no contact manifold); a solid contact begins when Bullet first
 // keeps a contact point for the pair (the shapes within about 2 cm).
 //
 // A collider disabled, deactivated or destroyed during the reports gets no further report of

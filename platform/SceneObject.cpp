@@ -1,6 +1,7 @@
 #include "platform/SceneObject.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Engine.h"
 #include "platform/Registry.h"
@@ -11,9 +12,24 @@ namespace dw {
 SceneObject::SceneObject(std::string name) : name_(std::move(name)) {}
 
 SceneObject::~SceneObject() {
+    if (Engine* e = tagSlot_ >= 0 ? engine() : nullptr) e->UnindexTag(*this);
     // Children and components go before this object's slot is released, deepest first.
     children_.clear();
     components_.clear();
+}
+
+void SceneObject::SetTag(std::string tag) {
+    if (tag == tag_) return;
+    Engine* e = tagSlot_ >= 0 ? engine() : nullptr;
+    if (e) e->UnindexTag(*this);
+    tag_ = std::move(tag);
+    if (e) e->IndexTag(*this);
+}
+
+void SceneObject::CountListener(const Component& c, int delta) {
+    // A component of a type the registry does not know is taken to hear everything.
+    if (!c.type() || (c.type()->steps & kStepContacts))
+        contactListeners_ = static_cast<uint16_t>(contactListeners_ + delta);
 }
 
 Engine* SceneObject::engine() const { return scene_ ? &scene_->engine() : nullptr; }
@@ -57,7 +73,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPlacement) {
     }
     Scene* target = parent ? parent->scene_ : scene_;
     parent_ = parent;
-    ++placementEpoch_;
+    Placed();
     if (parent) parent->children_.push_back(std::move(self));
     else if (target) target->roots_.push_back(std::move(self));
     SetSceneRecursive(target);
@@ -108,11 +124,11 @@ Vec3 SceneObject::lossyScale() const {
 }
 void SceneObject::SetPosition(Vec3 p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-    ++placementEpoch_;
+    Placed();
 }
 void SceneObject::SetRotation(Quat q) {
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
-    ++placementEpoch_;
+    Placed();
 }
 void SceneObject::SetPositionAndRotation(Vec3 p, Quat q) {
     SetPosition(p);
@@ -122,15 +138,42 @@ Vec3 SceneObject::forward() const { return rotation() * kForward; }
 Vec3 SceneObject::right() const { return rotation() * kRight; }
 Vec3 SceneObject::up() const { return rotation() * kUp; }
 
+namespace {
+// (cos a/2, sin a/2) of the angle a whose cosine and sine are c and s (c^2 + s^2 = 1), taking the
+// square root on whichever side keeps its precision.
+void HalfAngle(float c, float s, float& halfCos, float& halfSin) {
+    if (c >= 0) {
+        halfCos = std::sqrt(0.5f * (1 + c));
+        halfSin = s / (2 * halfCos);
+    } else {
+        halfSin = std::copysign(std::sqrt(0.5f * (1 - c)), s);
+        halfCos = s / (2 * halfSin);
+    }
+}
+}  // namespace
+
 void SceneObject::LookAt(Vec3 target, Vec3 up) {
     Vec3 d = target - position();
-    if (glm::length(d) <= 1e-6f) return;
-    SetRotation(LookRotation(d, up));
+    const float len = glm::length(d);
+    if (len <= 1e-6f) return;
+    const Vec3 f = d / len;
+    const float level = std::sqrt(f.x * f.x + f.z * f.z);
+    if (up != kUp || level <= 1e-4f) {
+        SetRotation(LookRotation(d, up));
+        return;
+    }
+    // About world up the turn is a yaw and then a pitch, built from their half angles directly:
+    // the same rotation as LookRotation's, without a matrix and its conversion (a crowd turns
+    // every zombie every step).
+    float yawCos, yawSin, pitchCos, pitchSin;
+    HalfAngle(f.z / level, f.x / level, yawCos, yawSin);
+    HalfAngle(level, -f.y, pitchCos, pitchSin);
+    SetRotation(Quat(yawCos * pitchCos, yawCos * pitchSin, yawSin * pitchCos, -yawSin * pitchSin));
 }
 
 void SceneObject::Rotate(Vec3 localAxis, float degrees) {
     localRotation_ = glm::normalize(localRotation_ * AngleAxis(degrees, localAxis));
-    ++placementEpoch_;
+    Placed();
 }
 
 void SceneObject::Translate(Vec3 localDelta) { SetPosition(position() + rotation() * localDelta); }
@@ -151,7 +194,7 @@ Vec3 SceneObject::InverseTransformDirection(Vec3 world) const {
 SceneObject* SceneObject::AddChild(std::unique_ptr<SceneObject> child) {
     SceneObject* raw = child.get();
     raw->parent_ = this;
-    ++placementEpoch_;
+    raw->Placed();
     raw->SetSceneRecursive(scene_);
     children_.push_back(std::move(child));
     if (Engine* e = engine(); e && raw->activeSelf_ && activeInHierarchy_) e->ObjectBecameActive(*raw);
@@ -162,6 +205,7 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->object_ = this;
     if (!raw->type_) raw->type_ = Registry::FindByType(std::type_index(typeid(*raw)));
+    CountListener(*raw, 1);
     components_.push_back(std::move(c));
     if (Engine* e = engine()) e->ComponentAdded(*raw);
     return raw;

@@ -25,7 +25,7 @@ public:
     const std::string& name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
-    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    void SetTag(std::string tag);
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
 
     bool activeSelf() const { return activeSelf_; }
@@ -60,19 +60,26 @@ public:
     Vec3 localScale() const { return localScale_; }
     void SetLocalPosition(Vec3 p) {
         localPosition_ = p;
-        ++placementEpoch_;
+        Placed();
     }
     void SetLocalRotation(Quat q) {
         localRotation_ = q;
-        ++placementEpoch_;
+        Placed();
     }
     void SetLocalScale(Vec3 s) {
         localScale_ = s;
-        ++placementEpoch_;
+        Placed();
     }
     // Grows whenever any object anywhere is placed, turned, scaled or re-parented, so that a
     // facility can tell cheaply that nothing has moved since it last looked.
     static uint64_t PlacementEpoch() { return placementEpoch_; }
+    // Whether this object's world placement may have changed after the epoch `e` was read: it, or
+    // an object above it, was placed since.
+    bool PlacedSince(uint64_t e) const {
+        for (const SceneObject* o = this; o; o = o->parent_)
+            if (o->placedAt_ > e) return true;
+        return false;
+    }
     Vec3 position() const;
     Quat rotation() const;
     Vec3 lossyScale() const;
@@ -100,6 +107,8 @@ public:
     // A component made elsewhere (the loader); its type record is looked up when not set.
     Component* AddComponent(std::unique_ptr<Component> c);
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Whether any component here (enabled or not) hears trigger or collision reports.
+    bool HasContactListeners() const { return contactListeners_ > 0; }
     // The first component of type T on this object (removed ones excluded), or nullptr.
     template <class T> T* Get() const;
     template <class T> std::vector<T*> GetAll() const;
@@ -111,14 +120,22 @@ private:
     friend class Engine;
     friend class Scene;
     void SetSceneRecursive(Scene* s);
+    void CountListener(const Component& c, int delta);
     template <class F> void VisitSubtree(bool includeInactive, F&& f) const;
 
+    void Placed() { placedAt_ = ++placementEpoch_; }
+
     static inline uint64_t placementEpoch_ = 0;
+    uint64_t placedAt_ = 0;  // the epoch of this object's last own placement
     std::string name_;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyQueued_ = false;
+    bool detachPending_ = false;  // destroyed, to leave its scene's roots at the end of the pass
+    uint16_t contactListeners_ = 0;  // components whose type hears contact reports
+    int32_t tagList_ = -1;  // place in the engine's tag index while active
+    int32_t tagSlot_ = -1;
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};

@@ -7,11 +7,19 @@
 
 namespace dw {
 
+class Collider;
 class Component;
 struct TypeInfo;
 
-// Which per-step calls a component type overrides, so the frame loop only visits those.
-enum StepBits : uint8_t { kStepPhysics = 1, kStepFrame = 2, kStepAfterFrame = 4, kStepAll = 7 };
+// Which per-step calls a component type overrides, so the frame loop only visits those; and
+// whether it hears contact reports, so that the physics facility makes no pair nobody hears.
+enum StepBits : uint8_t {
+    kStepPhysics = 1,
+    kStepFrame = 2,
+    kStepAfterFrame = 4,
+    kStepContacts = 8,
+    kStepAll = 15
+};
 
 namespace detail {
 using CopyFn = std::unique_ptr<Component> (*)(const Component&);
@@ -23,6 +31,11 @@ template <class T> constexpr uint8_t StepsOf() {
     if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>) s |= kStepPhysics;
     if constexpr (!std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>) s |= kStepFrame;
     if constexpr (!std::is_same_v<decltype(&T::OnAfterFrame), void (Component::*)()>) s |= kStepAfterFrame;
+    using Report = void (Component::*)(Collider&);
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), Report> ||
+                  !std::is_same_v<decltype(&T::OnTriggerStay), Report> ||
+                  !std::is_same_v<decltype(&T::OnCollisionEnter), Report>)
+        s |= kStepContacts;
     return s;
 }
 // Whether components of type `have` are also of type `want`: 1, 0, or -1 when not yet known.

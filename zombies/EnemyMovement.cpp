@@ -53,15 +53,19 @@ void EnemyMovement::OnPhysicsStep() {
     dw::Animator* a = animator.get();
     dw::NavAgent* agent = navigationAgent.get();
     const dw::Vec3 position = object().position();
+    const dw::Vec3 goal = target ? target->position() : position;
+    const dw::Vec3 toGoal = goal - position;
+    const float distance = dw::Length(toGoal);
     // Measured in three dimensions; a zombie exactly at its stopping distance holds.
-    if (!target || !(dw::Distance(position, target->position()) > stoppingDistance) || !agent ||
-        !agent->enabled()) {
+    if (!target || !(distance > stoppingDistance) || !agent || !agent->enabled()) {
         if (a) a->SetBool("Run", false);
         return;
     }
-    // A full turn about world up: a target above or below tilts the zombie.
-    object().LookAt(target->position(), dw::kUp);
-    object().SetPosition(position + object().forward() * movementSpeed * engine().deltaTime());
+    // A full turn about world up: a target above or below tilts the zombie, and its forward is
+    // then the way to the target (unless it stands on it, when the turn leaves it as it was).
+    object().LookAt(goal, dw::kUp);
+    const dw::Vec3 forward = distance > 1e-6f ? toGoal / distance : object().forward();
+    object().SetPosition(position + forward * movementSpeed * engine().deltaTime());
     const int speed = engine().random().Range(1, 3);
     if (a) {
         a->SetInteger("Speed", speed);

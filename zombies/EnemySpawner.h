@@ -26,6 +26,9 @@ public:
     int GetWave() const { return wave; }
     dw::TemplateRef GetEnemySpawnEffect() const { return spawnEffect; }
 
+    // One zombie of that kind at a random spawn area, as the waves spawn them.
+    void SpawnEnemy(ZombieType zombieType);
+
     void OnCreate() override;
     void OnFirstFrame() override;
 
@@ -35,7 +38,6 @@ private:
 
     dw::Routine SpawnWaves();
     void UpdateProbability();
-    void SpawnEnemy(ZombieType zombieType);
 
     int wave = 0;
     dw::TemplateRef spawnEffect;

@@ -284,6 +284,7 @@ int RunProgram(const std::string& args, std::string& said) {
 // A report aimed at the preference file (by its name, through a link, or at one of its
 // temporary files) would replace the best scores with the report: refused before the match.
 TEST(CommandLineTest, ReportOverThePreferenceFileIsRefused) {
+    SKIP_UNLESS_PROGRAM_RUNS();
     const fs::path dir = fs::path(::testing::TempDir()) / "deadwave-cli-report-prefs";
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -311,6 +312,7 @@ TEST(CommandLineTest, ReportOverThePreferenceFileIsRefused) {
 // A FIFO or a device given as the preference file is refused at once (reading a FIFO would block
 // the start for ever); a FIFO at the default place is left alone and the match goes on.
 TEST(CommandLineTest, PreferencePathThatIsNotAFileIsRefused) {
+    SKIP_UNLESS_PROGRAM_RUNS();
     const fs::path dir = fs::path(::testing::TempDir()) / "deadwave-cli-fifo-prefs";
     fs::remove_all(dir);
     fs::create_directories(dir / "deadwave");
@@ -336,6 +338,26 @@ TEST(CommandLineTest, PreferencePathThatIsNotAFileIsRefused) {
     EXPECT_EQ(status, 0) << said;
     EXPECT_NE(said.find("is a FIFO, not a regular file"), std::string::npos) << said;
     EXPECT_TRUE(fs::is_fifo(fifo));
+
+// The arena benchmark spawns its horde through the arena's own spawner and ends with one line of
+// JSON that says how many stand on the navmesh.
+TEST(CommandLineTest, BenchArenaEndsWithItsFiguresAsJson) {
+    SKIP_UNLESS_PROGRAM_RUNS();
+    const fs::path out = fs::path(::testing::TempDir()) / "deadwave-bench-arena.txt";
+    const std::string cmd = std::string("\"") + DEADWAVE_EXE + "\" --bench-arena \"Gas Station\" 30 --frames 20 > \"" +
+                            out.string() + "\"";
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    ASSERT_EQ(WEXITSTATUS(raw), 0);
+    std::ifstream in(out);
+    std::string line, last;
+    while (std::getline(in, line)) last = line;
+    const Json j = Json::parse(last);
+    EXPECT_EQ(j["map"], "Gas Station");
+    EXPECT_EQ(j["zombies"], 30);
+    EXPECT_EQ(j["frames"], 20);
+    EXPECT_EQ(j["on_navmesh"], 30);
+    for (const char* key : {"median_ms", "p99_ms", "worst_ms", "peak_rss_mb"}) EXPECT_GT(j[key].get<double>(), 0) << key;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -358,6 +380,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"BenchCrowdHuge", "--bench-crowd 2147483647", 2, "--bench-crowd needs a number of zombies from 1 to 100000"},
         CommandCase{"ReportFolderMissing", "--headless --autoplay --report /no/such/folder/r.json", 2, "--report folder not found: /no/such/folder"},
         CommandCase{"NumbersPastADouble", "--check-content --content \"" DEADWAVE_SOURCE_DIR "/tests/app/overflow-content\"", 1, "Renderer.material: asset \"materials/huge.json\""},
+        CommandCase{"BenchArenaUnknownMap", "--bench-arena Nowhere 10", 2, "unknown map \"Nowhere\""},
+        CommandCase{"BenchArenaNoCount", "--bench-arena Camp ten", 2, "number of zombies of at least 1, not \"ten\""},
+        CommandCase{"BenchArenaNoFrames", "--bench-arena Camp 10 --frames 0", 2, "--frames must be at least 1"},
         CommandCase{"BrokenContent", "--check-content --content \"" DEADWAVE_SOURCE_DIR "/tests/menus/broken-menu\"", 1, "scenes/Broken.json: Broken: unknown component type \"NoSuchComponent\""}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
 

@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "RunsProgram.h"
+
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
@@ -22,6 +24,7 @@ bool OnPath(const char* program) {
 class WindowDrive : public ::testing::Test {
 protected:
     void SetUp() override {
+        SKIP_UNLESS_PROGRAM_RUNS();
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         dir_ = fs::temp_directory_path() / ("deadwave-window-" + name);
         fs::remove_all(dir_);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -210,8 +211,87 @@ TEST_F(EngineTest, QueriesFindActiveObjectsByNameAndTag) {
     EXPECT_EQ(e.Find("Canvas UI"), a);
     EXPECT_EQ(e.Find("Z2"), nullptr);
     EXPECT_EQ(e.Find("Canvas UI/Z3"), d);
-    EXPECT_EQ(e.FindAllWithTag("Zombie"), (std::vector<SceneObject*>{d, b}));  // depth first
+    EXPECT_EQ(e.FindAllWithTag("Zombie"), (std::vector<SceneObject*>{b, d}));  // as they took it
     EXPECT_EQ(e.CountWithTag("Zombie"), 2u);
+}
+
+// The tag index follows every way an object can join or leave it: a tag changed while active, a
+// parent deactivated and reactivated, destruction, clones entering the scene; and a long run of
+// removals (which compacts the index) keeps the order of those that stay.
+TEST_F(EngineTest, TagIndexFollowsTagsActivityAndRemoval) {
+    SceneObject* parent = e.CreateObject("Parent");
+    SceneObject* child = e.CreateObject("Child", parent);
+    child->SetTag("Zombie");
+    SceneObject* other = e.CreateObject("Other");
+    other->SetTag("Zombie");
+    other->SetTag("DeadZombie");
+    EXPECT_EQ(e.FindAllWithTag("Zombie"), (std::vector<SceneObject*>{child}));
+    EXPECT_EQ(e.FindAllWithTag("DeadZombie"), (std::vector<SceneObject*>{other}));
+
+    parent->SetActive(false);
+    EXPECT_EQ(e.CountWithTag("Zombie"), 0u);
+    parent->SetActive(true);
+    EXPECT_EQ(e.FindAllWithTag("Zombie"), (std::vector<SceneObject*>{child}));
+
+    std::vector<SceneObject*> crowd;
+    for (int i = 0; i < 200; ++i) crowd.push_back(e.Clone(*child, Vec3(0), dw::kIdentity));
+    e.DestroyNow(parent);
+    std::vector<SceneObject*> kept;
+    for (size_t i = 0; i < crowd.size(); ++i) {
+        if (i % 5 == 0) kept.push_back(crowd[i]);
+        else e.DestroyNow(crowd[i]);
+    }
+    EXPECT_EQ(e.FindAllWithTag("Zombie"), kept);
+    EXPECT_EQ(e.CountWithTag("Zombie"), kept.size());
+    EXPECT_EQ(e.CountWithTag("Nothing"), 0u);
+}
+
+// A frame that removes most of a scene's roots: the rest keep their order, the removed are gone by
+// the frame's end, and a removal's own destruction steps may remove further roots in that frame.
+class TakesNeighbourAlong : public dw::Component {
+public:
+    dw::Handle<SceneObject> neighbour;
+    void OnDestroy() override {
+        if (SceneObject* n = neighbour.get()) engine().Destroy(n);
+    }
+};
+
+TEST_F(EngineTest, ManyRootsRemovedInOneFrameLeaveTheRestInOrder) {
+    std::vector<SceneObject*> roots;
+    for (int i = 0; i < 300; ++i) roots.push_back(e.CreateObject("R" + std::to_string(i)));
+    roots[10]->Add<TakesNeighbourAlong>()->neighbour = roots[11];
+    std::vector<dw::Handle<SceneObject>> removed;
+    std::vector<SceneObject*> kept;
+    for (size_t i = 0; i < roots.size(); ++i) {
+        if (i == 11 || i % 3 == 0) {
+            kept.push_back(roots[i]);
+            continue;
+        }
+        removed.emplace_back(roots[i]);
+        e.Destroy(roots[i]);
+    }
+    removed.emplace_back(roots[11]);
+    kept.erase(std::find(kept.begin(), kept.end(), roots[11]));
+    e.StepFrame(0.02f);
+    for (const auto& h : removed) EXPECT_FALSE(h);
+    std::vector<SceneObject*> left;
+    for (const auto& r : e.activeScene()->roots()) left.push_back(r.get());
+    EXPECT_EQ(left, kept);
+}
+
+// Turning about world up takes a shorter way than LookRotation; it must land on the same rotation
+// in every direction, level or not, behind as well as ahead, and pass a target straight above.
+TEST_F(EngineTest, LookAtWorldUpMatchesLookRotation) {
+    SceneObject* o = e.CreateObject("Turner");
+    o->SetPosition({1, 2, 3});
+    const Vec3 directions[] = {{0, 0, 1},  {0, 0, -1},  {1, 0, 0},      {-1, 0, 0},  {0.3f, 0, -5},
+                               {-2, 0, -1e-3f}, {1, 1, 1}, {-3, -0.5f, 2}, {0.01f, -4, 0}, {1e-5f, 2, 0}};
+    for (Vec3 d : directions) {
+        o->LookAt(o->position() + d);
+        const dw::Quat want = dw::LookRotation(d, dw::kUp);
+        EXPECT_NEAR(std::abs(glm::dot(o->rotation(), want)), 1.0f, 1e-5f) << d.x << " " << d.y << " " << d.z;
+        EXPECT_LT(dw::Distance(o->forward(), dw::Normalized(d)), 1e-4f);
+    }
 }
 
 TEST_F(EngineTest, ComponentsInChildrenComeDepthFirstInChildOrder) {

@@ -1,20 +1,21 @@
-#include "zombies/CrowdWorkload.h"
+#include "bench/workloads/CrowdWorkload.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <numeric>
 #include <string>
 #include <vector>
 
+#include "bench/workloads/FrameStats.h"
 #include "match/GameManager.h"
 #include "platform/Animator.h"
 #include "platform/AnimatorController.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/NavAgent.h"
+#include "platform/NavMesh.h"
 #include "platform/ObjectTemplate.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"
@@ -103,9 +104,16 @@ public:
         dw::SceneObject* ground = engine_.CreateObject("Ground");
         ground->SetPosition({0, -0.5f, 0});
         ground->Add<dw::BoxCollider>()->size = {200, 1, 200};
+        // The same box is the walkable surface: every zombie's agent is held on its navmesh, as
+        // in a match.
+        ground->Add<dw::NavSurface>()->size = {200, 1, 200};
+        std::string error;
+        if (!engine_.system<dw::NavWorld>()->Bake(*engine_.activeScene(), &error))
+            dw::Log::Write("Crowd workload: " + error);
         target_ = engine_.CreateObject("Target");
         target_->SetPosition({10, 1, 0});
         engine_.CreateObject("GameManager")->Add<GameManager>()->EnemyTarget = target_;
+        residentBeforeSpawns = ResidentBytes();
         for (int i = 0; i < n; ++i) SpawnOnRing();
         // The match manager's first frame freezes the arena; the workload runs unfrozen. A frame
         // of no time runs no physics step.
@@ -127,6 +135,15 @@ public:
         target_->SetPosition({10 * std::cos(0.6f * t), 1, 10 * std::sin(0.6f * t)});
         if (step % 5 == 0) FireBullet();
         engine_.StepFrame(kStep);
+    }
+
+    uint64_t residentBeforeSpawns = 0;
+
+    int OnNavmesh() const {
+        int n = 0;
+        for (dw::SceneObject* z : engine_.FindAllWithTag("Zombie"))
+            if (auto* agent = z->Get<dw::NavAgent>(); agent && agent->IsOnMesh()) ++n;
+        return n;
     }
 
 private:
@@ -162,6 +179,7 @@ int CrowdWorkloadSteps(int n) { return n >= 10000 ? 500 : 1500; }
 
 CrowdResult RunCrowdWorkload(int n, int steps) {
     Crowd crowd(n);
+    const uint64_t before = crowd.residentBeforeSpawns;
     std::vector<double> ms;
     ms.reserve(static_cast<size_t>(std::max(steps, 0)));
     for (int i = 0; i < steps; ++i) {
@@ -170,11 +188,14 @@ CrowdResult RunCrowdWorkload(int n, int steps) {
         const auto end = std::chrono::steady_clock::now();
         ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     }
-    if (ms.empty()) return {0, 0, 0};
-    const double mean = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
-    std::vector<double> sorted = ms;
-    std::sort(sorted.begin(), sorted.end());
-    const size_t mid = sorted.size() / 2;
-    const double median = sorted.size() % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-    return {median, mean, n > 0 ? mean * 1e6 / n : 0};
+    const uint64_t after = ResidentBytes();
+    const FrameStats s = StatsOf(std::move(ms));
+    CrowdResult r;
+    r.medianMs = s.medianMs;
+    r.meanMs = s.meanMs;
+    r.p99Ms = s.p99Ms;
+    r.nsPerZombieStep = n > 0 ? s.medianMs * 1e6 / n : 0;
+    r.bytesPerZombie = n > 0 && after > before ? static_cast<double>(after - before) / n : 0;
+    r.onNavmesh = crowd.OnNavmesh();
+    return r;
 }

@@ -325,7 +325,6 @@ TEST(CommandLineTest, PreferencePathThatIsNotAFileIsRefused) {
     EXPECT_NE(said.find("--prefs names a device, not a file"), std::string::npos) << said;
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 
-
     // At the default place (no --prefs) the FIFO is left alone and the match runs on defaults.
     const char* old = std::getenv("XDG_DATA_HOME");
     const std::string saved = old ? old : "";
@@ -338,6 +337,7 @@ TEST(CommandLineTest, PreferencePathThatIsNotAFileIsRefused) {
     EXPECT_EQ(status, 0) << said;
     EXPECT_NE(said.find("is a FIFO, not a regular file"), std::string::npos) << said;
     EXPECT_TRUE(fs::is_fifo(fifo));
+}
 
 // The arena benchmark spawns its horde through the arena's own spawner and ends with one line of
 // JSON that says how many stand on the navmesh.

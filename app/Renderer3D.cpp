@@ -134,7 +134,6 @@ struct Renderer3D::Impl {
     std::vector<InstanceData> packed;          // every instance of the frame, batch after batch
     std::vector<size_t> batchStart;            // where each batch begins in `packed`
     size_t blendedStart = 0;
-    std::vector<SpriteData> spritePacked;
     // DEADWAVE_STATS: a line every five seconds with the draw calls and the preparation time.
     bool logStats = std::getenv("DEADWAVE_STATS") != nullptr;
     std::chrono::steady_clock::time_point lastLog = std::chrono::steady_clock::now();
@@ -166,7 +165,7 @@ struct Renderer3D::Impl {
     void Pack();
     void EnsureShadowMap(int size);
     void DrawShadowMap(const glm::mat4& lightViewProj);
-    void DrawSprites(const std::vector<SpriteData>& list, const glm::mat4& viewProj, bool flat);
+    void DrawSprites(const std::vector<SpriteData>& list, bool flat);
     void LogStats();
 };
 
@@ -226,13 +225,12 @@ void Renderer3D::Impl::DrawShadowMap(const glm::mat4& lightViewProj) {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
 }
 
-void Renderer3D::Impl::DrawSprites(const std::vector<SpriteData>& list, const glm::mat4& viewProj, bool flat) {
+void Renderer3D::Impl::DrawSprites(const std::vector<SpriteData>& list, bool flat) {
     if (list.empty()) return;
     glUniform1i(sprite["uFlat"], flat);
     glBindVertexArray(quadVao);
     glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(SpriteData)), list.data(), GL_STREAM_DRAW);
-    (void)viewProj;
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(list.size()));
     ++stats.drawCalls;
 }
@@ -390,9 +388,9 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height) {
     glUniform3fv(m.sprite["uRight"], 1, glm::value_ptr(right));
     glUniform3fv(m.sprite["uUp"], 1, glm::value_ptr(up));
     glUniform3fv(m.sprite["uEye"], 1, glm::value_ptr(f.cameraPos));
-    m.DrawSprites(f.ground, viewProj, true);
+    m.DrawSprites(f.ground, true);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    m.DrawSprites(f.groundGlow, viewProj, true);
+    m.DrawSprites(f.groundGlow, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
 
     // Blended meshes (a character's hit blink), far to near.
@@ -409,9 +407,9 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height) {
 
     // Particles: the blended ones far to near, then the glowing ones added on top.
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    m.DrawSprites(f.sprites, viewProj, false);
+    m.DrawSprites(f.sprites, false);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    m.DrawSprites(f.glowSprites, viewProj, false);
+    m.DrawSprites(f.glowSprites, false);
 
     // Full-screen tints: a darkened frame, the red of low health, flashes. At the lowest quality
     // only when there is a tint to show: a full-screen blend is dear to software GL.

@@ -242,17 +242,20 @@ bool WindowSession::Frame() {
     StepBot(false);
     WatchFrame(engine_, delta);
 
-    // The readout, twice a second.
+    // The readout, twice a second; DEADWAVE_STATS logs it every five seconds.
     ++rateFrames_;
     rateSpan_ += delta;
+    statsSpan_ += delta;
     if (rateSpan_ >= 0.5) {
         char line[48];
         std::snprintf(line, sizeof line, "%.0f fps", rateFrames_ / rateSpan_);
         rateText_ = line;
-        if (std::getenv("DEADWAVE_STATS") && frame_ % 300 < static_cast<uint64_t>(rateFrames_))
-            dw::Log::Write(std::string("window: ") + line);
         rateFrames_ = 0;
         rateSpan_ = 0;
+    }
+    if (statsSpan_ >= 5) {
+        statsSpan_ = 0;
+        if (std::getenv("DEADWAVE_STATS")) dw::Log::Write("window: " + rateText_);
     }
 
     // 3. The picture: the world, then the interface over it.

@@ -154,6 +154,7 @@ private:
     // The frame-rate readout: frames and time since it was last written.
     int rateFrames_ = 0;
     double rateSpan_ = 0;
+    double statsSpan_ = 0;
     std::string rateText_;
 
     // The bot in the window: --autoplay from the command line, or the menu's attract mode.

@@ -16,6 +16,8 @@ struct RunOptions {
     std::string reportPath;
     std::string prefsPath;
     std::string contentDir;
+    std::string recordPath;  // write the match's replay here
+    std::string replayPath;  // play this replay instead of a new match
 };
 
 // Each mode returns the program's exit status.
@@ -23,3 +25,4 @@ int RunCheckContent(const std::string& contentDir);
 int RunHeadless(const RunOptions& options);
 int RunBenchCrowd(int zombies);
 int RunWindow(const RunOptions& options);
+int RunReplay(const RunOptions& options);  // headless playback of options.replayPath

@@ -76,7 +76,11 @@ bool MatchRunner::Start(std::string& error) {
     }
     engine_ = std::make_unique<dw::Engine>();
     engine_->SetPrefs(prefs_.get());
-    engine_->random().Seed(options_.seed);
+    if (replay_) {
+        engine_->SetClock(replay_->clock);
+        SetDress(replay_->dress);
+    }
+    if (!replay_ || !replay_->seedAfterLoad) engine_->random().Seed(options_.seed);
     if (options_.autoplay) bot_ = std::make_unique<AutoplayBot>(*engine_);
 
     report_.map = options_.map;
@@ -98,6 +102,7 @@ bool MatchRunner::Start(std::string& error) {
         for (const auto& e : errors) error += "\n  " + e;
         return false;
     }
+    if (replay_ && replay_->seedAfterLoad) engine_->random().Seed(options_.seed);
     if (replay_) player_ = std::make_unique<ReplayPlayer>(*engine_, *replay_, buildIndex);
     if (!options_.recordPath.empty()) {
         Replay head;
@@ -107,6 +112,7 @@ bool MatchRunner::Start(std::string& error) {
         head.timeLimit = options_.timeLimit;
         head.invulnerable = options_.invulnerable;
         head.prefs = SnapshotPrefs(*prefs_);
+        GetDress(head.dress);
         recorder_ = std::make_unique<ReplayRecorder>(*engine_, std::move(head), buildIndex, options_.recordPath);
     }
     // The first frame runs the first-frame steps (the arena freezes itself), then the start

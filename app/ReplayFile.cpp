@@ -6,7 +6,10 @@
 //   u64 body hash              FNV-1a 64 of the body
 //   body:
 //     str game version, u64 content hash, str map, u64 seed, f64 time limit,
-//     u8 flags (1 invulnerable, 2 complete),
+//     varint flags (1 invulnerable, 2 complete, 4 seeded after the load),
+//     the clock at the load: f64 time, f64 real time, f64 accumulator, u64 frame,
+//       u64 physics steps, f32 time scale,
+//     the dress: four varints (head, head colour, body, body colour),
 //     varint preference count, then each: str key, u8 kind (0 int, 1 float, 2 string), value
 //       (zigzag varint, f32 or str)
 //     varint frame count, then the frames.
@@ -26,6 +29,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -228,7 +232,14 @@ std::string EncodeReplayHead(const Replay& r, uint64_t frameCount) {
     PutStr(out, r.map);
     PutU64(out, r.seed);
     PutF64(out, r.timeLimit);
-    PutVarint(out, (r.invulnerable ? 1u : 0u) | (r.complete ? 2u : 0u));
+    PutVarint(out, (r.invulnerable ? 1u : 0u) | (r.complete ? 2u : 0u) | (r.seedAfterLoad ? 4u : 0u));
+    PutF64(out, r.clock.time);
+    PutF64(out, r.clock.realTime);
+    PutF64(out, r.clock.accumulator);
+    PutU64(out, r.clock.frame);
+    PutU64(out, r.clock.physicsSteps);
+    PutF32(out, r.clock.timeScale);
+    for (int d : r.dress) PutVarint(out, static_cast<uint64_t>(std::max(d, 0)));
     PutVarint(out, r.prefs.size());
     for (const ReplayPref& p : r.prefs) {
         PutStr(out, p.key);
@@ -354,9 +365,23 @@ bool ParseReplay(std::string_view bytes, Replay& out, std::string& error) {
     out.timeLimit = in.F64("the time limit");
     if (in.ok() && !(std::isfinite(out.timeLimit) && out.timeLimit >= 0)) in.Fail("a time limit that is not a number of seconds");
     const uint64_t flags = in.Varint("the flags");
-    if (in.ok() && flags > 3) in.Fail("unknown flags");
+    if (in.ok() && flags > 7) in.Fail("unknown flags");
     out.invulnerable = flags & 1;
     out.complete = flags & 2;
+    out.seedAfterLoad = flags & 4;
+    out.clock.time = in.F64("the clock");
+    out.clock.realTime = in.F64("the clock");
+    out.clock.accumulator = in.F64("the clock");
+    out.clock.frame = in.U64("the clock");
+    out.clock.physicsSteps = in.U64("the clock");
+    out.clock.timeScale = in.F32("the clock");
+    for (double d : {out.clock.time, out.clock.realTime, out.clock.accumulator, double(out.clock.timeScale)})
+        if (in.ok() && !(std::isfinite(d) && d >= 0)) in.Fail("a clock that is not a time");
+    for (int& d : out.dress) {
+        const uint64_t v = in.Varint("the dress");
+        if (in.ok() && v > 1000) in.Fail("a dress out of range");
+        d = static_cast<int>(v);
+    }
     const uint64_t prefCount = in.Count("preferences", 3);
     out.prefs.resize(prefCount);
     for (ReplayPref& p : out.prefs) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Engine.h"
 #include "platform/Math.h"
 
 // The version the replays of this build carry; a replay of another version is refused.
@@ -79,6 +80,12 @@ struct Replay {
     double timeLimit = 0;  // game seconds; 0 = none
     bool invulnerable = false;
     bool complete = false;  // false for the crash-safe copies written while the match ran
+    // The engine's clock when the arena was loaded, and whether the seed was set after the load
+    // (the window reseeds when an arena loads; the headless runner seeds before).
+    dw::Engine::Clock clock;
+    bool seedAfterLoad = false;
+    // The character's dress: head, head colour, body, body colour.
+    int dress[4] = {0, 0, 0, 0};
     std::vector<ReplayPref> prefs;
     std::vector<std::string> channels;
     std::vector<ReplayFrame> frames;

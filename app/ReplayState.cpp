@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "match/MapNames.h"
+#include "menus/CustomizeModels.h"
 #include "platform/Engine.h"
 #include "platform/PrefStore.h"
 #include "platform/Random.h"
@@ -107,4 +108,18 @@ void RestorePrefs(const std::vector<ReplayPref>& values, dw::PrefStore& prefs) {
         else if (p.kind == ReplayPref::Float) prefs.SetFloat(p.key, p.floatValue);
         else prefs.SetString(p.key, p.stringValue);
     }
+}
+
+void GetDress(int out[4]) {
+    out[0] = CustomizeModels::currentHead;
+    out[1] = CustomizeModels::currentColorHead;
+    out[2] = CustomizeModels::currentBody;
+    out[3] = CustomizeModels::currentColorBody;
+}
+
+void SetDress(const int dress[4]) {
+    CustomizeModels::currentHead = dress[0];
+    CustomizeModels::currentColorHead = dress[1];
+    CustomizeModels::currentBody = dress[2];
+    CustomizeModels::currentColorBody = dress[3];
 }

@@ -23,3 +23,7 @@ uint64_t ContentHash(const std::string& dir);
 // The stored values of the keys a match can read (best scores, customisation, settings).
 std::vector<ReplayPref> SnapshotPrefs(const dw::PrefStore& prefs);
 void RestorePrefs(const std::vector<ReplayPref>& values, dw::PrefStore& prefs);
+
+// The character's dress as the arena will put it on (the customisation the menu chose).
+void GetDress(int out[4]);
+void SetDress(const int dress[4]);

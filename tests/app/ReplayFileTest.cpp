@@ -17,6 +17,9 @@ Replay Sample() {
     r.timeLimit = 12.5;
     r.invulnerable = true;
     r.complete = true;
+    r.seedAfterLoad = true;
+    r.clock = {301.5, 320.25, 0.0125, 18000, 15075, 0};
+    r.dress[0] = 2, r.dress[3] = 5;
     r.prefs = {{"Camp", ReplayPref::Int, -7, 0, ""}, {"MusicVolume", ReplayPref::Float, 0, 0.25f, ""},
                {"Name", ReplayPref::String, 0, 0, "Zed"}};
     r.channels = {"screen", "k:w", "s:Camp:Canvas UI/Controls/MoveStick"};
@@ -61,6 +64,15 @@ TEST(ReplayFile, ReadsBackWhatWasWritten) {
     EXPECT_EQ(out.timeLimit, 12.5);
     EXPECT_TRUE(out.invulnerable);
     EXPECT_TRUE(out.complete);
+    EXPECT_TRUE(out.seedAfterLoad);
+    EXPECT_EQ(out.clock.time, 301.5);
+    EXPECT_EQ(out.clock.realTime, 320.25);
+    EXPECT_EQ(out.clock.accumulator, 0.0125);
+    EXPECT_EQ(out.clock.frame, 18000u);
+    EXPECT_EQ(out.clock.physicsSteps, 15075u);
+    EXPECT_EQ(out.clock.timeScale, 0.0f);
+    EXPECT_EQ(out.dress[0], 2);
+    EXPECT_EQ(out.dress[3], 5);
     ASSERT_EQ(out.prefs.size(), 3u);
     EXPECT_EQ(out.prefs[0].intValue, -7);
     EXPECT_EQ(out.prefs[1].floatValue, 0.25f);

@@ -31,6 +31,10 @@ void ReplayPlayer::Event(const ReplayEvent& e) {
 float ReplayPlayer::BeforeFrame() {
     if (done()) return 0;
     const ReplayFrame& f = replay_.frames[next_];
+    // The match's option, held as the runner held it when the match was recorded.
+    if (replay_.invulnerable)
+        if (GameManager* gm = GameManager::Instance.get())
+            if (PlayerHealth* p = gm->Player.get()) p->SetDamageImmune(true);
     for (const ReplayEvent& e : f.events) Event(e);
     for (const ReplayChange& c : f.changes)
         if (c.channel < replay_.channels.size()) channels_.Apply(replay_.channels[c.channel], c.value);

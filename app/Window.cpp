@@ -20,6 +20,10 @@
 #include "app/AudioOut.h"
 #include "app/Gl.h"
 #include "app/Renderer3D.h"
+#include "app/ReplayKeeper.h"
+#include "app/ReplayPlayer.h"
+#include "app/ReplayState.h"
+#include "app/ReplayWatch.h"
 #include "app/RunOptions.h"
 #include "app/UiDraw.h"
 #include "app/UiDrawLayout.h"
@@ -163,9 +167,12 @@ public:
     // Runs frames until the player quits; the program's exit status.
     int Run(const ScreenshotRequest& shot, bool throttle);
     void Quit() { running_ = false; }
+    // Every match is recorded by `keeper`; or, with `watch`, a replay plays instead of the game.
+    void SetReplays(ReplayKeeper* keeper, ReplayWatch* watch) { keeper_ = keeper, watch_ = watch; }
 
 private:
     void HandleEvent(const SDL_Event& e);
+    bool WatchEvent(const SDL_Event& e);
     void Key(const SDL_KeyboardEvent& k, bool down);
     void MouseButton(const SDL_MouseButtonEvent& b, bool down);
     void Finger(const SDL_TouchFingerEvent& f, Uint32 type);
@@ -192,6 +199,8 @@ private:
     bool mouseOnUi_ = false;  // the left button's press went to the interface
     std::map<SDL_FingerID, int> fingers_;
     SDL_GameController* pad_ = nullptr;
+    ReplayKeeper* keeper_ = nullptr;
+    ReplayWatch* watch_ = nullptr;
 };
 
 bool WindowSession::Start(std::string& error) {
@@ -210,6 +219,8 @@ dw::Vec2 WindowSession::WindowSize() const {
 
 void WindowSession::SyncScreenSize() {
     fit_ = FitScreen(WindowSize(), {dw::Screen::kDefaultWidth, dw::Screen::kDefaultHeight});
+    // A replay keeps the screen it was recorded on: the arena's interface lays out as it did.
+    if (watch_) return;
     if (auto* screen = engine_.system<dw::Screen>())
         screen->SetSize(static_cast<int>(fit_.screen.x), static_cast<int>(fit_.screen.y));
 }
@@ -239,6 +250,7 @@ void WindowSession::Escape(bool mayQuit) {
     const GameManager* manager = GameManager::Instance.get();
     PauseMenu* pause = FindPauseMenu(engine_);
     if (pause && manager && manager->Player) {
+        if (keeper_) keeper_->NotePauseToggle();
         if (PauseMenu::GameIsPaused) pause->Resume();
         else pause->Pause();
         return;
@@ -325,7 +337,27 @@ void WindowSession::PadDevice(const SDL_ControllerDeviceEvent& d, bool added) {
     }
 }
 
+// While a replay plays, the devices drive the watch, never the match.
+bool WindowSession::WatchEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_KEYDOWN:
+            if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) running_ = false;
+            else if (!e.key.repeat) watch_->Key(std::string(KeyNameOfScancode(e.key.keysym.scancode)));
+            return true;
+        case SDL_MOUSEBUTTONDOWN: {
+            const dw::Vec2 at = ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            watch_->Press(at.x, fit_.screen.y - at.y);
+            return true;
+        }
+        case SDL_MOUSEMOTION: case SDL_MOUSEBUTTONUP: case SDL_KEYUP: case SDL_FINGERDOWN: case SDL_FINGERMOTION:
+        case SDL_FINGERUP: case SDL_CONTROLLERAXISMOTION: case SDL_CONTROLLERBUTTONDOWN: case SDL_CONTROLLERBUTTONUP:
+            return true;
+        default: return false;
+    }
+}
+
 void WindowSession::HandleEvent(const SDL_Event& e) {
+    if (watch_ && WatchEvent(e)) return;
     auto* input = engine_.system<dw::InputWorld>();
     switch (e.type) {
         case SDL_QUIT: running_ = false; break;
@@ -389,8 +421,10 @@ int WindowSession::Run(const ScreenshotRequest& shot, bool throttle) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) HandleEvent(e);
         if (!running_) break;
-        DriveCharacterSticks(engine_, devices_);
-        DriveThrowButtons(engine_, devices_.throwButton, throwHeld_);
+        if (!watch_) {
+            DriveCharacterSticks(engine_, devices_);
+            DriveThrowButtons(engine_, devices_.throwButton, throwHeld_);
+        }
 
         // 2. The engine's frame, at the real time that passed.
         const Uint64 now = SDL_GetPerformanceCounter();
@@ -398,7 +432,13 @@ int WindowSession::Run(const ScreenshotRequest& shot, bool throttle) {
         last = now;
         rate.Frame(delta, renderer_.stats());
         if (shot.wanted()) delta = kFrameSeconds;
-        engine_.StepFrame(static_cast<float>(delta));
+        if (watch_) {
+            watch_->Frame(delta);
+        } else {
+            if (keeper_) keeper_->BeforeFrame(static_cast<float>(delta));
+            engine_.StepFrame(static_cast<float>(delta));
+            if (keeper_) keeper_->AfterFrame();
+        }
         audio_.Update(engine_);
 
         // 3. The picture: the world, then the interface over it.
@@ -438,6 +478,15 @@ int WindowSession::Run(const ScreenshotRequest& shot, bool throttle) {
 int RunWindow(const RunOptions& options) {
     dw::Log::SetEcho(true);
     const ScreenshotRequest shot = ScreenshotFromEnvironment();
+    Replay watched;
+    if (!options.replayPath.empty()) {
+        if (!options.contentDir.empty()) dw::Assets::SetContentRoot(options.contentDir);
+        std::string error;
+        if (!LoadReplay(options.replayPath, options.contentDir, watched, error)) {
+            std::fprintf(stderr, "deadwave: %s\n", error.c_str());
+            return 1;
+        }
+    }
 
     // Touches come as finger events only; the mouse is the mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -495,12 +544,23 @@ int RunWindow(const RunOptions& options) {
         engine.SetPrefs(&prefs);
         engine.random().Seed(options.seed);
 
+        std::unique_ptr<ReplayKeeper> keeper;
+        std::unique_ptr<ReplayWatch> watch;
+        if (options.replayPath.empty())
+            keeper = std::make_unique<ReplayKeeper>(engine, ReplayKeeper::FolderBeside(prefs.Path()), options.recordPath,
+                                                    ContentHash(dw::Assets::ContentRoot()));
+        else
+            watch = std::make_unique<ReplayWatch>(engine, std::move(watched));
+
         WindowSession session(window, engine);
+        session.SetReplays(keeper.get(), watch.get());
         std::string error;
         if (!session.Start(error)) {
             std::fprintf(stderr, "deadwave: %s\n", error.c_str());
+        } else if (watch && !watch->Start(error)) {
+            std::fprintf(stderr, "deadwave: %s\n", error.c_str());
         } else {
-            LoadFirstScene(engine, options, [&session] { session.Quit(); });
+            if (!watch) LoadFirstScene(engine, options, [&session] { session.Quit(); });
             status = session.Run(shot, throttle);
         }
     }

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "MatchStatics.h"
+#include "ReplayFixture.h"
 #include "app/MatchRunner.h"
 #include "app/ReplayFile.h"
 #include "app/ReplayPlayer.h"
@@ -42,36 +42,8 @@ Json Outcome(const MatchReport& r) {
     return j;
 }
 
-std::string Slurp(const fs::path& p) {
-    std::string bytes, error;
-    EXPECT_TRUE(ReadWholeFile(p.string(), bytes, error)) << error;
-    return bytes;
-}
-
-Replay Parse(const std::string& bytes) {
-    Replay r;
-    std::string error;
-    EXPECT_TRUE(ParseReplay(bytes, r, error)) << error;
-    return r;
-}
-
-class ReplayMatch : public ::testing::Test {
+class ReplayMatch : public ReplayFixture {
 protected:
-    void SetUp() override {
-        // ctest runs each test in its own process, side by side: each has its own folder.
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '-');
-        dir_ = fs::path(::testing::TempDir()) / ("deadwave-replay-" + name);
-        previousRoot_ = dw::Assets::ContentRoot();
-        dw::Assets::SetContentRoot(DEADWAVE_SOURCE_DIR "/content");
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        matchstatics::ResetArenaStatics();
-        dw::Assets::SetContentRoot(previousRoot_);
-    }
-
     MatchReport Record(RunOptions o, const fs::path& file) {
         matchstatics::ResetArenaStatics();
         o.headless = true;
@@ -86,25 +58,6 @@ protected:
         EXPECT_EQ(runner.recordError(), "");
         return report;
     }
-
-    // Plays `replay`; `divergence` gets the line saying where it left the recording, if it did.
-    MatchReport Play(const Replay& replay, std::string* divergence = nullptr) {
-        matchstatics::ResetArenaStatics();
-        RunOptions o;
-        o.headless = true;
-        MatchRunner runner(o);
-        runner.SetReplay(&replay);
-        std::string error;
-        EXPECT_TRUE(runner.Start(error)) << error;
-        while (runner.Step()) {
-        }
-        MatchReport report = runner.Finish();
-        if (divergence) *divergence = runner.divergence() ? DivergenceText(*runner.divergence()) : "";
-        return report;
-    }
-
-    fs::path dir_;
-    std::string previousRoot_;
 };
 
 }  // namespace
@@ -259,7 +212,7 @@ class GoldenReplay : public ReplayMatch, public ::testing::WithParamInterface<co
 
 TEST_P(GoldenReplay, ComesOutAsRecorded) {
     const std::string name = GetParam();
-    const Replay replay = Parse(Slurp(kGoldenDir / (name + ".dwr")));
+    const Replay replay = Golden(name);
     const Json expected = Json::parse(Slurp(kGoldenDir / (name + ".json")));
     std::string divergence;
     Json outcome = Outcome(Play(replay, &divergence));
@@ -277,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Replays, GoldenReplay,
                          });
 
 // The goldens hold what they are kept for.
-TEST(GoldenReplays, CoverAFrenzyWaveAndADeath) {
+TEST_F(ReplayMatch, GoldensCoverAFrenzyWaveAndADeath) {
     const Json frenzy = Json::parse(Slurp(kGoldenDir / "frenzy.json"));
     EXPECT_TRUE(frenzy["waves"].back()["frenzy"].get<bool>());
     EXPECT_EQ(Json::parse(Slurp(kGoldenDir / "death.json"))["result"], "died");
@@ -288,18 +241,19 @@ TEST(GoldenReplays, CoverAFrenzyWaveAndADeath) {
 namespace {
 
 int RunProgram(const std::string& args, std::string& said) {
+    std::string error;
     static int runs = 0;
     const fs::path out = fs::path(::testing::TempDir()) /
                          ("deadwave-replay-cli-" + std::to_string(::getpid()) + "-" + std::to_string(runs++) + ".txt");
     const int raw = std::system((std::string("\"") + DEADWAVE_EXE + "\" " + args + " > \"" + out.string() + "\" 2>&1").c_str());
-    said = Slurp(out);
+    if (!ReadWholeFile(out.string(), said, error)) said = error;
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
 }  // namespace
 
-TEST(ReplayCommandLine, HeadlessReplayWritesTheRecordedReport) {
-    const fs::path report = fs::path(::testing::TempDir()) / "deadwave-replay-report.json";
+TEST_F(ReplayMatch, HeadlessReplayOnTheCommandLineWritesTheRecordedReport) {
+    const fs::path report = dir_ / "report.json";
     std::string said;
     ASSERT_EQ(RunProgram("--headless --replay \"" + (kGoldenDir / "camp.dwr").string() + "\" --report \"" +
                              report.string() + "\"", said), 0) << said;
@@ -308,9 +262,8 @@ TEST(ReplayCommandLine, HeadlessReplayWritesTheRecordedReport) {
     EXPECT_EQ(got, want);
 }
 
-TEST(ReplayCommandLine, BadReplaysAndClashingOptionsGiveOneLine) {
-    const fs::path dir = fs::path(::testing::TempDir()) / "deadwave-replay-cli";
-    fs::remove_all(dir);
+TEST_F(ReplayMatch, BadReplaysAndClashingOptionsOnTheCommandLineGiveOneLine) {
+    const fs::path dir = dir_;
     fs::create_directories(dir / "content");
     const std::string golden = "\"" + (kGoldenDir / "death.dwr").string() + "\"";
     std::string bytes = Slurp(kGoldenDir / "death.dwr");

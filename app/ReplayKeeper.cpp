@@ -15,6 +15,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PrefStore.h"
+#include "platform/ReplayLibrary.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 
@@ -56,6 +57,9 @@ ReplayKeeper::ReplayKeeper(dw::Engine& engine, std::string folder, std::string a
     : engine_(engine), folder_(std::move(folder)), alsoTo_(std::move(alsoTo)), contentHash_(contentHash) {
     hook_ = &engine_.AddSystem(std::make_unique<Hook>());
     hook_->keeper = this;
+    std::error_code ec;
+    if (auto* library = engine_.system<dw::ReplayLibrary>())
+        for (const std::string& map : MapNames::MAPNAMES) library->SetBestRun(map, fs::is_regular_file(BestPath(folder_, map), ec));
 }
 
 ReplayKeeper::~ReplayKeeper() {
@@ -94,6 +98,7 @@ std::string ReplayKeeper::NewMatchPath() const {
 
 void ReplayKeeper::ArenaLoaded(dw::Scene& scene) {
     End(false);
+    if (paused_) return;
     std::error_code ec;
     fs::create_directories(folder_, ec);
     if (ec) Say("cannot make the folder " + folder_ + ": " + ec.message());
@@ -156,9 +161,13 @@ void ReplayKeeper::End(bool over) {
     const std::string bytes = recorder->Bytes(over);
     if (!alsoTo_.empty() && !WriteFileAtomically(alsoTo_, bytes, true, error)) Say(error);
     const ScoreManager* score = ScoreManager::Instance.get();
-    if (over && score && score->GetCurrentScore() > bestBefore_ &&
-        !WriteFileAtomically(BestPath(folder_, map_), bytes, true, error))
-        Say(error);
+    if (over && score && score->GetCurrentScore() > bestBefore_) {
+        if (WriteFileAtomically(BestPath(folder_, map_), bytes, true, error)) {
+            if (auto* library = engine_.system<dw::ReplayLibrary>()) library->SetBestRun(map_, true);
+        } else {
+            Say(error);
+        }
+    }
     Prune();
 }
 

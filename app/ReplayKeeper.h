@@ -3,7 +3,8 @@
 // loaded and ends at the game-over screen (complete), or when the arena goes away or the program
 // ends (cut off). The folder holds the last kKeepLast matches, "match-<date>-<time>-<n>-<map>.dwr",
 // and each map's best run, "best-<map>.dwr". With --record the latest match is also copied to the
-// file asked for. Write failures go to the log; the game goes on.
+// file asked for. Write failures go to the log; the game goes on. The engine's replay library
+// (when it has one) hears which maps have a best run.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +29,9 @@ public:
     void AfterFrame();
     void NotePauseToggle();
     bool recording() const { return recorder_ != nullptr; }
+    // While paused (a kept replay is being watched) no arena that loads is recorded.
+    void SetPaused(bool paused) { paused_ = paused; }
+    const std::string& folder() const { return folder_; }
 
     // The folder beside the preference file ("<its folder>/replays").
     static std::string FolderBeside(const std::string& prefsPath);
@@ -53,5 +57,6 @@ private:
     const dw::Scene* arena_ = nullptr;
     std::string map_;
     int bestBefore_ = 0;
-    bool begun_ = false;  // BeforeFrame ran for the recording in progress
+    bool begun_ = false;
+    bool paused_ = false;  // BeforeFrame ran for the recording in progress
 };

@@ -8,6 +8,7 @@
 #include "app/ReplayState.h"
 #include "match/MapNames.h"
 #include "platform/Engine.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/PrefStore.h"
 #include "platform/Scene.h"
@@ -34,7 +35,16 @@ dw::RectPlacement* Place(dw::SceneObject* o, dw::Vec2 at, dw::Vec2 size) {
 }  // namespace
 
 ReplayWatch::ReplayWatch(dw::Engine& engine, Replay replay) : engine_(engine), replay_(std::move(replay)) {}
-ReplayWatch::~ReplayWatch() = default;
+ReplayWatch::~ReplayWatch() {
+    if (!prefs_) return;
+    for (const auto& s : engine_.scenes())
+        if (s.get() == bar_) {
+            engine_.UnloadScene(*bar_);
+            break;
+        }
+    engine_.SetPrefs(previousPrefs_);
+    SetDress(previousDress_);
+}
 
 bool ReplayWatch::Start(std::string& error) {
     const auto& names = MapNames::MAPNAMES;
@@ -44,9 +54,16 @@ bool ReplayWatch::Start(std::string& error) {
         return false;
     }
     arena_ = static_cast<int>(it - names.begin()) + 1;
+    previousPrefs_ = engine_.prefs();
+    GetDress(previousDress_);
     prefs_ = std::make_unique<dw::PrefStore>();
     RestorePrefs(replay_.prefs, *prefs_);
     engine_.SetPrefs(prefs_.get());
+    // Whatever the devices held before belongs to no one in the match.
+    if (auto* input = engine_.system<dw::InputWorld>()) {
+        input->ReleaseAll();
+        input->ClearOverrides();
+    }
     engine_.SetClock(replay_.clock);
     SetDress(replay_.dress);
     if (!replay_.seedAfterLoad) engine_.random().Seed(replay_.seed);
@@ -65,6 +82,7 @@ bool ReplayWatch::Start(std::string& error) {
 void ReplayWatch::BuildBar() {
     dw::Scene* arena = engine_.activeScene();
     dw::Scene& bar = engine_.CreateScene("Replay Controls");
+    bar_ = &bar;
     engine_.SetActiveScene(bar);
     dw::SceneObject* canvasObject = engine_.CreateObject("Replay Bar");
     canvasObject->Add<dw::Canvas>()->sortOrder = 100;

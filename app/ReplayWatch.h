@@ -12,6 +12,7 @@
 namespace dw {
 class Engine;
 class PrefStore;
+class Scene;
 class Text;
 }  // namespace dw
 class ReplayPlayer;
@@ -20,8 +21,9 @@ class ReplayWatch {
 public:
     static constexpr float kSpeeds[] = {0.5f, 1, 2, 4};
 
-    // `engine` must be fresh; the watch gives it a preference store of its own (the values the
-    // match was recorded with), so watching never writes the player's.
+    // The watch gives `engine` a preference store of its own (the values the match was recorded
+    // with), so watching never writes the player's, and puts the engine's own store and the
+    // character's dress back when it ends. The caller loads what comes after it (the menu).
     ReplayWatch(dw::Engine& engine, Replay replay);
     ~ReplayWatch();
 
@@ -54,6 +56,9 @@ private:
     dw::Engine& engine_;
     Replay replay_;
     std::unique_ptr<dw::PrefStore> prefs_;
+    dw::PrefStore* previousPrefs_ = nullptr;
+    int previousDress_[4] = {0, 0, 0, 0};
+    dw::Scene* bar_ = nullptr;
     std::unique_ptr<ReplayPlayer> player_;
     int arena_ = 1;
     bool paused_ = false;

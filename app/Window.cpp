@@ -39,6 +39,7 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/PrefStore.h"
+#include "platform/ReplayLibrary.h"
 #include "platform/Scene.h"
 #include "platform/SceneManager.h"
 #include "platform/UI.h"
@@ -173,6 +174,8 @@ public:
 private:
     void HandleEvent(const SDL_Event& e);
     bool WatchEvent(const SDL_Event& e);
+    void WatchBestRunIfAsked();
+    void StopWatching();
     void Key(const SDL_KeyboardEvent& k, bool down);
     void MouseButton(const SDL_MouseButtonEvent& b, bool down);
     void Finger(const SDL_TouchFingerEvent& f, Uint32 type);
@@ -201,6 +204,7 @@ private:
     SDL_GameController* pad_ = nullptr;
     ReplayKeeper* keeper_ = nullptr;
     ReplayWatch* watch_ = nullptr;
+    std::unique_ptr<ReplayWatch> menuWatch_;  // a best run asked for on the map page
 };
 
 bool WindowSession::Start(std::string& error) {
@@ -341,7 +345,8 @@ void WindowSession::PadDevice(const SDL_ControllerDeviceEvent& d, bool added) {
 bool WindowSession::WatchEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_KEYDOWN:
-            if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) running_ = false;
+            if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && menuWatch_) StopWatching();
+            else if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) running_ = false;
             else if (!e.key.repeat) watch_->Key(std::string(KeyNameOfScancode(e.key.keysym.scancode)));
             return true;
         case SDL_MOUSEBUTTONDOWN: {
@@ -354,6 +359,35 @@ bool WindowSession::WatchEvent(const SDL_Event& e) {
             return true;
         default: return false;
     }
+}
+
+// The map page asked for a map's best run: it plays in this engine, the menu comes back after.
+void WindowSession::WatchBestRunIfAsked() {
+    auto* library = engine_.system<dw::ReplayLibrary>();
+    const std::optional<std::string> map = library ? library->TakeRequest() : std::nullopt;
+    if (!map || !keeper_) return;
+    Replay replay;
+    std::string error;
+    if (!LoadReplay(ReplayKeeper::BestPath(keeper_->folder(), *map), "", replay, error)) {
+        dw::Log::Write("replay: " + error);
+        return;
+    }
+    ReleaseEverything();
+    keeper_->SetPaused(true);
+    menuWatch_ = std::make_unique<ReplayWatch>(engine_, std::move(replay));
+    watch_ = menuWatch_.get();
+    if (!watch_->Start(error)) {
+        dw::Log::Write("replay: " + error);
+        StopWatching();
+    }
+}
+
+void WindowSession::StopWatching() {
+    watch_ = nullptr;
+    menuWatch_.reset();
+    keeper_->SetPaused(false);
+    if (auto* scenes = engine_.system<dw::SceneManager>()) scenes->LoadSceneNow(0);
+    SyncScreenSize();
 }
 
 void WindowSession::HandleEvent(const SDL_Event& e) {
@@ -438,6 +472,7 @@ int WindowSession::Run(const ScreenshotRequest& shot, bool throttle) {
             if (keeper_) keeper_->BeforeFrame(static_cast<float>(delta));
             engine_.StepFrame(static_cast<float>(delta));
             if (keeper_) keeper_->AfterFrame();
+            WatchBestRunIfAsked();
         }
         audio_.Update(engine_);
 
@@ -546,6 +581,7 @@ int RunWindow(const RunOptions& options) {
 
         std::unique_ptr<ReplayKeeper> keeper;
         std::unique_ptr<ReplayWatch> watch;
+        if (options.replayPath.empty()) engine.AddSystem(std::make_unique<dw::ReplayLibrary>(engine));
         if (options.replayPath.empty())
             keeper = std::make_unique<ReplayKeeper>(engine, ReplayKeeper::FolderBeside(prefs.Path()), options.recordPath,
                                                     ContentHash(dw::Assets::ContentRoot()));

@@ -252,21 +252,27 @@ int RunProgram(const std::string& args, std::string& said) {
 
 }  // namespace
 
-TEST_F(ReplayMatch, HeadlessReplayOnTheCommandLineWritesTheRecordedReport) {
-    const fs::path report = dir_ / "report.json";
+// Recorded and played by the program itself: the same report, wall-clock figures aside.
+TEST_F(ReplayMatch, OnTheCommandLineAReplayWritesTheRecordedReport) {
+    const std::string d = "\"" + dir_.string() + "/";
     std::string said;
-    ASSERT_EQ(RunProgram("--headless --replay \"" + (kGoldenDir / "camp.dwr").string() + "\" --report \"" +
-                             report.string() + "\"", said), 0) << said;
-    Json got = Json::parse(Slurp(report)), want = Json::parse(Slurp(kGoldenDir / "camp.json"));
+    ASSERT_EQ(RunProgram("--headless --autoplay --map Camp --seed 4 --time-limit 20 --prefs " + d + "prefs.json\" --record " +
+                             d + "match.dwr\" --report " + d + "recorded.json\"", said), 0) << said;
+    ASSERT_EQ(RunProgram("--headless --replay " + d + "match.dwr\" --report " + d + "played.json\"", said), 0) << said;
+    Json got = Json::parse(Slurp(dir_ / "played.json")), want = Json::parse(Slurp(dir_ / "recorded.json"));
     for (const char* wall : {"wall_seconds", "slowest_frame_ms", "mean_frame_ms_last_wave"}) got.erase(wall), want.erase(wall);
     EXPECT_EQ(got, want);
+    EXPECT_GT(want["kills"].get<int>(), 0);
 }
 
 TEST_F(ReplayMatch, BadReplaysAndClashingOptionsOnTheCommandLineGiveOneLine) {
     const fs::path dir = dir_;
     fs::create_directories(dir / "content");
-    const std::string golden = "\"" + (kGoldenDir / "death.dwr").string() + "\"";
-    std::string bytes = Slurp(kGoldenDir / "death.dwr");
+    RunOptions o;
+    o.timeLimit = 2;
+    Record(o, dir / "match.dwr");
+    const std::string recorded = "\"" + (dir / "match.dwr").string() + "\"";
+    std::string bytes = Slurp(dir / "match.dwr");
     std::ofstream(dir / "cut.dwr", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
     bytes[bytes.size() / 2] ^= 0x10;
     std::ofstream(dir / "flipped.dwr", std::ios::binary) << bytes;
@@ -278,16 +284,17 @@ TEST_F(ReplayMatch, BadReplaysAndClashingOptionsOnTheCommandLineGiveOneLine) {
         int status;
         const char* says;
     } cases[] = {
-        {"--headless --replay " + golden + " --autoplay", 2, "cannot take --autoplay"},
-        {"--headless --replay " + golden + " --seed 4", 2, "cannot take --seed"},
-        {"--replay " + golden + " --map Camp", 2, "cannot take --map"},
+        {"--headless --replay " + recorded + " --autoplay", 2, "cannot take --autoplay"},
+        {"--headless --replay " + recorded + " --seed 4", 2, "cannot take --seed"},
+        {"--replay " + recorded + " --map Camp", 2, "cannot take --map"},
         {"--headless --autoplay --time-limit 1 --record \"" + (dir / "no/such.dwr").string() + "\"", 2,
          "--record folder not found"},
         {"--headless --replay \"" + (dir / "none.dwr").string() + "\"", 1, "cannot open"},
         {"--headless --replay \"" + (dir / "cut.dwr").string() + "\"", 1, "cut short"},
         {"--headless --replay \"" + (dir / "flipped.dwr").string() + "\"", 1, "damaged"},
         {"--headless --replay \"" + (kGoldenDir / "death.json").string() + "\"", 1, "not a replay"},
-        {"--headless --replay " + golden + " --content \"" + (dir / "content").string() + "\"", 1, "other content"},
+        {"--headless --replay " + recorded, 0, "Replay of Parking Lot"},
+        {"--headless --replay " + recorded + " --content \"" + (dir / "content").string() + "\"", 1, "other content"},
     };
     for (const Case& c : cases) {
         std::string said;

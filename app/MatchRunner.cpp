@@ -140,7 +140,8 @@ bool MatchRunner::Step() {
     if (player_ && player_->done()) {
         // The recording ran out before the match ended: it was cut off (a crash-safe copy) or
         // this match goes on where the recorded one ended.
-        if (replay_->complete && !endDivergence_) endDivergence_ = ReplayDivergence{player_->frame(), 0, engine_->timePrecise()};
+        if (replay_->complete && !endDivergence_)
+            endDivergence_ = ReplayDivergence{ReplayDivergence::WentOn, player_->frame(), 0, engine_->timePrecise()};
         over_ = true;
         return false;
     }
@@ -152,7 +153,7 @@ bool MatchRunner::Step() {
     Observe();
     over_ = Over();
     if (over_ && player_ && !player_->done() && !endDivergence_)
-        endDivergence_ = ReplayDivergence{player_->frame(), 0, engine_->timePrecise()};
+        endDivergence_ = ReplayDivergence{ReplayDivergence::EndedEarly, player_->frame(), 0, engine_->timePrecise()};
     if (recorder_ && recordError_.empty()) recordError_ = recorder_->saveError();
     return !over_;
 }

@@ -93,8 +93,9 @@ struct Replay {
 
 // Where playback first left the recording.
 struct ReplayDivergence {
-    uint64_t frame = 0;        // the first frame whose checkpoint differs (counted from 1), or
-                               // the one at which the match ended early or late
+    enum Kind : uint8_t { Checkpoint, EndedEarly, WentOn } kind = Checkpoint;
+    uint64_t frame = 0;        // the first frame whose checkpoint differs (counted from 1), the
+                               // frame the match ended at, or the recording's last
     uint64_t agreedFrame = 0;  // the last frame whose checkpoint agreed, 0 for none
     double gameSeconds = 0;
 };

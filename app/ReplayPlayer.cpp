@@ -47,7 +47,7 @@ void ReplayPlayer::AfterFrame() {
     const ReplayFrame& f = replay_.frames[next_++];
     if (!f.hasCheckpoint || divergence_) return;
     if (GameStateHash(engine_, arena_) == f.checkpoint) agreed_ = next_;
-    else divergence_ = ReplayDivergence{next_, agreed_, engine_.timePrecise()};
+    else divergence_ = ReplayDivergence{ReplayDivergence::Checkpoint, next_, agreed_, engine_.timePrecise()};
 }
 
 bool TogglePause(dw::Engine& engine) {
@@ -65,8 +65,14 @@ bool TogglePause(dw::Engine& engine) {
 
 std::string DivergenceText(const ReplayDivergence& d) {
     char line[200];
-    std::snprintf(line, sizeof line, "replay diverges from its recording at frame %llu (%.2f s of game time; %s)",
-                  static_cast<unsigned long long>(d.frame), d.gameSeconds,
-                  d.agreedFrame ? ("it agreed at frame " + std::to_string(d.agreedFrame)).c_str() : "no checkpoint agreed");
+    const auto frame = static_cast<unsigned long long>(d.frame);
+    if (d.kind == ReplayDivergence::EndedEarly)
+        std::snprintf(line, sizeof line, "replay diverges from its recording at frame %llu (%.2f s of game time): the match ended there, the recording goes on", frame, d.gameSeconds);
+    else if (d.kind == ReplayDivergence::WentOn)
+        std::snprintf(line, sizeof line, "replay diverges from its recording at frame %llu (%.2f s of game time): the recording ends there, the match goes on", frame, d.gameSeconds);
+    else if (d.agreedFrame)
+        std::snprintf(line, sizeof line, "replay diverges from its recording at frame %llu (%.2f s of game time; it agreed at frame %llu)", frame, d.gameSeconds, static_cast<unsigned long long>(d.agreedFrame));
+    else
+        std::snprintf(line, sizeof line, "replay diverges from its recording at frame %llu (%.2f s of game time; no checkpoint agreed)", frame, d.gameSeconds);
     return line;
 }

@@ -354,7 +354,10 @@ bool WindowSession::WatchEvent(const SDL_Event& e) {
             watch_->Press(at.x, fit_.screen.y - at.y);
             return true;
         }
-        case SDL_MOUSEMOTION: case SDL_MOUSEBUTTONUP: case SDL_KEYUP: case SDL_FINGERDOWN: case SDL_FINGERMOTION:
+        case SDL_MOUSEMOTION:
+            ui_.SetHover(ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), true);
+            return true;
+        case SDL_MOUSEBUTTONUP: case SDL_KEYUP: case SDL_FINGERDOWN: case SDL_FINGERMOTION:
         case SDL_FINGERUP: case SDL_CONTROLLERAXISMOTION: case SDL_CONTROLLERBUTTONDOWN: case SDL_CONTROLLERBUTTONUP:
             return true;
         default: return false;

@@ -127,12 +127,13 @@ TEST_F(ReplayMatch, AMatchEndingAtAnotherFrameHasDiverged) {
     Replay longer = replay;
     longer.timeLimit = 2;  // the same input, but the match stops a second sooner
     Play(Parse(EncodeReplay(longer)), &divergence);
-    EXPECT_NE(divergence.find("at frame 1"), std::string::npos) << divergence;
+    EXPECT_NE(divergence.find("the match ended there"), std::string::npos) << divergence;
 
     Replay cut = replay;
     cut.frames.resize(cut.frames.size() - 10);
     const MatchReport played = Play(Parse(EncodeReplay(cut)), &divergence);
-    EXPECT_NE(divergence.find("at frame " + std::to_string(cut.frames.size())), std::string::npos) << divergence;
+    EXPECT_NE(divergence.find("at frame " + std::to_string(cut.frames.size()) + " "), std::string::npos) << divergence;
+    EXPECT_NE(divergence.find("the recording ends there"), std::string::npos) << divergence;
     EXPECT_EQ(played.frames, recorded.frames - 10);
 
     // A copy written while the match ran is only as long as it is: no divergence.

@@ -3,7 +3,10 @@
 //   "DWREPLAY"                 8 bytes
 //   u32 format version         kFormatVersion
 //   u64 body length            bytes after the hash
-//   u64 body hash              FNV-1a 64 of the body
+//   u64 head length            bytes of the body before the frames
+//   u64 body hash              FNV-1a 64 of the frames, continued over the head (so that a
+//                              recording in progress hashes each frame once, however often the
+//                              head changes)
 //   body:
 //     str game version, u64 content hash, str map, u64 seed, f64 time limit,
 //     varint flags (1 invulnerable, 2 complete, 4 seeded after the load),
@@ -42,7 +45,7 @@ namespace {
 
 constexpr char kMagic[8] = {'D', 'W', 'R', 'E', 'P', 'L', 'A', 'Y'};
 constexpr uint32_t kFormatVersion = 1;
-constexpr size_t kPreambleSize = 8 + 4 + 8 + 8;
+constexpr size_t kPreambleSize = 8 + 4 + 8 + 8 + 8;
 // About 19 hours at 60 frames a second; a longer count is damage, not a match.
 constexpr uint64_t kMaxFrames = uint64_t(1) << 22;
 
@@ -294,13 +297,20 @@ void EncodeEmptyReplayFrames(uint64_t count, std::string& out) {
     if (count > 0) PutVarint(out, count << 4);
 }
 
-std::string SealReplay(const std::string& head, const std::string& frames) {
-    const std::string body = head + frames;
+std::string SealReplay(const std::string& head, const std::string& frames, uint64_t framesHash) {
     std::string out(kMagic, sizeof kMagic);
+    out.reserve(kPreambleSize + head.size() + frames.size());
     PutU32(out, kFormatVersion);
-    PutU64(out, body.size());
-    PutU64(out, Fnv1a(body));
-    return out + body;
+    PutU64(out, head.size() + frames.size());
+    PutU64(out, head.size());
+    PutU64(out, Fnv1a(head, framesHash));
+    out += head;
+    out += frames;
+    return out;
+}
+
+std::string SealReplay(const std::string& head, const std::string& frames) {
+    return SealReplay(head, frames, Fnv1a(frames));
 }
 
 std::string EncodeReplay(const Replay& r) {
@@ -337,6 +347,7 @@ bool ParseReplay(std::string_view bytes, Replay& out, std::string& error) {
         return false;
     }
     const uint64_t length = pre.U64("the header");
+    const uint64_t headLength = pre.U64("the header");
     const uint64_t hash = pre.U64("the header");
     if (!pre.ok()) {
         error = "replay file is cut short (" + pre.error() + ")";
@@ -352,7 +363,11 @@ bool ParseReplay(std::string_view bytes, Replay& out, std::string& error) {
         return false;
     }
     const std::string_view body = bytes.substr(kPreambleSize);
-    if (Fnv1a(body) != hash) {
+    if (headLength > length) {
+        error = "replay file is damaged (its header says it is longer than the file)";
+        return false;
+    }
+    if (Fnv1a(body.substr(0, headLength), Fnv1a(body.substr(headLength))) != hash) {
         error = "replay file is damaged (its checksum does not match)";
         return false;
     }

@@ -109,8 +109,10 @@ void EncodeReplayFrame(const ReplayFrame& f, float previousStep, const std::vect
                        uint32_t& declared, std::string& out);
 // `count` frames that hold nothing at all (the same step as before, no input).
 void EncodeEmptyReplayFrames(uint64_t count, std::string& out);
-// The whole file from a head and the encoded frames.
+// The whole file from a head and the encoded frames (whose FNV-1a hash the recorder keeps as it
+// goes).
 std::string SealReplay(const std::string& head, const std::string& frames);
+std::string SealReplay(const std::string& head, const std::string& frames, uint64_t framesHash);
 // The whole file of a replay held in memory (tests, tools).
 std::string EncodeReplay(const Replay& r);
 

@@ -66,12 +66,16 @@ void ReplayRecorder::AfterFrame() {
     }
 }
 
-std::string ReplayRecorder::Bytes(bool complete) const {
+std::string ReplayRecorder::Bytes(bool complete) {
     Replay head = head_;
     head.complete = complete;
-    std::string frames = encoded_;
-    EncodeEmptyReplayFrames(emptyRun_, frames);
-    return SealReplay(EncodeReplayHead(head, frames_), frames);
+    hash_ = Fnv1a(std::string_view(encoded_).substr(hashed_), hash_);
+    hashed_ = encoded_.size();
+    std::string run;
+    EncodeEmptyReplayFrames(emptyRun_, run);
+    const std::string headBytes = EncodeReplayHead(head, frames_);
+    if (run.empty()) return SealReplay(headBytes, encoded_, hash_);
+    return SealReplay(headBytes, encoded_ + run, Fnv1a(run, hash_));
 }
 
 bool ReplayRecorder::Save(bool complete, std::string& error) {

@@ -37,7 +37,7 @@ public:
 
     uint64_t frames() const { return frames_; }
     // The file as it stands; `complete` marks a match that ended.
-    std::string Bytes(bool complete) const;
+    std::string Bytes(bool complete);
     // Writes the file (atomically, flushed to the disk). False with the reason.
     bool Save(bool complete, std::string& error);
     const std::string& path() const { return path_; }
@@ -57,6 +57,8 @@ private:
     std::map<std::string, uint32_t> channelIds_;
     uint32_t declared_ = 0;
     std::string encoded_;
+    uint64_t hash_ = Fnv1a("");  // of encoded_'s first hashed_ bytes
+    size_t hashed_ = 0;
     ReplayFrame pending_;
     float lastStep_ = -1;
     uint64_t emptyRun_ = 0;

@@ -116,7 +116,7 @@ private:
     void Track(Animator& a);
     void Untrack(Animator& a);
 
-    Engine& engine_;
+    [[maybe_unused]] Engine& engine_;
     // Removals leave a hole until the end of the next AfterFrameSteps (events may remove animators
     // while the list is walked).
     std::vector<Animator*> animators_;

@@ -265,6 +265,7 @@ public:
 private:
     template <class M> static std::function<void(Component&)> MakeWire(M T::*member, Wire wire) {
         return [member, wire](Component& c) {
+            (void)wire;  // not every kind of field reads it
             auto& v = static_cast<T&>(c).*member;
             if constexpr (std::is_same_v<M, Handle<SceneObject>>) {
                 if (wire == Wire::FirstChild && c.object().ChildCount() > 0) v = c.object().Child(0);

@@ -32,16 +32,6 @@ Replay Sample() {
     return r;
 }
 
-std::string Reseal(const std::string& file, const std::string& body) {
-    // The preamble is 28 bytes; a new body gets a new length and hash so only its content is wrong.
-    std::string head = file.substr(0, 12);
-    std::string out = head;
-    uint64_t n = body.size(), h = Fnv1a(body);
-    for (int i = 0; i < 8; ++i) out += static_cast<char>((n >> (8 * i)) & 0xff);
-    for (int i = 0; i < 8; ++i) out += static_cast<char>((h >> (8 * i)) & 0xff);
-    return out + body;
-}
-
 std::string Refuse(const std::string& bytes) {
     Replay r;
     std::string error;
@@ -110,7 +100,7 @@ TEST(ReplayFile, EveryShortenedFileIsRefused) {
     const std::string file = EncodeReplay(Sample());
     for (size_t n = 0; n < file.size(); ++n) {
         const std::string error = Refuse(file.substr(0, n));
-        if (n >= 28) {
+        if (n >= 12) {
             EXPECT_NE(error.find("cut short"), std::string::npos) << n << ": " << error;
         }
     }
@@ -123,7 +113,8 @@ TEST(ReplayFile, EveryFlippedBitIsRefused) {
             std::string bad = file;
             bad[byte] = static_cast<char>(bad[byte] ^ (1 << bit));
             const std::string error = Refuse(bad);
-            const char* expected = byte < 8 ? "not a replay" : byte < 12 ? "format version" : byte < 20 ? "" : "damaged";
+            // The lengths may come out shorter or longer than the file; everything else is damage.
+            const char* expected = byte < 8 ? "not a replay" : byte < 12 ? "format version" : byte < 28 ? "" : "damaged";
             EXPECT_NE(error.find(expected), std::string::npos) << byte << "." << bit << ": " << error;
         }
 }
@@ -146,7 +137,6 @@ TEST(ReplayFile, ForeignAndWrongFilesSayWhich) {
 
 // Bodies with a good checksum whose fields make no sense: written by something else, not by us.
 TEST(ReplayFile, NonsenseInsideASoundFileIsRefused) {
-    const std::string file = EncodeReplay(Sample());
     Replay head = Sample();
     const std::string base = EncodeReplayHead(head, 1);
     auto frame = [](std::initializer_list<int> bytes) {
@@ -173,7 +163,7 @@ TEST(ReplayFile, NonsenseInsideASoundFileIsRefused) {
         {EncodeReplayHead(head, uint64_t(1) << 40), "more frames"},
     };
     for (const Case& c : cases) {
-        const std::string error = Refuse(Reseal(file, c.body));
+        const std::string error = Refuse(SealReplay(c.body, ""));
         EXPECT_NE(error.find(c.says), std::string::npos) << c.says << ": " << error;
     }
 }

@@ -56,13 +56,13 @@ int RunHeadless(const RunOptions& options) {
     }
     MatchReport report = runner.Finish();
     sayPrefsTrouble();
-    if (!options.reportPath.empty()) {
-        std::ofstream out(options.reportPath, std::ios::trunc);
-        out << ReportJson(report);
-        if (!out.flush()) {
-            std::cerr << "deadwave: cannot write the report to " << options.reportPath << "\n";
-            return 1;
-        }
+    if (!runner.recordError().empty()) {
+        std::cerr << "deadwave: cannot write the replay: " << runner.recordError() << "\n";
+        return 1;
+    }
+    if (!options.reportPath.empty() && !WriteReportFile(report, options.reportPath)) {
+        std::cerr << "deadwave: cannot write the report to " << options.reportPath << "\n";
+        return 1;
     }
     if (options.summary || options.reportPath.empty()) PrintSummary(report);
     return 0;

@@ -6,6 +6,7 @@
 
 #include "app/CheckOptions.h"
 #include "app/ContentLocation.h"
+#include "app/ReplayFile.h"
 #include "app/RunOptions.h"
 #include "match/MapNames.h"
 #include "platform/PrefStore.h"
@@ -22,7 +23,7 @@ int BadArgument(const std::string& message) {
 
 int main(int argc, char** argv) {
     CLI::App app{"Deadwave: a wave-based zombie shooter"};
-    app.set_version_flag("--version", "deadwave 0.1.0");
+    app.set_version_flag("--version", std::string("deadwave ") + kGameVersion);
     RunOptions o;
     bool checkContent = false;
     int benchCrowd = 0;
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
     app.add_option("--bench-crowd", benchCrowd, "Run the crowd workload with N zombies and print the figures");
     app.add_option("--bench-arena", benchArena, "MAP N: time frames of a real arena with N zombies")->expected(2);
     app.add_option("--frames", benchFrames, "Frames that --bench-arena times (default 600)");
+    app.add_option("--record", o.recordPath, "Write the replay of the match to this file");
+    app.add_option("--replay", o.replayPath, "Play a recorded match again (headless: its report, and whether it came out the same)");
 
     try {
         app.parse(argc, argv);
@@ -86,6 +89,16 @@ int main(int argc, char** argv) {
         const std::string prefs = o.prefsPath.empty() ? dw::PrefStore::DefaultPath() : o.prefsPath;
         if (auto bad = checkoptions::ReportPath(o.reportPath, prefs)) return BadArgument(*bad);
     }
-    if (o.headless) return RunHeadless(o);
+    if (!o.recordPath.empty()) {
+        std::filesystem::path p(o.recordPath);
+        std::error_code ec;
+        if (std::filesystem::is_directory(p, ec)) return BadArgument("--record names a folder: " + o.recordPath);
+        if (!std::filesystem::is_directory(p.has_parent_path() ? p.parent_path() : ".", ec))
+            return BadArgument("--record folder not found: " + p.parent_path().string());
+    }
+    if (!o.replayPath.empty())
+        for (const char* clash : {"--autoplay", "--seed", "--map", "--time-limit", "--frame-delta", "--invulnerable", "--record"})
+            if (app.count(clash)) return BadArgument(std::string("--replay plays the match as it was recorded; it cannot take ") + clash);
+    if (o.headless) return o.replayPath.empty() ? RunHeadless(o) : RunReplay(o);
     return RunWindow(o);
 }

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "app/Autoplay.h"
+#include "app/ReplayPlayer.h"
+#include "app/ReplayRecorder.h"
+#include "app/ReplayState.h"
 #include "app/StartupSettings.h"
 #include "match/GameManager.h"
 #include "match/MapNames.h"
@@ -38,17 +42,54 @@ MatchRunner::MatchRunner(RunOptions options, dw::Engine& engine)
     : options_(std::move(options)), prefs_(engine.prefs()), engine_(&engine) {}
 MatchRunner::~MatchRunner() = default;
 
+void MatchRunner::SetReplay(const Replay* replay) {
+    replay_ = replay;
+    options_.map = replay->map;
+    options_.seed = replay->seed;
+    options_.timeLimit = replay->timeLimit;
+    options_.invulnerable = replay->invulnerable;
+    options_.autoplay = false;
+    options_.recordPath.clear();
+}
+
+const std::optional<ReplayDivergence>& MatchRunner::divergence() const {
+    static const std::optional<ReplayDivergence> none;
+    if (player_ && player_->divergence()) return player_->divergence();
+    return endDivergence_ ? endDivergence_ : none;
+}
+
+// One engine frame, fed by the replay or recorded into one.
+void MatchRunner::Frame() {
+    float delta = options_.frameDelta;
+    if (player_) delta = player_->BeforeFrame();
+    if (recorder_) recorder_->BeforeFrame(delta);
+    engine_->StepFrame(delta);
+    if (player_) player_->AfterFrame();
+    if (recorder_) recorder_->AfterFrame();
+}
+
 bool MatchRunner::Start(std::string& error) {
     if (!engine_) {
         if (!options_.contentDir.empty()) dw::Assets::SetContentRoot(options_.contentDir);
-        ownPrefs_ = std::make_unique<dw::PrefStore>(options_.prefsPath.empty() ? dw::PrefStore::DefaultPath()
-                                                                               : options_.prefsPath);
+        if (replay_) {
+            ownPrefs_ = std::make_unique<dw::PrefStore>();
+            RestorePrefs(replay_->prefs, *ownPrefs_);
+        } else {
+            ownPrefs_ = std::make_unique<dw::PrefStore>(options_.prefsPath.empty() ? dw::PrefStore::DefaultPath()
+                                                                                   : options_.prefsPath);
+        }
         ownEngine_ = std::make_unique<dw::Engine>();
         prefs_ = ownPrefs_.get();
         engine_ = ownEngine_.get();
         engine_->SetPrefs(prefs_);
-        engine_->random().Seed(options_.seed);
         ApplyStoredSettings(*engine_);
+        // The replay's clock and dress after the stored settings, which would dress the
+        // character from the preference values.
+        if (replay_) {
+            engine_->SetClock(replay_->clock);
+            SetDress(replay_->dress);
+        }
+        if (!replay_ || !replay_->seedAfterLoad) engine_->random().Seed(options_.seed);
     }
     if (!prefs_) {
         error = "the engine has no preference store";
@@ -76,26 +117,50 @@ bool MatchRunner::Start(std::string& error) {
         for (const auto& e : errors) error += "\n  " + e;
         return false;
     }
+    if (replay_ && replay_->seedAfterLoad) engine_->random().Seed(options_.seed);
+    if (replay_) player_ = std::make_unique<ReplayPlayer>(*engine_, *replay_, buildIndex);
+    // In the window's engine the window keeps the replays (ReplayKeeper).
+    if (!options_.recordPath.empty() && ownEngine_) {
+        Replay head;
+        head.contentHash = ContentHash(dw::Assets::ContentRoot());
+        head.map = options_.map;
+        head.seed = options_.seed;
+        head.timeLimit = options_.timeLimit;
+        head.invulnerable = options_.invulnerable;
+        head.prefs = SnapshotPrefs(*prefs_);
+        GetDress(head.dress);
+        recorder_ = std::make_unique<ReplayRecorder>(*engine_, std::move(head), buildIndex, options_.recordPath);
+    }
     // The first frame runs the first-frame steps (the arena freezes itself), then the start
-    // control is pressed where a player would press it.
-    engine_->StepFrame(options_.frameDelta);
+    // control is pressed where a player would press it (a replay presses it itself).
+    Frame();
+    wallStart_ = lastWaveWall_ = WallSeconds();
+    started_ = true;
+    if (replay_) return true;
     dw::SceneObject* start = engine_->Find("Canvas UI/Start Screen/Start");
     auto* ui = engine_->system<dw::UiWorld>();
     auto* placement = start ? start->Get<dw::RectPlacement>() : nullptr;
     if (!placement || !ui->Click(ui->RectOf(*placement).center())) {
         error = "the arena has no start control at \"Canvas UI/Start Screen/Start\"";
+        started_ = false;
         return false;
     }
-    wallStart_ = lastWaveWall_ = WallSeconds();
-    started_ = true;
     return true;
 }
 
 bool MatchRunner::Step() {
     if (!started_ || over_) return false;
+    if (player_ && player_->done()) {
+        // The recording ran out before the match ended: it was cut off (a crash-safe copy) or
+        // this match goes on where the recorded one ended.
+        if (replay_->complete && !endDivergence_)
+            endDivergence_ = ReplayDivergence{ReplayDivergence::WentOn, player_->frame(), 0, engine_->timePrecise()};
+        over_ = true;
+        return false;
+    }
     BeforeFrame();
     double t0 = WallSeconds();
-    engine_->StepFrame(options_.frameDelta);
+    Frame();
     report_.slowestFrameMs = std::max(report_.slowestFrameMs, (WallSeconds() - t0) * 1000.0);
     return AfterFrame();
 }
@@ -113,6 +178,9 @@ bool MatchRunner::AfterFrame() {
     ++report_.frames;
     Observe();
     over_ = Over();
+    if (over_ && player_ && !player_->done() && !endDivergence_)
+        endDivergence_ = ReplayDivergence{ReplayDivergence::EndedEarly, player_->frame(), 0, engine_->timePrecise()};
+    if (recorder_ && recordError_.empty()) recordError_ = recorder_->saveError();
     return !over_;
 }
 
@@ -165,6 +233,10 @@ bool MatchRunner::Over() {
 }
 
 MatchReport MatchRunner::Finish() {
+    if (recorder_) {
+        std::string error;
+        if (!recorder_->Save(over_, error) && recordError_.empty()) recordError_ = error;
+    }
     double now = WallSeconds();
     report_.wallSeconds = now - wallStart_;
     report_.gameSeconds = engine_ ? engine_->timePrecise() : 0;
@@ -224,4 +296,10 @@ std::string ReportJson(const MatchReport& r) {
     j["slowest_frame_ms"] = r.slowestFrameMs;
     j["mean_frame_ms_last_wave"] = r.meanFrameMsAtLastWave;
     return j.dump(2) + "\n";
+}
+
+bool WriteReportFile(const MatchReport& r, const std::string& path) {
+    std::ofstream out(path, std::ios::trunc);
+    out << ReportJson(r);
+    return static_cast<bool>(out.flush());
 }

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 #include <string>
 #include <vector>
 
+#include "app/ReplayFile.h"
 #include "app/RunOptions.h"
 #include "platform/Handle.h"
 
@@ -16,6 +18,8 @@ class PrefStore;
 class SceneObject;
 }  // namespace dw
 class AutoplayBot;
+class ReplayPlayer;
+class ReplayRecorder;
 
 // One wave as the report tells it.
 struct WaveRecord {
@@ -60,6 +64,12 @@ public:
     MatchRunner(RunOptions options, dw::Engine& engine);
     ~MatchRunner();
 
+    // Before Start: plays `replay` (which must outlive the runner) instead of a new match. The
+    // replay's map, seed, options and preference values replace the runner's; no bot plays, the
+    // preference file is neither read nor written, and the start control is pressed when the
+    // replay presses it.
+    void SetReplay(const Replay* replay);
+
     // False (with the reason) when the arena cannot be loaded or has no start control.
     bool Start(std::string& error);
     // One frame; false once the match is over.
@@ -73,10 +83,16 @@ public:
     const MatchReport& report() const { return report_; }
     // Zombies the runner is keeping track of: the living ones only, however long the match.
     size_t TrackedZombies() const { return seen_.size(); }
+    // When playing a replay: where the match first left the recording (a checkpoint that
+    // differs, or the match ending before or after the recorded one).
+    const std::optional<ReplayDivergence>& divergence() const;
+    // When recording (options.recordPath): the first failure to write the replay, or "".
+    const std::string& recordError() const { return recordError_; }
 
 private:
     void Observe();
     bool Over();
+    void Frame();
 
     RunOptions options_;
     std::unique_ptr<dw::PrefStore> ownPrefs_;
@@ -84,6 +100,11 @@ private:
     dw::PrefStore* prefs_ = nullptr;
     dw::Engine* engine_ = nullptr;
     std::unique_ptr<AutoplayBot> bot_;
+    const Replay* replay_ = nullptr;
+    std::unique_ptr<ReplayPlayer> player_;
+    std::unique_ptr<ReplayRecorder> recorder_;
+    std::optional<ReplayDivergence> endDivergence_;
+    std::string recordError_;
     MatchReport report_;
     struct Living {
         dw::Handle<dw::SceneObject> zombie;
@@ -102,3 +123,5 @@ private:
 
 // The report as JSON text.
 std::string ReportJson(const MatchReport& r);
+// Writes it to `path`; false when that failed.
+bool WriteReportFile(const MatchReport& r, const std::string& path);

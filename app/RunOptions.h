@@ -17,6 +17,8 @@ struct RunOptions {
     std::string reportPath;
     std::string prefsPath;
     std::string contentDir;
+    std::string recordPath;  // write the match's replay here
+    std::string replayPath;  // play this replay instead of a new match
 };
 
 // Each mode returns the program's exit status.
@@ -26,3 +28,4 @@ int RunBenchCrowd(int zombies);
 // `args` is MAP N; `frames` counts only when `framesGiven`.
 int RunBenchArena(const std::vector<std::string>& args, int frames, bool framesGiven);
 int RunWindow(const RunOptions& options);
+int RunReplay(const RunOptions& options);  // headless playback of options.replayPath

@@ -23,6 +23,10 @@
 #include "app/FrameWatch.h"
 #include "app/Gl.h"
 #include "app/MatchRunner.h"
+#include "app/ReplayKeeper.h"
+#include "app/ReplayPlayer.h"
+#include "app/ReplayState.h"
+#include "app/ReplayWatch.h"
 #include "app/StartupSettings.h"
 #include "app/WindowSession.h"
 #include "app/WindowTestScene.h"
@@ -33,6 +37,7 @@
 #include "platform/Display.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/ReplayLibrary.h"
 #include "platform/SceneManager.h"
 
 // KeyNameOfScancode's table is written in USB HID numbers; SDL's scancodes are the same.
@@ -130,9 +135,9 @@ bool WindowSession::Start(std::string& error) {
     ReloadBindings();
     // The match options of a headless run hold in the window too: the bot plays, the character
     // takes no damage, the match stops at the time limit and its report is written.
-    if (options_.autoplay || options_.invulnerable || options_.timeLimit > 0 || !options_.reportPath.empty())
+    if (!watch_ && (options_.autoplay || options_.invulnerable || options_.timeLimit > 0 || !options_.reportPath.empty()))
         StartBot(false);
-    if (!bot_) LoadFirstScene(engine_, options_, [this] { Quit(); });
+    if (!bot_ && !watch_) LoadFirstScene(engine_, options_, [this] { Quit(); });
     last_ = SDL_GetPerformanceCounter();
     return true;
 }
@@ -209,6 +214,64 @@ void WindowSession::FinishBot() {
     running_ = false;
 }
 
+// ---------------------------------------------------------------- replays
+
+void WindowSession::NotePauseToggle(bool toggled) {
+    if (toggled && keeper_) keeper_->NotePauseToggle();
+}
+
+// While a replay plays, the devices drive the watch, never the match.
+bool WindowSession::WatchEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_KEYDOWN:
+            if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && menuWatch_) StopWatching();
+            else if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) running_ = false;
+            else if (!e.key.repeat) watch_->Key(std::string(KeyNameOfScancode(e.key.keysym.scancode)));
+            return true;
+        case SDL_MOUSEBUTTONDOWN: {
+            const dw::Vec2 at = ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            watch_->Press(at.x, fit_.screen.y - at.y);
+            return true;
+        }
+        case SDL_MOUSEMOTION:
+            ui_.SetHover(ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), true);
+            return true;
+        case SDL_MOUSEBUTTONUP: case SDL_KEYUP: case SDL_FINGERDOWN: case SDL_FINGERMOTION:
+        case SDL_FINGERUP: case SDL_CONTROLLERAXISMOTION: case SDL_CONTROLLERBUTTONDOWN: case SDL_CONTROLLERBUTTONUP:
+            return true;
+        default: return false;
+    }
+}
+
+// The map page asked for a map's best run: it plays in this engine, the menu comes back after.
+void WindowSession::WatchBestRunIfAsked() {
+    auto* library = engine_.system<dw::ReplayLibrary>();
+    const std::optional<std::string> map = library ? library->TakeRequest() : std::nullopt;
+    if (!map || !keeper_) return;
+    Replay replay;
+    std::string error;
+    if (!LoadReplay(ReplayKeeper::BestPath(keeper_->folder(), *map), "", replay, error)) {
+        dw::Log::Write("replay: " + error);
+        return;
+    }
+    ReleaseEverything();
+    keeper_->SetPaused(true);
+    menuWatch_ = std::make_unique<ReplayWatch>(engine_, std::move(replay));
+    watch_ = menuWatch_.get();
+    if (!watch_->Start(error)) {
+        dw::Log::Write("replay: " + error);
+        StopWatching();
+    }
+}
+
+void WindowSession::StopWatching() {
+    watch_ = nullptr;
+    menuWatch_.reset();
+    keeper_->SetPaused(false);
+    if (auto* scenes = engine_.system<dw::SceneManager>()) scenes->LoadSceneNow(0);
+    SyncScreenSize();
+}
+
 // ---------------------------------------------------------------- one frame
 
 bool WindowSession::Frame() {
@@ -228,18 +291,25 @@ bool WindowSession::Frame() {
     if (!running_) return false;
     ReloadBindings();
     ApplyDisplaySettings();
-    if (!(bot_ && (attract_ || options_.autoplay))) {
+    if (!watch_ && !(bot_ && (attract_ || options_.autoplay))) {
         DriveCharacterSticks(engine_, devices_);
         DriveThrowButtons(engine_, devices_.throwButton, throwHeld_);
     }
     UpdateControlsHint(engine_, device_, bindings_);
-    if (!bot_ && idle_.Frame(delta, InMainMenu(engine_))) StartBot(true);
+    if (!bot_ && !watch_ && idle_.Frame(delta, InMainMenu(engine_))) StartBot(true);
 
     // 2. The engine's frame, at the real time that passed.
-    StepBot(true);
-    engine_.StepFrame(static_cast<float>(delta));
+    if (watch_) {
+        watch_->Frame(delta);
+    } else {
+        StepBot(true);
+        if (keeper_) keeper_->BeforeFrame(static_cast<float>(delta));
+        engine_.StepFrame(static_cast<float>(delta));
+        if (keeper_) keeper_->AfterFrame();
+        StepBot(false);
+        WatchBestRunIfAsked();
+    }
     audio_.Update(engine_);
-    StepBot(false);
     WatchFrame(engine_, delta);
 
     // The readout, twice a second; DEADWAVE_STATS logs it every five seconds.
@@ -299,6 +369,15 @@ int WindowSession::Run() {
 int RunWindow(const RunOptions& options) {
     dw::Log::SetEcho(true);
     const ScreenshotRequest shot = ScreenshotFromEnvironment();
+    Replay watched;
+    if (!options.replayPath.empty()) {
+        if (!options.contentDir.empty()) dw::Assets::SetContentRoot(options.contentDir);
+        std::string error;
+        if (!LoadReplay(options.replayPath, options.contentDir, watched, error)) {
+            std::fprintf(stderr, "deadwave: %s\n", error.c_str());
+            return 1;
+        }
+    }
     std::vector<ScriptStep> script;
     if (const char* text = std::getenv("DEADWAVE_SCRIPT")) {
         std::string error;
@@ -376,12 +455,24 @@ int RunWindow(const RunOptions& options) {
         if (auto* quality = engine.system<dw::QualitySettings>())
             quality->SetDefaultLevel(dw::gl::DefaultQualityLevel());
 
+        std::unique_ptr<ReplayKeeper> keeper;
+        std::unique_ptr<ReplayWatch> watch;
+        if (options.replayPath.empty()) {
+            engine.AddSystem(std::make_unique<dw::ReplayLibrary>(engine));
+            keeper = std::make_unique<ReplayKeeper>(engine, ReplayKeeper::FolderBeside(prefs.Path()), options.recordPath,
+                                                    ContentHash(dw::Assets::ContentRoot()));
+        } else {
+            watch = std::make_unique<ReplayWatch>(engine, std::move(watched));
+        }
+
         WindowSession session(window, engine, prefs, options);
+        session.SetReplays(keeper.get(), watch.get());
         session.SetScreenshot(shot);
         const char* state = std::getenv("DEADWAVE_STATE");
         session.SetScript(std::move(script), state ? state : "");
         std::string error;
         if (!session.Start(error)) std::fprintf(stderr, "deadwave: %s\n", error.c_str());
+        else if (watch && !watch->Start(error)) std::fprintf(stderr, "deadwave: %s\n", error.c_str());
         else status = session.Run();
         engine.SetPrefs(&prefs);
     }

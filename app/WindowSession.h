@@ -34,6 +34,8 @@ class TouchButton;
 class UiControl;
 }  // namespace dw
 class MatchRunner;
+class ReplayKeeper;
+class ReplayWatch;
 
 // The switch for looking at the game from a script: DEADWAVE_SCREENSHOT=file.png writes frame
 // DEADWAVE_SCREENSHOT_FRAME (default 120) and ends the program. Frames then step by a fixed
@@ -70,6 +72,8 @@ public:
     int status() const { return status_; }
 
     void SetScreenshot(ScreenshotRequest shot) { shot_ = std::move(shot); }
+    // Every match is recorded by `keeper`; or, with `watch`, a replay plays instead of the game.
+    void SetReplays(ReplayKeeper* keeper, ReplayWatch* watch) { keeper_ = keeper, watch_ = watch; }
     void SetScript(std::vector<ScriptStep> script, std::string stateFile);
 
 private:
@@ -106,6 +110,13 @@ private:
     void EndAttract();
     void StepBot(bool before);
     void FinishBot();
+
+    // Replays (Window.cpp): watching one, and the map page's "Watch best run".
+    bool WatchEvent(const SDL_Event& e);
+    void WatchBestRunIfAsked();
+    void StopWatching();
+    // A pause or resume made by the window itself (Escape, focus), which a recording must hold.
+    void NotePauseToggle(bool toggled);
 
     // Scripted events (WindowSessionScript.cpp).
     void RunScript();
@@ -162,6 +173,10 @@ private:
     bool attract_ = false;
     IdleTimer idle_;
     dw::PrefStore attractPrefs_;  // the attract match's store, so its scores are never kept
+
+    ReplayKeeper* keeper_ = nullptr;
+    ReplayWatch* watch_ = nullptr;
+    std::unique_ptr<ReplayWatch> menuWatch_;  // a best run asked for on the map page
 
     std::vector<ScriptStep> script_;
     size_t scriptNext_ = 0;

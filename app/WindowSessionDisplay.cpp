@@ -34,6 +34,8 @@ dw::Vec2 WindowSession::WindowSize() const {
 
 void WindowSession::SyncScreenSize() {
     fit_ = FitScreen(WindowSize(), {dw::Screen::kDefaultWidth, dw::Screen::kDefaultHeight});
+    // A replay keeps the screen it was recorded on: the arena's interface lays out as it did.
+    if (watch_) return;
     if (auto* screen = engine_.system<dw::Screen>())
         screen->SetSize(static_cast<int>(fit_.screen.x), static_cast<int>(fit_.screen.y));
 }

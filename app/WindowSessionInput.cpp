@@ -77,6 +77,7 @@ void WindowSession::Escape() {
         return;
     }
     const EscapeAction action = PressEscape(engine_);
+    NotePauseToggle(action == EscapeAction::Pause || action == EscapeAction::Resume);
     if (action == EscapeAction::Pause || action == EscapeAction::Resume) ReleaseEverything();
     focus_.reset();
 }
@@ -291,6 +292,7 @@ void WindowSession::MenuPress() {
 }
 
 void WindowSession::HandleEvent(const SDL_Event& e) {
+    if (watch_ && WatchEvent(e)) return;
     auto* input = engine_.system<dw::InputWorld>();
     switch (e.type) {
         case SDL_QUIT: running_ = false; break;
@@ -300,14 +302,14 @@ void WindowSession::HandleEvent(const SDL_Event& e) {
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                        e.window.event == SDL_WINDOWEVENT_HIDDEN) {
                 // Another window, alt-tab, a call: the match waits for the player.
-                PauseOnFocusLoss(engine_);
+                NotePauseToggle(PauseOnFocusLoss(engine_));
                 ReleaseEverything();
             } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
                 ui_.SetHover({-1, -1}, false);
             }
             break;
         case SDL_APP_WILLENTERBACKGROUND:
-            PauseOnFocusLoss(engine_);
+            NotePauseToggle(PauseOnFocusLoss(engine_));
             ReleaseEverything();
             break;
         case SDL_KEYDOWN: Key(e.key, true); break;

@@ -18,7 +18,8 @@ class CustomizeModels : public dw::Component {
     DW_FIELDS_ACCESS(CustomizeModels);
 
 public:
-    // Written by this component alone; 0 until one has started in this run.
+    // Written by this component alone (and by a replay putting back the dress it was recorded
+    // with); 0 until one has started in this run.
     static int currentHead;
     static int currentColorHead;
     static int currentBody;

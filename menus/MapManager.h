@@ -19,6 +19,7 @@ public:
     // Below the first goes to the last, past the last to the first (not a modulo).
     void SwitchMap(int change);
     void UpdateMapSelectionUI();
+    int GetMapIndex() const { return mapIndex; }
 
     // Starts at the first map every time the page's scene is loaded.
     void OnCreate() override;

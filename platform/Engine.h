@@ -60,6 +60,17 @@ public:
     uint64_t physicsStepCount() const { return physicsSteps_; }
     bool inPhysicsStep() const { return inPhysics_; }
     static constexpr float kMaxDelta = 1.0f / 3.0f;
+    // The clock as one value, so that a recorded match can be played again from where it began.
+    struct Clock {
+        double time = 0, realTime = 0, accumulator = 0;
+        uint64_t frame = 0, physicsSteps = 0;
+        float timeScale = 1;
+    };
+    Clock clock() const { return {time_, realTime_, accumulator_, frame_, physicsSteps_, timeScale_}; }
+    void SetClock(const Clock& c) {
+        time_ = c.time, realTime_ = c.realTime, accumulator_ = c.accumulator;
+        frame_ = c.frame, physicsSteps_ = c.physicsSteps, timeScale_ = c.timeScale;
+    }
 
     // One frame, in this order: input; game time; physics steps (components, then the physics
     // engine and its reports) while the accumulated time holds a fixed step; first-frame steps;

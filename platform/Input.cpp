@@ -258,6 +258,16 @@ void InputWorld::SetGamepadAxis(std::string_view axis, float value) {
     padAxes_[std::string(axis)] = std::clamp(value, -1.0f, 1.0f);
 }
 
+void InputWorld::SetDevices(Devices d) {
+    keys_ = std::move(d.keys);
+    mouse_ = std::move(d.mouse);
+    padButtons_ = std::move(d.padButtons);
+    padAxes_ = std::move(d.padAxes);
+    axisOverrides_ = std::move(d.axisOverrides);
+    buttonOverrides_ = std::move(d.buttonOverrides);
+    pointer_ = d.pointer;
+}
+
 void InputWorld::ReleaseAll() {
     keys_.clear();
     mouse_.clear();
@@ -402,6 +412,7 @@ void TouchStick::EndDrag() {
 void TouchButton::Press() {
     if (!interactable || held_) return;
     held_ = true;
+    ++presses_;
     if (mode == TouchButtonMode::Press)
         for (const UiCall& c : std::vector<UiCall>(calls)) c.Invoke();
 }

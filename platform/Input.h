@@ -91,6 +91,20 @@ public:
     void ClearButtonOverride(std::string_view name);
     void ClearOverrides();
 
+    // ---- The device state and overrides as one value, so that a match's input can be recorded
+    // between frames and put back when it is played again.
+    struct Devices {
+        std::set<std::string, std::less<>> keys;
+        std::set<int> mouse;
+        std::set<std::string, std::less<>> padButtons;
+        std::map<std::string, float, std::less<>> padAxes;
+        std::map<std::string, float, std::less<>> axisOverrides;
+        std::map<std::string, bool, std::less<>> buttonOverrides;
+        Vec2 pointer{0, 0};
+    };
+    Devices devices() const { return {keys_, mouse_, padButtons_, padAxes_, axisOverrides_, buttonOverrides_, pointer_}; }
+    void SetDevices(Devices d);
+
     void OnFrameStart() override;
 
 private:
@@ -160,6 +174,9 @@ public:
     TouchButtonMode mode = TouchButtonMode::Press;
 
     bool held() const { return held_; }
+    // How many presses took effect; a press and a release between two frames leave `held` as it
+    // was, so a match's recording counts them.
+    uint64_t presses() const { return presses_; }
     void Press();
     void Release();
 
@@ -170,6 +187,7 @@ public:
 
 private:
     bool held_ = false;
+    uint64_t presses_ = 0;
 };
 
 }  // namespace dw

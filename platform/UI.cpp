@@ -344,7 +344,20 @@ Vec2 UiWorld::ToCanvas(const UiControl& c, Vec2 p) const {
     return p - (RectOf(*r).min - r->rect().min);
 }
 
+void UiWorld::Note(EventKind kind, int pointer, Vec2 at, int index) {
+    if (onEvent && depth_ == 0) onEvent({kind, pointer, at, index});
+}
+
+// Counts the routing calls in progress, so that only the outermost is noted.
+struct UiWorld::Depth {
+    explicit Depth(int& d) : d_(d) { ++d_; }
+    ~Depth() { --d_; }
+    int& d_;
+};
+
 bool UiWorld::Click(Vec2 p) {
+    Note(EventKind::Click, 0, p);
+    Depth nested(depth_);
     Button* b = ButtonAt(p);
     if (!b) return false;
     b->Click();
@@ -352,6 +365,8 @@ bool UiWorld::Click(Vec2 p) {
 }
 
 bool UiWorld::SetSliderAt(Vec2 p) {
+    Note(EventKind::SetSlider, 0, p);
+    Depth nested(depth_);
     Slider* s = SliderAt(p);
     if (!s) return false;
     s->OnPointerDown(ToCanvas(*s, p));
@@ -359,6 +374,8 @@ bool UiWorld::SetSliderAt(Vec2 p) {
 }
 
 bool UiWorld::ChooseOption(Vec2 p, int index) {
+    Note(EventKind::ChooseOption, 0, p, index);
+    Depth nested(depth_);
     Dropdown* d = DropdownAt(p);
     if (!d) return false;
     d->SetValue(index);
@@ -366,6 +383,8 @@ bool UiWorld::ChooseOption(Vec2 p, int index) {
 }
 
 bool UiWorld::PointerDown(int pointer, Vec2 p) {
+    Note(EventKind::PointerDown, pointer, p);
+    Depth nested(depth_);
     if (Captured(pointer)) PointerUp(pointer, p);
     std::erase_if(captures_, [&](const Capture& c) { return c.pointer == pointer; });
     UiControl* c = ControlAt(p, [](const UiControl&) { return true; });
@@ -376,10 +395,14 @@ bool UiWorld::PointerDown(int pointer, Vec2 p) {
 }
 
 void UiWorld::PointerMove(int pointer, Vec2 p) {
+    Note(EventKind::PointerMove, pointer, p);
+    Depth nested(depth_);
     if (UiControl* c = Captured(pointer)) c->OnPointerMove(ToCanvas(*c, p));
 }
 
 void UiWorld::PointerUp(int pointer, Vec2 p) {
+    Note(EventKind::PointerUp, pointer, p);
+    Depth nested(depth_);
     UiControl* c = Captured(pointer);
     std::erase_if(captures_, [&](const Capture& cap) { return cap.pointer == pointer; });
     if (!c) return;

@@ -265,6 +265,17 @@ class UiWorld : public EngineSystem {
 public:
     explicit UiWorld(Engine& engine) : engine_(engine) {}
 
+    // What reached the interface from outside, for recording a match: each outermost call of
+    // Click, SetSliderAt, ChooseOption and the pointer routing below, before it acts.
+    enum class EventKind : uint8_t { PointerDown = 1, PointerMove, PointerUp, Click, SetSlider, ChooseOption };
+    struct Event {
+        EventKind kind;
+        int pointer;  // the pointer's id; 0 for Click, SetSlider and ChooseOption
+        Vec2 at;
+        int index;    // the option of ChooseOption; 0 otherwise
+    };
+    std::function<void(const Event&)> onEvent;
+
     Vec2 screenSize() const;
 
     // Active canvases of the loaded scenes, bottom first (canvases inside canvases are part of
@@ -311,7 +322,11 @@ private:
     // Converts a screen point into the reference pixels of the control's canvas.
     Vec2 ToCanvas(const UiControl& c, Vec2 p) const;
 
+    struct Depth;
+    void Note(EventKind kind, int pointer, Vec2 at, int index = 0);
+
     Engine& engine_;
+    int depth_ = 0;  // calls of the routing inside the routing are not noted
     struct Capture {
         int pointer;
         Handle<UiControl> control;

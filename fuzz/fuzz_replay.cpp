@@ -1,10 +1,5 @@
-// libFuzzer target for the replay reader: any bytes give a replay or one line of error, never a
-// crash; whatever reads back writes out to the same bytes' meaning again. The reader needs nothing
-// but its own file, so the target builds on its own:
-//   clang++-14 -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -I. \
-//       fuzz/ReplayFuzz.cpp app/ReplayFile.cpp -o replay-fuzz
-//   mkdir -p /tmp/corpus && cp tests/data/replays/*.dwr /tmp/corpus  # the fuzzer adds to its corpus
-//   ./replay-fuzz -max_total_time=60 /tmp/corpus
+// The replay reader: any bytes give a replay or one line of error, never a crash; whatever reads
+// back writes out to the same bytes' meaning again. Seeded from the golden replays (scripts/fuzz).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,6 @@
 #include "platform/Assets.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -46,9 +47,17 @@ const std::string& Assets::ContentRoot() { return S().root; }
 std::string Assets::FullPath(const std::string& path) { return S().root + "/" + path; }
 
 bool Assets::ReadText(const std::string& fullPath, std::string& out) {
+    // Only regular files: a folder opens as a stream whose first read throws, and a FIFO would
+    // block.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(fullPath, ec)) return false;
     std::ifstream in(fullPath, std::ios::binary);
     if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    try {
+        out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return false;  // a read error (EIO) thrown from the stream buffer
+    }
     return !in.bad();
 }
 void Assets::ClearCache() { S().cache.clear(); }

@@ -32,7 +32,8 @@ public:
     static const std::string& ContentRoot();
     // The full file path of a path under the content folder.
     static std::string FullPath(const std::string& path);
-    // The whole file at a full path, as bytes; false when it cannot be opened or read.
+    // The whole file at a full path, as bytes; false when it is not a regular file or cannot be
+    // opened or read.
     static bool ReadText(const std::string& fullPath, std::string& out);
     static void ClearCache();
 };

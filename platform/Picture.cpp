@@ -1,6 +1,7 @@
 #include "platform/Picture.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -112,11 +113,19 @@ std::shared_ptr<Picture> LoadPictureFile(const std::string& file, std::string& e
     if (!png && !EndsWith(file, ".json")) {
         why = "a picture is a .png or a .json file";
     } else {
-        std::ifstream in(file, std::ios::binary);
-        if (!in)
+        std::error_code ec;
+        std::ifstream in;
+        // A folder opens as a stream whose first read throws; a FIFO would block.
+        if (std::filesystem::is_regular_file(file, ec)) in.open(file, std::ios::binary);
+        if (!in.is_open()) {
             why = "cannot open the file";
-        else if (png ? ReadPngSize(in, *p, why) : ReadDescribed(in, *p, why))
-            return p;
+        } else {
+            try {
+                if (png ? ReadPngSize(in, *p, why) : ReadDescribed(in, *p, why)) return p;
+            } catch (const std::ios_base::failure&) {
+                why = "cannot read the file";  // thrown from the stream buffer (EIO)
+            }
+        }
     }
     error = file + ": " + why;
     return nullptr;

@@ -179,8 +179,14 @@ bool LoadEnumValue(const Json& j, const EnumNames& names, int& out, LoadContext&
                 out = v;
                 return true;
             }
-    } else if (jsonnumber::ToWholeInt(j, out)) {
-        return true;
+    } else if (int n = 0; jsonnumber::ToWholeInt(j, n)) {
+        // A number names a value by its number: one the type does not list is refused, as a name
+        // it does not list is, so that no code meets a value it has no case for.
+        for (const auto& [name, v] : names)
+            if (v == n) {
+                out = v;
+                return true;
+            }
     }
     std::string list;
     for (const auto& [n, v] : names) list += (list.empty() ? "" : ", ") + n;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,14 @@ TEST_F(UITest, ButtonClickCallsAuthoredOperationsByNameThenListeners) {
     probe = nullptr;
     b->Click();  // the target is gone: its calls are skipped, the listener still runs
     EXPECT_EQ(heard, 2);
+}
+
+// A float handed to an int operation is rounded toward zero and held within an int.
+TEST_F(UITest, FloatArgumentsToIntOperationsStayWithinAnInt) {
+    for (float f : {2.9f, -2.9f, 1e20f, -1e20f, std::numeric_limits<float>::quiet_NaN()})
+        probe->Invoke("Pick", dw::OpArg(f));
+    EXPECT_EQ(probe->log, (std::vector<std::string>{"Pick:2", "Pick:-2", "Pick:2147483647",
+                                                    "Pick:-2147483648", "Pick:0"}));
 }
 
 // Authored calls come from content files and follow their targets into clones.

@@ -2,6 +2,8 @@
 // its end the way it was recorded.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "MatchStatics.h"
 #include "ReplayFixture.h"
 #include "app/ReplayFile.h"
@@ -73,5 +75,6 @@ TEST_F(ReplayWatchTest, WatchedToTheEndItComesOutAsRecorded) {
     ASSERT_TRUE(watch.done());
     EXPECT_EQ(watch.Status().find("diverges"), std::string::npos) << watch.Status();
     ASSERT_NE(ScoreManager::Instance.get(), nullptr);
-    EXPECT_EQ(ScoreManager::Instance->GetCurrentScore(), 128690);
+    const auto recorded = nlohmann::json::parse(Slurp(std::filesystem::path(DEADWAVE_SOURCE_DIR) / "tests/data/replays/frenzy.json"));
+    EXPECT_EQ(ScoreManager::Instance->GetCurrentScore(), recorded["score"].get<int>());
 }

@@ -165,3 +165,29 @@ TEST_F(PrefStoreTest, KilledSavesNeverTearTheFile) {
     std::printf("[ store kills ] %d kills, %d left a temporary file, 0 torn, best score %d\n", kills,
                 tempsLeft, best);
 }
+
+// Two programs saving side by side, each its own map's best score, as fast as they can: under
+// the folder lock every save reads the other's latest, so both last scores are in the file.
+TEST_F(PrefStoreTest, TwoProgramsSavingAtOnceLoseNothing) {
+    const char* maps[] = {"Camp", "Gas Station"};
+    const int saves = 60;
+    pid_t pids[2];
+    for (int i = 0; i < 2; ++i) {
+        pids[i] = fork();
+        ASSERT_GE(pids[i], 0);
+        if (pids[i] == 0) {
+            dw::PrefStore store(path_.string());
+            for (const char* m : maps) store.KeepLargest(m);
+            for (int v = 1; v <= saves; ++v) store.SetInt(maps[i], v);
+            _exit(store.Unsaved() ? 1 : 0);
+        }
+    }
+    for (pid_t pid : pids) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    dw::PrefStore file(path_.string());
+    EXPECT_EQ(file.GetInt("Camp", 0), saves);
+    EXPECT_EQ(file.GetInt("Gas Station", 0), saves);
+}

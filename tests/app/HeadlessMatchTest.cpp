@@ -12,7 +12,7 @@
 #include <string>
 
 #include "MatchStatics.h"
-#include "RunsProgram.h"
+#include "HostOnly.h"
 #include "app/MatchRunner.h"
 #include "match/FloatingEnemyController.h"
 #include "match/GameManager.h"

@@ -1,6 +1,8 @@
 // Recorded matches played again: the same report, the frame where a changed game leaves the
 // recording, the golden replays kept in tests/data/replays, and the command line's replay mode.
 #include <gtest/gtest.h>
+
+#include "HostOnly.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -255,6 +257,7 @@ int RunProgram(const std::string& args, std::string& said) {
 
 // Recorded and played by the program itself: the same report, wall-clock figures aside.
 TEST_F(ReplayMatch, OnTheCommandLineAReplayWritesTheRecordedReport) {
+    SKIP_UNLESS_PROGRAM_RUNS();
     const std::string d = "\"" + dir_.string() + "/";
     std::string said;
     ASSERT_EQ(RunProgram("--headless --autoplay --map Camp --seed 4 --time-limit 20 --prefs " + d + "prefs.json\" --record " +
@@ -267,6 +270,7 @@ TEST_F(ReplayMatch, OnTheCommandLineAReplayWritesTheRecordedReport) {
 }
 
 TEST_F(ReplayMatch, BadReplaysAndClashingOptionsOnTheCommandLineGiveOneLine) {
+    SKIP_UNLESS_PROGRAM_RUNS();
     const fs::path dir = dir_;
     fs::create_directories(dir / "content");
     RunOptions o;

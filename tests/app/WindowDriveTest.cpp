@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "RunsProgram.h"
+#include "HostOnly.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;

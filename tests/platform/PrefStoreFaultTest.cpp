@@ -1,5 +1,7 @@
 // The preference store against a failing disk and a process killed at any moment.
 #include <gtest/gtest.h>
+
+#include "HostOnly.h"
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,6 +102,7 @@ TEST_F(PrefStoreTest, EveryFailingStepOfASaveKeepsTheOldFile) {
 // A read that fails at the start (the file is there and healthy) leaves it alone: no rename, no
 // save over it, one line said.
 TEST_F(PrefStoreTest, TransientReadFailureLeavesTheFileAlone) {
+    SKIP_WITHOUT_HOST_FILES();
     for (Step step : {Step::OpenFile, Step::ReadFile}) {
         SCOPED_TRACE(StepName(step));
         {
@@ -129,6 +132,7 @@ TEST_F(PrefStoreTest, TransientReadFailureLeavesTheFileAlone) {
 // the next open clears the temporary files of the save that was cut short.
 // DEADWAVE_STORE_KILLS sets the number of kills (scripts/soak asks for thousands).
 TEST_F(PrefStoreTest, KilledSavesNeverTearTheFile) {
+    SKIP_WITHOUT_HOST_FILES();
     int kills = 200;
     if (const char* n = std::getenv("DEADWAVE_STORE_KILLS")) kills = std::max(1, std::atoi(n));
     std::mt19937 rng(12345);
@@ -169,6 +173,7 @@ TEST_F(PrefStoreTest, KilledSavesNeverTearTheFile) {
 // Two programs saving side by side, each its own map's best score, as fast as they can: under
 // the folder lock every save reads the other's latest, so both last scores are in the file.
 TEST_F(PrefStoreTest, TwoProgramsSavingAtOnceLoseNothing) {
+    SKIP_WITHOUT_HOST_FILES();
     const char* maps[] = {"Camp", "Gas Station"};
     const int saves = 60;
     pid_t pids[2];

@@ -1,6 +1,8 @@
 #include "platform/PrefStore.h"
 
 #include <gtest/gtest.h>
+
+#include "HostOnly.h"
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -325,6 +327,7 @@ TEST(PrefStoreDefaultPath, FallsBackToHome) {
 // A healthy file that cannot be opened for a moment (here: the process is out of file
 // descriptors) is not corrupt: it stays where it is, byte for byte, and is not written over.
 TEST_F(PrefStoreTest, FileThatCannotBeOpenedIsLeftAloneAndNotWrittenOver) {
+    SKIP_WITHOUT_HOST_FILES();
     {
         dw::PrefStore store(path_.string());
         store.SetInt("Camp", 700);
@@ -363,6 +366,7 @@ TEST_F(PrefStoreTest, FileThatCannotBeOpenedIsLeftAloneAndNotWrittenOver) {
 // Anything but a regular file at the path is refused: not read (a FIFO would block the start),
 // not renamed, not replaced.
 TEST_F(PrefStoreTest, PathThatIsNotARegularFileIsRefused) {
+    SKIP_WITHOUT_HOST_FILES();
     struct Case {
         const char* what;
         std::function<bool(const fs::path&)> make;

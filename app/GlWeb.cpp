@@ -25,9 +25,10 @@ void RequestContextAttributes() {
 // The page only starts the game where WebGL2 exists, and SDL asks for nothing less.
 bool CheckContext(std::string&) { return true; }
 
-// Medium: blob shadows instead of a shadow map, which a mid-range phone's GPU cannot keep at
-// 60 frames a second at its screen's resolution.
-int DefaultQualityLevel() { return 1; }
+// Low: the lean lighting and no shadow map. A phone's screen at its pixel ratio is four or more
+// times the pixels of a desktop window; Low holds 60 frames a second there even on a software
+// renderer, Medium less than 30.
+int DefaultQualityLevel() { return 0; }
 
 const char* ContextName() { return "WebGL2"; }
 

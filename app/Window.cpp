@@ -22,6 +22,7 @@
 
 #include "app/FrameWatch.h"
 #include "app/Gl.h"
+#include "app/Host.h"
 #include "app/MatchRunner.h"
 #include "app/ReplayKeeper.h"
 #include "app/ReplayPlayer.h"
@@ -416,15 +417,15 @@ int RunWindow(const RunOptions& options) {
     dw::PrefStore prefs(options.prefsPath.empty() ? dw::PrefStore::DefaultPath() : options.prefsPath);
     for (const auto& map : MapNames::MAPNAMES) prefs.KeepLargest(map);  // best scores
     int width = dw::Screen::kDefaultWidth, height = dw::Screen::kDefaultHeight;
-#ifndef __EMSCRIPTEN__
-    width = std::clamp(prefs.GetInt(frontendprefs::kWindowWidth, width), 320, 7680);
-    height = std::clamp(prefs.GetInt(frontendprefs::kWindowHeight, height), 180, 4320);
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-        width = std::min(width, usable.w);
-        height = std::min(height, usable.h);
+    if (host::ProgramOwnsWindow()) {
+        width = std::clamp(prefs.GetInt(frontendprefs::kWindowWidth, width), 320, 7680);
+        height = std::clamp(prefs.GetInt(frontendprefs::kWindowHeight, height), 180, 4320);
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+            width = std::min(width, usable.w);
+            height = std::min(height, usable.h);
+        }
     }
-#endif
 
     dw::gl::RequestContextAttributes();
     SDL_Window* window = SDL_CreateWindow("Deadwave", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/Host.h"
 #include "app/WindowSession.h"
 #include "platform/Display.h"
 #include "platform/Engine.h"
@@ -48,9 +49,8 @@ void WindowSession::ApplyDisplaySettings() {
         if (!s.vsync) SDL_GL_SetSwapInterval(0);
         if (s.vsync && !vsyncOn_) dw::Log::Write("window: the driver refuses vsync; frames are paced by the cap");
     }
-#ifndef __EMSCRIPTEN__
-    if (!displayKnown_ || s.fullscreen != applied_.fullscreen) SetFullscreen(s.fullscreen);
-#endif
+    if (host::ProgramOwnsWindow() && (!displayKnown_ || s.fullscreen != applied_.fullscreen))
+        SetFullscreen(s.fullscreen);
     ui_.SetTextScale(s.interfaceScale);
     ui_.SetFlashStrength(s.shakeStrength);
     applied_ = s;
@@ -76,7 +76,7 @@ void WindowSession::ToggleFullscreen() {
 
 // The windowed size, for the next start; a fullscreen or maximised window keeps the last one.
 void WindowSession::RememberWindowSize() {
-#ifndef __EMSCRIPTEN__
+    if (!host::ProgramOwnsWindow()) return;
     const Uint32 flags = SDL_GetWindowFlags(window_);
     if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
         return;
@@ -85,7 +85,6 @@ void WindowSession::RememberWindowSize() {
     if (w <= 0 || h <= 0) return;
     if (prefs_.GetInt(frontendprefs::kWindowWidth, -1) != w) prefs_.SetInt(frontendprefs::kWindowWidth, w);
     if (prefs_.GetInt(frontendprefs::kWindowHeight, -1) != h) prefs_.SetInt(frontendprefs::kWindowHeight, h);
-#endif
 }
 
 // At a resolution scale below 1 the world is drawn into a smaller picture and stretched onto the
@@ -132,7 +131,7 @@ void WindowSession::DrawWorld(int width, int height) {
 // driver, with no display to sync to, also finishes each frame first). The browser's loop is
 // paced by the browser.
 void WindowSession::PaceFrame(Uint64 frameStart) {
-#ifndef __EMSCRIPTEN__
+    if (!host::ProgramOwnsWindow()) return;
     if (softwarePacing_) glFinish();
     if (shot_.wanted() || !script_.empty()) return;
     // Vsync asked for but refused (or no display to sync to) holds 60 rather than spinning.
@@ -143,7 +142,4 @@ void WindowSession::PaceFrame(Uint64 frameStart) {
     const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
     const double budget = 1.0 / cap;
     if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000));
-#else
-    (void)frameStart;
-#endif
 }

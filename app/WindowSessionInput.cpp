@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/Host.h"
 #include "app/WindowSession.h"
 #include "match/PauseMenu.h"
 #include "menus/ControlsMenu.h"
@@ -102,13 +103,12 @@ void WindowSession::Key(const SDL_KeyboardEvent& k, bool down) {
         Escape();
         return;
     }
-#ifndef __EMSCRIPTEN__
     const bool alt = (k.keysym.mod & KMOD_ALT) != 0;
-    if (down && alt && (k.keysym.scancode == SDL_SCANCODE_RETURN || k.keysym.scancode == SDL_SCANCODE_KP_ENTER)) {
+    if (down && alt && host::ProgramOwnsWindow() &&
+        (k.keysym.scancode == SDL_SCANCODE_RETURN || k.keysym.scancode == SDL_SCANCODE_KP_ENTER)) {
         ToggleFullscreen();
         return;
     }
-#endif
     BoundInput(name, down);
 }
 
@@ -126,9 +126,7 @@ void WindowSession::BoundInput(const std::string& name, bool down) {
     devices_.right = held(KeyAction::Right);
     SetThrowKey(kThrowFromKeys, held(KeyAction::Throw));
     if (!down) return;
-#ifndef __EMSCRIPTEN__
-    if (bindings_.Has(KeyAction::Fullscreen, name)) ToggleFullscreen();
-#endif
+    if (host::ProgramOwnsWindow() && bindings_.Has(KeyAction::Fullscreen, name)) ToggleFullscreen();
     if (bindings_.Has(KeyAction::FrameRate, name))
         prefs_.SetInt(frontendprefs::kShowFrameRate, applied_.showFrameRate ? 0 : 1);
     if (bindings_.Has(KeyAction::Pause, name)) {

@@ -1,0 +1,7 @@
+#include "app/Host.h"
+
+namespace host {
+
+bool ProgramOwnsWindow() { return false; }
+
+}  // namespace host

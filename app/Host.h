@@ -1,9 +1,13 @@
 #pragma once
 // What the program's host decides for the window. On the desktop the program owns its window:
 // its size (remembered between starts), fullscreen and the pacing of frames. In the browser the
-// page sizes the canvas, fullscreen is the browser's, and the browser paces every frame.
+// page sizes the canvas, fullscreen is the browser's, and the browser paces every frame; a page
+// outlives the game in it.
 namespace host {
 
 bool ProgramOwnsWindow();
+// The window closed (the player quit, or the match options ended the run) with `status`. On the
+// desktop the program then ends; the page says the game has closed and offers to start it again.
+void SessionEnded(int status);
 
 }  // namespace host

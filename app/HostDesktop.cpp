@@ -4,4 +4,6 @@ namespace host {
 
 bool ProgramOwnsWindow() { return true; }
 
+void SessionEnded(int) {}
+
 }  // namespace host

@@ -480,5 +480,6 @@ int RunWindow(const RunOptions& options) {
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();
+    host::SessionEnded(status);
     return status;
 }

@@ -69,6 +69,15 @@ function start() {
       if (m) statusBar.style.width = (100 * Number(m[1]) / Number(m[2])) + '%';
     },
     onRuntimeInitialized: () => statusBox.classList.add('gone'),
+    // The player quit: the page stays, says so, and a tap starts the game again.
+    deadwaveEnded: () => {
+      statusText.textContent = 'Deadwave has closed. Tap or click to play again.';
+      statusBar.parentElement.style.display = 'none';
+      statusBox.classList.remove('gone');
+      statusBox.style.pointerEvents = 'auto';
+      statusBox.addEventListener('click', () => location.reload(), { once: true });
+      statusBox.addEventListener('touchend', () => location.reload(), { once: true });
+    },
     onAbort: (what) => fatal('Deadwave stopped: ' + what),
     locateFile: (file) => file,
   };

@@ -255,6 +255,18 @@ try {
     await waitFor(desk, () => window.deadwave.state().scene === 'ParkingLot', null, 20000, 'a mouse click on PLAY loads the arena');
     if ((await state(desk)).scene === 'ParkingLot') check(true, 'a mouse click on PLAY loads the arena');
   }
+  // 11. Escape in the menu asks before quitting; quitting leaves a page that offers to play again.
+  await desk.goto(base, { waitUntil: 'load' });
+  if (await waitFor(desk, () => window.deadwave && Module.calledRun && window.deadwave.state().scene === 'MainMenu',
+                    null, 20000, 'the desktop page reaches the main menu again')) {
+    await desk.mouse.move(640, 200);
+    await desk.keyboard.press('Escape');
+    await sleep(400);
+    await desk.mouse.click(520, 400);  // the dialog's Quit
+    const closed = await waitFor(desk, () => /has closed/.test(document.getElementById('status').innerText), null, 5000,
+                                 'quitting says the game has closed');
+    if (closed) check(true, 'Escape then Quit closes the game and the page offers to play again');
+  }
   await desk.close();
 } finally {
   await browser.close();

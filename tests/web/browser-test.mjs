@@ -86,7 +86,7 @@ const server = await serve(siteDir);
 const base = `http://127.0.0.1:${server.address().port}/`;
 const args = ['--headless=new', '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
   '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-  '--disable-gpu-vsync', '--autoplay-policy=user-gesture-required'];
+  '--disable-gpu-vsync', '--autoplay-policy=user-gesture-required', '--disable-dev-shm-usage'];
 if (process.getuid?.() === 0) args.push('--no-sandbox');
 const userDataDir = fs.mkdtempSync(path.join(outDir, 'profile-'));
 const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args, userDataDir });

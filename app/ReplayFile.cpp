@@ -38,8 +38,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "platform/Assets.h"
 
 namespace {
 
@@ -501,17 +501,13 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::string& error
         error = path + " is a folder";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (!std::filesystem::is_regular_file(path, ec)) {
         error = "cannot open " + path;
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
+    if (!dw::Assets::ReadText(path, out)) {
         error = "cannot read " + path;
         return false;
     }
-    out = ss.str();
     return true;
 }

@@ -18,8 +18,6 @@ namespace {
 constexpr float kNearExtent[3] = {2, 4, 2};
 constexpr float kFarExtent[3] = {25, 10, 25};
 
-using Geometry = NavGeometry;
-
 // The eight corners of a box in world space.
 std::array<Vec3, 8> BoxCorners(const SceneObject& o, Vec3 center, Vec3 size) {
     std::array<Vec3, 8> c;
@@ -30,7 +28,7 @@ std::array<Vec3, 8> BoxCorners(const SceneObject& o, Vec3 center, Vec3 size) {
     return c;
 }
 
-void AddTopFace(Geometry& g, const SceneObject& o, const NavSurface& s) {
+void AddTopFace(NavGeometry& g, const SceneObject& o, const NavSurface& s) {
     auto c = BoxCorners(o, s.center, s.size);
     // The +y face, corners in order around it: (-x,-z) (+x,-z) (+x,+z) (-x,+z).
     const Vec3 quad[4] = {c[2], c[3], c[7], c[6]};
@@ -44,11 +42,11 @@ void AddTopFace(Geometry& g, const SceneObject& o, const NavSurface& s) {
         g.tris.insert(g.tris.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
 }
 
-void AddFootprint(Geometry& g, const SceneObject& o, const NavObstacle& ob) {
+void AddFootprint(NavGeometry& g, const SceneObject& o, const NavObstacle& ob) {
     auto c = BoxCorners(o, ob.center, ob.size);
     // Convex hull of the corners seen from above (monotone chain).
     std::vector<Vec2> pts;
-    Geometry::Footprint f;
+    NavGeometry::Footprint f;
     f.minY = f.maxY = c[0].y;
     for (const Vec3& v : c) {
         pts.push_back({v.x, v.z});
@@ -76,7 +74,7 @@ void AddFootprint(Geometry& g, const SceneObject& o, const NavObstacle& ob) {
     g.obstacles.push_back(std::move(f));
 }
 
-void Gather(Geometry& g, const SceneObject& o) {
+void Gather(NavGeometry& g, const SceneObject& o) {
     if (!o.activeInHierarchy()) return;
     for (NavSurface* s : o.GetAll<NavSurface>())
         if (s->enabled()) AddTopFace(g, o, *s);
@@ -113,7 +111,7 @@ bool NavWorld::Bake(Scene& scene, std::string* error) {
         return false;
     };
 
-    Geometry g;
+    NavGeometry g;
     for (const auto& root : scene.roots()) Gather(g, *root);
     if (g.tris.empty()) return true;
 

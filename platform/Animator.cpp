@@ -41,6 +41,7 @@ void Animator::Restart(const AnimatorController* previous,
                        const std::vector<Value>& oldValues) const {
     std::vector<Value> values;
     if (controller) {
+        values.reserve(controller->parameters().size());
         for (const AnimParam& p : controller->parameters()) {
             Value v;
             v.f = p.floatDefault;
@@ -60,6 +61,7 @@ void Animator::Restart(const AnimatorController* previous,
     next_ = Clip{};
     previousNormalized_ = 0;
     transitionElapsed_ = transitionDuration_ = 0;
+    settled_ = false;
 }
 
 void Animator::Warn(const std::string& message) const {
@@ -69,38 +71,41 @@ void Animator::Warn(const std::string& message) const {
     if (first) Log::Write(message);
 }
 
-int Animator::Param(std::string_view name, AnimParamKind kind) const {
+int Animator::Param(AnimParamName name, AnimParamKind kind) const {
     Sync();
     if (!controller) {
-        Warn("Animator: no controller; parameter '" + std::string(name) + "' ignored");
+        Warn("Animator: no controller; parameter '" + std::string(name.name()) + "' ignored");
         return -1;
     }
     int i = controller->FindParameter(name);
     if (i < 0) {
-        Warn("Animator: " + controller->source() + " has no parameter '" + std::string(name) + "'");
+        Warn("Animator: " + controller->source() + " has no parameter '" + std::string(name.name()) + "'");
         return -1;
     }
     AnimParamKind actual = controller->parameters()[static_cast<size_t>(i)].kind;
     if (actual != kind) {
-        Warn("Animator: parameter '" + std::string(name) + "' of " + controller->source() +
+        Warn("Animator: parameter '" + std::string(name.name()) + "' of " + controller->source() +
              " is a " + KindName(actual) + ", not a " + KindName(kind));
         return -1;
     }
     return i;
 }
 
-void Animator::SetFloat(std::string_view name, float value) {
+void Animator::SetFloat(AnimParamName name, float value) {
     int i = Param(name, AnimParamKind::Float);
     if (i < 0) return;
+    if (!(values_[static_cast<size_t>(i)].f == value)) Changed(i);
     values_[static_cast<size_t>(i)].f = value;
     values_[static_cast<size_t>(i)].velocity = 0;
 }
 
-void Animator::SetFloat(std::string_view name, float target, float dampTime, float deltaTime) {
+void Animator::SetFloat(AnimParamName name, float target, float dampTime, float deltaTime) {
     int i = Param(name, AnimParamKind::Float);
     if (i < 0) return;
     Value& v = values_[static_cast<size_t>(i)];
+    const float before = v.f;
     if (dampTime <= 0) {
+        if (!(before == target)) Changed(i);
         v.f = target;
         v.velocity = 0;
         return;
@@ -120,44 +125,53 @@ void Animator::SetFloat(std::string_view name, float target, float dampTime, flo
         v.velocity = 0;
     }
     v.f = out;
+    if (!(before == out)) Changed(i);
 }
 
-float Animator::GetFloat(std::string_view name) const {
+float Animator::GetFloat(AnimParamName name) const {
     int i = Param(name, AnimParamKind::Float);
     return i < 0 ? 0.0f : values_[static_cast<size_t>(i)].f;
 }
 
-void Animator::SetInteger(std::string_view name, int value) {
+void Animator::SetInteger(AnimParamName name, int value) {
     int i = Param(name, AnimParamKind::Int);
-    if (i >= 0) values_[static_cast<size_t>(i)].i = value;
+    if (i < 0) return;
+    if (values_[static_cast<size_t>(i)].i != value) Changed(i);
+    values_[static_cast<size_t>(i)].i = value;
 }
 
-int Animator::GetInteger(std::string_view name) const {
+int Animator::GetInteger(AnimParamName name) const {
     int i = Param(name, AnimParamKind::Int);
     return i < 0 ? 0 : values_[static_cast<size_t>(i)].i;
 }
 
-void Animator::SetBool(std::string_view name, bool value) {
+void Animator::SetBool(AnimParamName name, bool value) {
     int i = Param(name, AnimParamKind::Bool);
-    if (i >= 0) values_[static_cast<size_t>(i)].b = value;
+    if (i < 0) return;
+    if (values_[static_cast<size_t>(i)].b != value) Changed(i);
+    values_[static_cast<size_t>(i)].b = value;
 }
 
-bool Animator::GetBool(std::string_view name) const {
+bool Animator::GetBool(AnimParamName name) const {
     int i = Param(name, AnimParamKind::Bool);
     return i >= 0 && values_[static_cast<size_t>(i)].b;
 }
 
-void Animator::SetTrigger(std::string_view name) {
+void Animator::SetTrigger(AnimParamName name) {
     int i = Param(name, AnimParamKind::Trigger);
-    if (i >= 0) values_[static_cast<size_t>(i)].b = true;
+    if (i < 0) return;
+    if (!values_[static_cast<size_t>(i)].b) Changed(i);
+    values_[static_cast<size_t>(i)].b = true;
 }
 
-void Animator::ResetTrigger(std::string_view name) {
+void Animator::ResetTrigger(AnimParamName name) {
     int i = Param(name, AnimParamKind::Trigger);
-    if (i >= 0) values_[static_cast<size_t>(i)].b = false;
+    if (i < 0) return;
+    if (values_[static_cast<size_t>(i)].b) Changed(i);
+    values_[static_cast<size_t>(i)].b = false;
 }
 
-bool Animator::GetTrigger(std::string_view name) const {
+bool Animator::GetTrigger(AnimParamName name) const {
     int i = Param(name, AnimParamKind::Trigger);
     return i >= 0 && values_[static_cast<size_t>(i)].b;
 }
@@ -273,6 +287,7 @@ int Animator::PickTransition() const {
 }
 
 void Animator::Enter(int state, float duration) {
+    settled_ = false;
     if (duration <= 0) {
         current_ = Clip{state, 0, true};
         next_ = Clip{};
@@ -309,15 +324,17 @@ void Animator::Advance(Clip& clip, float dt, std::vector<const std::string*>& ev
 void Animator::Step(float dt) {
     Sync();
     if (!controller || dt <= 0) return;
-    auto keep = controller;  // the event names stay valid if an event replaces the controller
 
-    if (next_.state < 0) {
+    if (next_.state < 0 && !settled_) {
         int t = PickTransition();
         if (t >= 0) {
             const AnimTransition& tr = controller->transitions()[static_cast<size_t>(t)];
             for (const AnimCondition& c : tr.conditions)
                 if (c.op == AnimConditionOp::Set) values_[static_cast<size_t>(c.param)].b = false;
             Enter(tr.to, tr.duration);
+        } else {
+            // Until a parameter that a condition reads changes, the answer stays the same.
+            settled_ = !controller->HasTimedExit(static_cast<size_t>(current_.state));
         }
     }
 
@@ -331,10 +348,12 @@ void Animator::Step(float dt) {
         if (transitionElapsed_ >= transitionDuration_) {
             current_ = next_;
             next_ = Clip{};
+            settled_ = false;
             previousNormalized_ = nextBefore;
         }
     }
     if (events.empty()) return;
+    auto keep = controller;  // the event names stay valid if an event replaces the controller
 
     // Each event calls its operation on every component of the object that has it, in the
     // object's component order. Handlers may disable, replace or destroy things, this one too.

@@ -29,20 +29,20 @@ public:
     // one are kept (the others take the new defaults) and playback restarts in its default state.
     void SetController(std::shared_ptr<const AnimatorController> c);
 
-    void SetFloat(std::string_view name, float value);
+    void SetFloat(AnimParamName name, float value);
     // Moves the stored value toward `target` as a critically damped spring that settles in about
     // `dampTime` seconds, over `deltaTime` seconds. A damp time of 0 sets the target.
-    void SetFloat(std::string_view name, float target, float dampTime, float deltaTime);
-    float GetFloat(std::string_view name) const;
-    void SetInteger(std::string_view name, int value);
-    int GetInteger(std::string_view name) const;
-    void SetBool(std::string_view name, bool value);
-    bool GetBool(std::string_view name) const;
+    void SetFloat(AnimParamName name, float target, float dampTime, float deltaTime);
+    float GetFloat(AnimParamName name) const;
+    void SetInteger(AnimParamName name, int value);
+    int GetInteger(AnimParamName name) const;
+    void SetBool(AnimParamName name, bool value);
+    bool GetBool(AnimParamName name) const;
     // A trigger stays set until a transition that tests it fires (which consumes it) or it is
     // reset.
-    void SetTrigger(std::string_view name);
-    void ResetTrigger(std::string_view name);
-    bool GetTrigger(std::string_view name) const;
+    void SetTrigger(AnimParamName name);
+    void ResetTrigger(AnimParamName name);
+    bool GetTrigger(AnimParamName name) const;
 
     // Empty with no controller.
     std::string CurrentStateName() const;
@@ -81,7 +81,11 @@ private:
     void Sync() const;
     void Restart(const AnimatorController* previous, const std::vector<Value>& oldValues) const;
     // Index of a parameter of `kind`, or -1 after a warning.
-    int Param(std::string_view name, AnimParamKind kind) const;
+    int Param(AnimParamName name, AnimParamKind kind) const;
+    // Called after parameter `i` was given a new value.
+    void Changed(int i) const {
+        if (synced_->IsTested(static_cast<size_t>(i))) settled_ = false;
+    }
     void Warn(const std::string& message) const;
     void Step(float dt);
     int PickTransition() const;
@@ -99,6 +103,8 @@ private:
     mutable float previousNormalized_ = 0;  // of the current clip before its last advance
     mutable float transitionElapsed_ = 0;
     mutable float transitionDuration_ = 0;
+    // No transition could fire at the last look and nothing it reads has changed since.
+    mutable bool settled_ = false;
     AnimationWorld* world_ = nullptr;  // set while listed there
     int32_t slot_ = -1;
 };

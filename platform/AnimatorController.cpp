@@ -89,9 +89,14 @@ const char* KindName(AnimParamKind k) {
     return "?";
 }
 
-int AnimatorController::FindParameter(std::string_view name) const {
-    for (size_t i = 0; i < params_.size(); ++i)
-        if (params_[i].name == name) return static_cast<int>(i);
+int AnimatorController::FindParameter(AnimParamName name) const {
+    const std::string_view n = name.name();
+    for (size_t i = 0; i < paramHashes_.size(); ++i) {
+        if (paramHashes_[i] != name.hash()) continue;
+        const std::string& p = params_[i].name;
+        if (p.size() == n.size() && std::equal(n.begin(), n.end(), p.begin()))
+            return static_cast<int>(i);
+    }
     return -1;
 }
 
@@ -155,6 +160,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(std::string_
                             throw Fault{dat, "a trigger has no default"};
                     }
                 }
+                c->paramHashes_.push_back(AnimNameHash(p.name));
                 c->params_.push_back(std::move(p));
             }
         }
@@ -277,6 +283,16 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(std::string_
                 }
                 c->transitions_.push_back(std::move(t));
             }
+        }
+        c->tested_.assign(c->params_.size(), false);
+        c->timedExit_.assign(c->states_.size(), false);
+        for (const AnimTransition& t : c->transitions_) {
+            for (const AnimCondition& cond : t.conditions) c->tested_[static_cast<size_t>(cond.param)] = true;
+            if (!t.hasExitTime) continue;
+            if (t.from == AnimTransition::kAnyState)
+                c->timedExit_.assign(c->states_.size(), true);
+            else
+                c->timedExit_[static_cast<size_t>(t.from)] = true;
         }
     } catch (const Fault& f) {
         error = source + ": " + f.where + ": " + f.why;

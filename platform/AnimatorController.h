@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -8,6 +9,29 @@
 namespace dw {
 
 enum class AnimParamKind { Float, Int, Bool, Trigger };
+
+// FNV-1a of a parameter name.
+constexpr uint32_t AnimNameHash(std::string_view name) {
+    uint32_t h = 2166136261u;
+    for (char ch : name) h = (h ^ static_cast<unsigned char>(ch)) * 16777619u;
+    return h;
+}
+
+// A parameter's name with its hash, worked out where the name is written (at compile time for a
+// literal): animators are told their parameters by name several times per zombie per step.
+class AnimParamName {
+public:
+    constexpr AnimParamName(std::string_view name) : name_(name), hash_(AnimNameHash(name)) {}
+    constexpr AnimParamName(const char* name) : AnimParamName(std::string_view(name)) {}
+    AnimParamName(const std::string& name) : AnimParamName(std::string_view(name)) {}
+
+    constexpr std::string_view name() const { return name_; }
+    constexpr uint32_t hash() const { return hash_; }
+
+private:
+    std::string_view name_;
+    uint32_t hash_;
+};
 // "float", "int", "bool" or "trigger", as the controller files write them.
 const char* KindName(AnimParamKind kind);
 
@@ -74,7 +98,12 @@ public:
     const std::vector<AnimTransition>& transitions() const { return transitions_; }
     int defaultState() const { return defaultState_; }
     // Index by name, or -1.
-    int FindParameter(std::string_view name) const;
+    int FindParameter(AnimParamName name) const;
+    // Whether a transition condition reads parameter `i`.
+    bool IsTested(size_t i) const { return tested_[i]; }
+    // Whether a transition that can leave state `i` (from it or from any state) waits for an
+    // exit time, so that its conditions change with the clip's time alone.
+    bool HasTimedExit(size_t i) const { return timedExit_[i]; }
     int FindState(std::string_view name) const;
 
     // True the first time `message` is passed for this controller: animators warn once per asset.
@@ -83,6 +112,9 @@ public:
 private:
     std::string source_;
     std::vector<AnimParam> params_;
+    std::vector<uint32_t> paramHashes_;  // of params_' names, compared before the names themselves
+    std::vector<bool> tested_;            // per parameter
+    std::vector<bool> timedExit_;         // per state
     std::vector<AnimState> states_;
     std::vector<AnimTransition> transitions_;
     int defaultState_ = 0;

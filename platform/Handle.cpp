@@ -2,13 +2,8 @@
 
 namespace dw {
 namespace detail {
-// The tables are never freed: objects held by statics (cached templates) may be destroyed after
-// every other static is gone, and their identities still hand their slots back.
-std::vector<Slot>& Slots() {
-    static auto* slots = new std::vector<Slot>;
-    return *slots;
-}
 namespace {
+// Never freed, as the slot table.
 std::vector<uint32_t>& FreeSlots() {
     static auto* free = new std::vector<uint32_t>;
     return *free;

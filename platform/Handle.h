@@ -14,7 +14,12 @@ struct Slot {
 };
 // One process-wide table, so that handles held in statics read as empty once their object is
 // gone, whichever engine owned it.
-std::vector<Slot>& Slots();
+// The table is never freed: objects held by statics (cached templates) may be destroyed after
+// every other static is gone, and their identities still hand their slots back.
+inline std::vector<Slot>& Slots() {
+    static auto* slots = new std::vector<Slot>;
+    return *slots;
+}
 }  // namespace detail
 
 // Anything a weak handle can refer to. A copy is a new identity, never an alias.

@@ -55,9 +55,6 @@ Vec3 Normalized(Vec3 v) {
     return len > 1e-5f ? v / len : Vec3(0);
 }
 
-float Length(Vec3 v) { return glm::length(v); }
-float Distance(Vec3 a, Vec3 b) { return glm::length(a - b); }
-
 Color Lerp(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
             a.a + (b.a - a.a) * t};

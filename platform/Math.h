@@ -29,8 +29,8 @@ Vec3 ToEuler(Quat q);
 Quat LookRotation(Vec3 forward, Vec3 up = kUp);
 // Unit vector in the same direction, or zero when the length is 1e-5 or less.
 Vec3 Normalized(Vec3 v);
-float Length(Vec3 v);
-float Distance(Vec3 a, Vec3 b);
+inline float Length(Vec3 v) { return glm::length(v); }
+inline float Distance(Vec3 a, Vec3 b) { return glm::length(a - b); }
 Color Lerp(Color a, Color b, float t);
 
 }  // namespace dw

@@ -1,9 +1,11 @@
+#include <DetourCommon.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
 #include <Recast.h>
 
 #include <cmath>
+#include <vector>
 
 #include "platform/NavBackend.h"
 #include "platform/NavMesh.h"
@@ -32,12 +34,64 @@ struct RecastParts {
     }
 };
 
+// A convex polygon's edges as inward half-planes on the ground, narrowed by a margin: a point
+// they all hold is inside the polygon by more than any rounding of the exact test.
+struct PolygonInterior {
+    static constexpr float kMargin = 1e-3f;
+    float nx[kVertsPerPoly], nz[kVertsPerPoly], d[kVertsPerPoly];
+    int edges = 0;  // 0: never holds
+
+    bool Holds(const float p[3]) const {
+        bool in = edges > 0;
+        for (int i = 0; i < edges; ++i) in &= nx[i] * p[0] + nz[i] * p[2] >= d[i];
+        return in;
+    }
+};
+
 class DetourMesh final : public NavMeshData {
 public:
     dtNavMesh* nav = nullptr;
     dtNavMeshQuery* query = nullptr;
     dtQueryFilter filter;
     int polygons = 0;
+    dtPolyRef refBase = 0;  // of the one tile: polygon i is refBase + i
+    std::vector<PolygonInterior> interiors;
+
+    void FindInteriors() {
+        const dtNavMesh& constNav = *nav;
+        const dtMeshTile* tile = constNav.getTile(0);
+        if (!tile || !tile->header) return;
+        refBase = nav->getPolyRefBase(tile);
+        interiors.assign(static_cast<size_t>(tile->header->polyCount), PolygonInterior{});
+        for (int i = 0; i < tile->header->polyCount; ++i) {
+            const dtPoly& poly = tile->polys[i];
+            PolygonInterior& in = interiors[static_cast<size_t>(i)];
+            const int n = poly.vertCount;
+            if (poly.getType() != DT_POLYTYPE_GROUND || n < 3 || n > kVertsPerPoly) continue;
+            float cx = 0, cz = 0;
+            for (int k = 0; k < n; ++k) {
+                cx += tile->verts[poly.verts[k] * 3] / n;
+                cz += tile->verts[poly.verts[k] * 3 + 2] / n;
+            }
+            bool usable = true;
+            for (int k = 0; k < n && usable; ++k) {
+                const float* a = &tile->verts[poly.verts[k] * 3];
+                const float* b = &tile->verts[poly.verts[(k + 1) % n] * 3];
+                float nx = -(b[2] - a[2]), nz = b[0] - a[0];
+                const float len = std::sqrt(nx * nx + nz * nz);
+                usable = len > 1e-4f;
+                if (!usable) break;
+                nx /= len;
+                nz /= len;
+                float d = nx * a[0] + nz * a[2];
+                if (nx * cx + nz * cz < d) nx = -nx, nz = -nz, d = -d;  // point the normal inward
+                in.nx[k] = nx;
+                in.nz[k] = nz;
+                in.d[k] = d + PolygonInterior::kMargin;
+            }
+            in.edges = usable ? n : 0;
+        }
+    }
 
     DetourMesh() = default;
     DetourMesh(const DetourMesh&) = delete;
@@ -56,6 +110,14 @@ public:
 
     uint32_t MoveAlong(uint32_t startPolygon, const float start[3], const float end[3],
                        float out[3]) const override {
+        // Most steps end well inside the polygon they start on, where the search's answer is the
+        // end point itself; that is told from the polygon's edges without starting the search.
+        const uint32_t index = startPolygon - refBase;
+        if (index < interiors.size() && interiors[index].Holds(end) && dtVisfinite(start) &&
+            dtVisfinite(end)) {
+            dtVcopy(out, end);
+            return startPolygon;
+        }
         dtPolyRef visited[kMaxVisited];
         int count = 0;
         const dtStatus st =
@@ -157,6 +219,7 @@ std::unique_ptr<NavMeshData> BakeNavMesh(const NavGeometry& g, const NavBakeSett
     m->query = dtAllocNavMeshQuery();
     if (!m->query || dtStatusFailed(m->query->init(m->nav, kQueryNodes)))
         return fail("initialising the navmesh query failed");
+    m->FindInteriors();
     m->filter.setIncludeFlags(kWalkableFlag);
     m->filter.setExcludeFlags(0);
     return m;

@@ -46,6 +46,11 @@ void EnemyMovement::StopMove() { chasePlayer = false; }
 
 void EnemyMovement::StartMove() { chasePlayer = true; }
 
+namespace {
+constexpr dw::AnimParamName kRun{"Run"};
+constexpr dw::AnimParamName kSpeed{"Speed"};
+}  // namespace
+
 void EnemyMovement::OnPhysicsStep() {
     GameManager* manager = GameManager::Instance.get();
     if (!manager || !chasePlayer || type == ZombieType::None) return;
@@ -58,7 +63,7 @@ void EnemyMovement::OnPhysicsStep() {
     const float distance = dw::Length(toGoal);
     // Measured in three dimensions; a zombie exactly at its stopping distance holds.
     if (!target || !(distance > stoppingDistance) || !agent || !agent->enabled()) {
-        if (a) a->SetBool("Run", false);
+        if (a) a->SetBool(kRun, false);
         return;
     }
     // A full turn about world up: a target above or below tilts the zombie, and its forward is
@@ -68,8 +73,8 @@ void EnemyMovement::OnPhysicsStep() {
     object().SetPosition(position + forward * movementSpeed * engine().deltaTime());
     const int speed = engine().random().Range(1, 3);
     if (a) {
-        a->SetInteger("Speed", speed);
-        a->SetBool("Run", true);
+        a->SetInteger(kSpeed, speed);
+        a->SetBool(kRun, true);
     }
 }
 

@@ -59,7 +59,7 @@ void Animator::Restart(const AnimatorController* previous,
     synced_ = controller;
     current_ = Clip{controller ? controller->defaultState() : -1, 0, true};
     next_ = Clip{};
-    previousNormalized_ = 0;
+    previousTime_ = 0;
     transitionElapsed_ = transitionDuration_ = 0;
     settled_ = false;
 }
@@ -94,7 +94,7 @@ int Animator::Param(AnimParamName name, AnimParamKind kind) const {
 void Animator::SetFloat(AnimParamName name, float value) {
     int i = Param(name, AnimParamKind::Float);
     if (i < 0) return;
-    if (!(values_[static_cast<size_t>(i)].f == value)) Changed(i);
+    Changed(i, !(values_[static_cast<size_t>(i)].f == value));
     values_[static_cast<size_t>(i)].f = value;
     values_[static_cast<size_t>(i)].velocity = 0;
 }
@@ -105,7 +105,7 @@ void Animator::SetFloat(AnimParamName name, float target, float dampTime, float 
     Value& v = values_[static_cast<size_t>(i)];
     const float before = v.f;
     if (dampTime <= 0) {
-        if (!(before == target)) Changed(i);
+        Changed(i, !(before == target));
         v.f = target;
         v.velocity = 0;
         return;
@@ -125,7 +125,7 @@ void Animator::SetFloat(AnimParamName name, float target, float dampTime, float 
         v.velocity = 0;
     }
     v.f = out;
-    if (!(before == out)) Changed(i);
+    Changed(i, !(before == out));
 }
 
 float Animator::GetFloat(AnimParamName name) const {
@@ -136,7 +136,7 @@ float Animator::GetFloat(AnimParamName name) const {
 void Animator::SetInteger(AnimParamName name, int value) {
     int i = Param(name, AnimParamKind::Int);
     if (i < 0) return;
-    if (values_[static_cast<size_t>(i)].i != value) Changed(i);
+    Changed(i, values_[static_cast<size_t>(i)].i != value);
     values_[static_cast<size_t>(i)].i = value;
 }
 
@@ -148,7 +148,7 @@ int Animator::GetInteger(AnimParamName name) const {
 void Animator::SetBool(AnimParamName name, bool value) {
     int i = Param(name, AnimParamKind::Bool);
     if (i < 0) return;
-    if (values_[static_cast<size_t>(i)].b != value) Changed(i);
+    Changed(i, values_[static_cast<size_t>(i)].b != value);
     values_[static_cast<size_t>(i)].b = value;
 }
 
@@ -160,14 +160,14 @@ bool Animator::GetBool(AnimParamName name) const {
 void Animator::SetTrigger(AnimParamName name) {
     int i = Param(name, AnimParamKind::Trigger);
     if (i < 0) return;
-    if (!values_[static_cast<size_t>(i)].b) Changed(i);
+    Changed(i, !values_[static_cast<size_t>(i)].b);
     values_[static_cast<size_t>(i)].b = true;
 }
 
 void Animator::ResetTrigger(AnimParamName name) {
     int i = Param(name, AnimParamKind::Trigger);
     if (i < 0) return;
-    if (values_[static_cast<size_t>(i)].b) Changed(i);
+    Changed(i, values_[static_cast<size_t>(i)].b);
     values_[static_cast<size_t>(i)].b = false;
 }
 
@@ -228,7 +228,7 @@ bool Animator::ConditionsHold(const AnimTransition& t) const {
         if (s.loop && t.exitTime < 1) {
             // Once per loop: from the exit point to the end of the loop, or passed over in one
             // step.
-            const float prev = previousNormalized_;
+            const float prev = previousTime_ / s.length;
             const bool inWindow = now - std::floor(now) >= t.exitTime;
             const bool passed = std::floor(now - t.exitTime) > std::floor(prev - t.exitTime);
             if (!inWindow && !passed) return false;
@@ -291,7 +291,7 @@ void Animator::Enter(int state, float duration) {
     if (duration <= 0) {
         current_ = Clip{state, 0, true};
         next_ = Clip{};
-        previousNormalized_ = 0;
+        previousTime_ = 0;
         return;
     }
     next_ = Clip{state, 0, true};
@@ -308,6 +308,7 @@ void Animator::Advance(Clip& clip, float dt, std::vector<const std::string*>& ev
     const bool fresh = clip.fresh;  // an event at the very start is due on the first advance
     clip.fresh = false;
     clip.time = t1;
+    if (s.events.empty()) return;
     auto due = [&](float at) { return (at > t0 || (fresh && at >= t0)) && at <= t1; };
     if (!s.loop) {
         for (const AnimEvent& e : s.events)
@@ -339,17 +340,17 @@ void Animator::Step(float dt) {
     }
 
     std::vector<const std::string*> events;
-    previousNormalized_ = Normalized(current_);
+    previousTime_ = current_.time;
     Advance(current_, dt, events);
     if (next_.state >= 0) {
-        const float nextBefore = Normalized(next_);
+        const float nextBefore = next_.time;
         Advance(next_, dt, events);
         transitionElapsed_ += dt;
         if (transitionElapsed_ >= transitionDuration_) {
             current_ = next_;
             next_ = Clip{};
             settled_ = false;
-            previousNormalized_ = nextBefore;
+            previousTime_ = nextBefore;
         }
     }
     if (events.empty()) return;

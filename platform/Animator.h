@@ -82,9 +82,10 @@ private:
     void Restart(const AnimatorController* previous, const std::vector<Value>& oldValues) const;
     // Index of a parameter of `kind`, or -1 after a warning.
     int Param(AnimParamName name, AnimParamKind kind) const;
-    // Called after parameter `i` was given a new value.
-    void Changed(int i) const {
-        if (synced_->IsTested(static_cast<size_t>(i))) settled_ = false;
+    // Called as parameter `i` is written. Without a branch: an int set to a random pick each
+    // step changes as often as not.
+    void Changed(int i, bool changed) const {
+        settled_ = settled_ & !(changed & synced_->IsTested(static_cast<size_t>(i)));
     }
     void Warn(const std::string& message) const;
     void Step(float dt);
@@ -100,7 +101,7 @@ private:
     mutable std::vector<Value> values_;
     mutable Clip current_;
     mutable Clip next_;                     // state -1 outside a transition
-    mutable float previousNormalized_ = 0;  // of the current clip before its last advance
+    mutable float previousTime_ = 0;  // of the current clip before its last advance
     mutable float transitionElapsed_ = 0;
     mutable float transitionDuration_ = 0;
     // No transition could fire at the last look and nothing it reads has changed since.

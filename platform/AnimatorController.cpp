@@ -90,14 +90,34 @@ const char* KindName(AnimParamKind k) {
 }
 
 int AnimatorController::FindParameter(AnimParamName name) const {
+    if (paramTable_.empty()) return -1;
     const std::string_view n = name.name();
-    for (size_t i = 0; i < paramHashes_.size(); ++i) {
-        if (paramHashes_[i] != name.hash()) continue;
-        const std::string& p = params_[i].name;
-        if (p.size() == n.size() && std::equal(n.begin(), n.end(), p.begin()))
-            return static_cast<int>(i);
+    const size_t mask = paramTable_.size() - 1;
+    for (size_t slot = name.hash() & mask;; slot = (slot + 1) & mask) {
+        const int i = paramTable_[slot];
+        if (i < 0) return -1;
+        const std::string& p = params_[static_cast<size_t>(i)].name;
+        if (p.size() != n.size()) continue;
+        size_t k = 0;
+        while (k < n.size() && p[k] == n[k]) ++k;  // names are short: no library call
+        if (k == n.size()) return i;
     }
-    return -1;
+}
+
+// Indexes the last parameter added; the table doubles (and is filled again) at half full.
+void AnimatorController::IndexParameters() {
+    auto insert = [this](size_t i) {
+        const size_t mask = paramTable_.size() - 1;
+        size_t slot = AnimNameHash(params_[i].name) & mask;
+        while (paramTable_[slot] >= 0) slot = (slot + 1) & mask;
+        paramTable_[slot] = static_cast<int>(i);
+    };
+    if (paramTable_.size() >= 2 * params_.size()) {
+        insert(params_.size() - 1);
+        return;
+    }
+    paramTable_.assign(std::max<size_t>(8, 2 * paramTable_.size()), -1);
+    for (size_t i = 0; i < params_.size(); ++i) insert(i);
 }
 
 int AnimatorController::FindState(std::string_view name) const {
@@ -160,8 +180,8 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(std::string_
                             throw Fault{dat, "a trigger has no default"};
                     }
                 }
-                c->paramHashes_.push_back(AnimNameHash(p.name));
                 c->params_.push_back(std::move(p));
+                c->IndexParameters();
             }
         }
 

@@ -110,9 +110,12 @@ public:
     bool FirstWarning(const std::string& message) const { return warned_.insert(message).second; }
 
 private:
+    void IndexParameters();
+
     std::string source_;
     std::vector<AnimParam> params_;
-    std::vector<uint32_t> paramHashes_;  // of params_' names, compared before the names themselves
+    // Open addressing on the names' hashes: a power-of-two table of parameter indexes, -1 empty.
+    std::vector<int> paramTable_;
     std::vector<bool> tested_;            // per parameter
     std::vector<bool> timedExit_;         // per state
     std::vector<AnimState> states_;

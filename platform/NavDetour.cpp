@@ -4,6 +4,7 @@
 #include <DetourNavMeshQuery.h>
 #include <Recast.h>
 
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -36,16 +37,23 @@ struct RecastParts {
 
 // A convex polygon's edges as inward half-planes on the ground, narrowed by a margin: a point
 // they all hold is inside the polygon by more than any rounding of the exact test.
+// Always kVertsPerPoly planes, so that the test runs the same length for every polygon: missing
+// edges are planes every finite point holds, and a polygon with no usable interior has one that
+// none does.
 struct PolygonInterior {
     static constexpr float kMargin = 1e-3f;
-    float nx[kVertsPerPoly], nz[kVertsPerPoly], d[kVertsPerPoly];
-    int edges = 0;  // 0: never holds
+    float nx[kVertsPerPoly] = {}, nz[kVertsPerPoly] = {}, d[kVertsPerPoly];
+
+    PolygonInterior() {
+        for (float& v : d) v = -FLT_MAX;
+    }
 
     bool Holds(const float p[3]) const {
-        bool in = edges > 0;
-        for (int i = 0; i < edges; ++i) in &= nx[i] * p[0] + nz[i] * p[2] >= d[i];
+        bool in = true;
+        for (int i = 0; i < kVertsPerPoly; ++i) in &= nx[i] * p[0] + nz[i] * p[2] >= d[i];
         return in;
     }
+    void Unusable() { d[0] = FLT_MAX; }
 };
 
 class DetourMesh final : public NavMeshData {
@@ -67,7 +75,10 @@ public:
             const dtPoly& poly = tile->polys[i];
             PolygonInterior& in = interiors[static_cast<size_t>(i)];
             const int n = poly.vertCount;
-            if (poly.getType() != DT_POLYTYPE_GROUND || n < 3 || n > kVertsPerPoly) continue;
+            if (poly.getType() != DT_POLYTYPE_GROUND || n < 3 || n > kVertsPerPoly) {
+                in.Unusable();
+                continue;
+            }
             float cx = 0, cz = 0;
             for (int k = 0; k < n; ++k) {
                 cx += tile->verts[poly.verts[k] * 3] / n;
@@ -89,7 +100,7 @@ public:
                 in.nz[k] = nz;
                 in.d[k] = d + PolygonInterior::kMargin;
             }
-            in.edges = usable ? n : 0;
+            if (!usable) in = PolygonInterior{}, in.Unusable();
         }
     }
 

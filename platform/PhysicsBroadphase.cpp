@@ -24,7 +24,14 @@ TwoTreeBroadphase::TwoTreeBroadphase(int passiveGroup)
     : passiveGroup_(passiveGroup), buckets_(kBuckets) {}
 
 int TwoTreeBroadphase::CellOf(btScalar v) {
-    return static_cast<int>(std::floor(std::clamp(v / kCellSize, btScalar(-1e6), btScalar(1e6))));
+    // A huge coordinate is held inside int's range, and a NaN goes to the low end.
+    btScalar x = v / kCellSize;
+    if (!(x >= btScalar(-1e6))) x = btScalar(-1e6);
+    if (!(x <= btScalar(1e6))) x = btScalar(1e6);
+    // floor by truncation and a correction: the library's is slow where SSE4.1 can't be assumed,
+    // and a branch on the sign is a coin toss across a crowd around the origin.
+    const int i = static_cast<int>(x);
+    return i - static_cast<int>(x < static_cast<btScalar>(i));
 }
 
 size_t TwoTreeBroadphase::BucketOf(int x, int z) {
@@ -118,7 +125,7 @@ void TwoTreeBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbM
         p->m_aabbMin = aabbMin;
         p->m_aabbMax = aabbMax;
         if (small) {
-            gridHalf_ = std::max({gridHalf_, half.x(), half.z()});
+            gridHalf_ = std::max(gridHalf_, std::max(half.x(), half.z()));
             if (CellOf(c.x()) != p->cellX || CellOf(c.z()) != p->cellZ) {
                 GridRemove(p);
                 GridInsert(p);

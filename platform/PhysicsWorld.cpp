@@ -482,7 +482,15 @@ void PhysicsWorld::PhysicsStep(float dt) {
     if (dt <= 0) return;
     Impl& m = *impl_;
     m.SyncAll(dt, true);
-    m.world.stepSimulation(dt, 0);  // no substeps: exactly one step of dt
+    if (m.bodies.empty()) {
+        // Nothing moves by physics: the contact search alone, without the solver's passes over
+        // every object.
+        m.world.getDispatchInfo().m_timeStep = dt;
+        m.world.getDispatchInfo().m_stepCount = 0;
+        m.world.performDiscreteCollisionDetection();
+    } else {
+        m.world.stepSimulation(dt, 0);  // no substeps: exactly one step of dt
+    }
     for (PhysicsProxy* p : m.bodies) m.WriteBack(*p);
     m.CollectTouching();
     m.Report();

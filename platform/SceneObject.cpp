@@ -1,6 +1,7 @@
 #include "platform/SceneObject.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/Engine.h"
@@ -113,15 +114,8 @@ SceneObject* SceneObject::FindChild(std::string_view path) const {
 
 std::string SceneObject::Path() const { return parent_ ? parent_->Path() + "/" + name_ : name_; }
 
-Vec3 SceneObject::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
-}
-Quat SceneObject::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-}
-Vec3 SceneObject::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
-}
+Vec3 SceneObject::ParentedPosition() const { return parent_->TransformPoint(localPosition_); }
+Quat SceneObject::ParentedRotation() const { return parent_->rotation() * localRotation_; }
 void SceneObject::SetPosition(Vec3 p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
     Placed();
@@ -139,21 +133,40 @@ Vec3 SceneObject::right() const { return rotation() * kRight; }
 Vec3 SceneObject::up() const { return rotation() * kUp; }
 
 namespace {
+// `a` if `first`, else `b`, chosen by bits: the compiler makes a branch of a plain choice.
+float Pick(bool first, float a, float b) {
+    const uint32_t mask = 0u - static_cast<uint32_t>(first);
+    return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & mask) |
+                                (std::bit_cast<uint32_t>(b) & ~mask));
+}
+
 // (cos a/2, sin a/2) of the angle a whose cosine and sine are c and s (c^2 + s^2 = 1), taking the
-// square root on whichever side keeps its precision.
+// square root on whichever side keeps its precision. Both roots are taken and one kept: across a
+// crowd turning every way the side is a coin toss, and a mispredicted branch costs more than the
+// second root.
 void HalfAngle(float c, float s, float& halfCos, float& halfSin) {
-    if (c >= 0) {
-        halfCos = std::sqrt(0.5f * (1 + c));
-        halfSin = s / (2 * halfCos);
-    } else {
-        halfSin = std::copysign(std::sqrt(0.5f * (1 - c)), s);
-        halfCos = s / (2 * halfSin);
-    }
+    const bool front = c >= 0;
+    const float fromCos = std::sqrt(0.5f * (1 + c));
+    const float fromSin = std::copysign(std::sqrt(0.5f * (1 - c)), s);
+    const float root = Pick(front, fromCos, fromSin);
+    const float other = s / (2 * root);
+    halfCos = Pick(front, root, other);
+    halfSin = Pick(front, other, root);
 }
 }  // namespace
 
 void SceneObject::LookAt(Vec3 target, Vec3 up) {
     Vec3 d = target - position();
+    if (d.y == 0 && up == kUp) {
+        // A target at the same height: a yaw alone (a crowd chasing on flat ground turns every
+        // zombie every step).
+        const float len = std::sqrt(d.x * d.x + d.z * d.z);
+        if (len <= 1e-6f) return;
+        float yawCos, yawSin;
+        HalfAngle(d.z / len, d.x / len, yawCos, yawSin);
+        SetRotation(Quat(yawCos, 0, yawSin, 0));
+        return;
+    }
     const float len = glm::length(d);
     if (len <= 1e-6f) return;
     const Vec3 f = d / len;

@@ -80,9 +80,9 @@ public:
             if (o->placedAt_ > e) return true;
         return false;
     }
-    Vec3 position() const;
-    Quat rotation() const;
-    Vec3 lossyScale() const;
+    Vec3 position() const { return parent_ ? ParentedPosition() : localPosition_; }
+    Quat rotation() const { return parent_ ? ParentedRotation() : localRotation_; }
+    Vec3 lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
     void SetPosition(Vec3 p);
     void SetRotation(Quat q);
     void SetPositionAndRotation(Vec3 p, Quat q);
@@ -124,6 +124,8 @@ private:
     template <class F> void VisitSubtree(bool includeInactive, F&& f) const;
 
     void Placed() { placedAt_ = ++placementEpoch_; }
+    Vec3 ParentedPosition() const;
+    Quat ParentedRotation() const;
 
     static inline uint64_t placementEpoch_ = 0;
     uint64_t placedAt_ = 0;  // the epoch of this object's last own placement

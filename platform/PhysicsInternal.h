@@ -44,6 +44,19 @@ inline Vec3 Glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion Bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
 inline Quat Glm(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 
+// Bullet refreshes every active object's box at the start of a step. Sync has already refreshed
+// every collider it moved, triggers included, so only the bodies the solver moves are left.
+class SteppedWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isActive() && !body->isStaticOrKinematicObject()) updateSingleAabb(body);
+        }
+    }
+};
+
 // The Bullet side of one collider in the world.
 struct PhysicsProxy {
     PhysicsWorld::Impl* world = nullptr;
@@ -124,6 +137,7 @@ struct PhysicsWorld::Impl {
     void Sync(detail::PhysicsProxy& p, float dt, bool stepping);
     void SyncAll(float dt, bool stepping);
     void WriteBack(detail::PhysicsProxy& p);
+    static Vec3 ShapeOrigin(const detail::PhysicsProxy& p);
     btTransform ShapeTransform(const detail::PhysicsProxy& p) const;
     void UpdateBox(btCollisionObject& obj);
     void ForgetPairsOf(uint64_t order);
@@ -143,7 +157,7 @@ struct PhysicsWorld::Impl {
     detail::TwoTreeBroadphase broadphase{detail::kGroupPassive};
     detail::PairFilter pairFilter;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    detail::SteppedWorld world{&dispatcher, &broadphase, &solver, &config};
 
     std::vector<std::unique_ptr<detail::PhysicsProxy>> proxies;
     std::vector<detail::TouchPair> touching;  // after the last step, sorted

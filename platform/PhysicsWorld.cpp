@@ -176,9 +176,12 @@ void PhysicsWorld::Impl::DestroyObject(PhysicsProxy& p) {
     p.shape.reset();
 }
 
+Vec3 PhysicsWorld::Impl::ShapeOrigin(const PhysicsProxy& p) {
+    return p.key.center == Vec3(0) ? p.pos : p.pos + p.rot * (p.scale * p.key.center);
+}
+
 btTransform PhysicsWorld::Impl::ShapeTransform(const PhysicsProxy& p) const {
-    const Vec3 origin = p.key.center == Vec3(0) ? p.pos : p.pos + p.rot * (p.scale * p.key.center);
-    return btTransform(Bt(p.rot), Bt(origin));
+    return btTransform(Bt(p.rot), Bt(ShapeOrigin(p)));
 }
 
 // The box a moved collider takes in the broad phase. A capsule's is worked out here from its axis
@@ -186,7 +189,19 @@ btTransform PhysicsWorld::Impl::ShapeTransform(const PhysicsProxy& p) const {
 // contact threshold, as Bullet widens its own.
 void PhysicsWorld::Impl::UpdateBox(btCollisionObject& obj) {
     const btCollisionShape* shape = obj.getCollisionShape();
-    if (shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE || !obj.getBroadphaseHandle()) {
+    const int type = shape->getShapeType();
+    if (type == SPHERE_SHAPE_PROXYTYPE && obj.getBroadphaseHandle() && obj.isStaticOrKinematicObject()) {
+        // Bullet's own box for a sphere, without its virtual calls: radius, then the threshold.
+        const btVector3& c = obj.getWorldTransform().getOrigin();
+        const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
+        const btVector3 t(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+        const btVector3 lo = (c - btVector3(r, r, r)) - t, hi = (c + btVector3(r, r, r)) + t;
+        if ((hi - lo).length2() < btScalar(1e12)) {
+            broadphase.setAabb(obj.getBroadphaseHandle(), lo, hi, &dispatcher);
+            return;
+        }
+    }
+    if (type != CAPSULE_SHAPE_PROXYTYPE || !obj.getBroadphaseHandle()) {
         world.updateSingleAabb(&obj);
         return;
     }
@@ -315,7 +330,11 @@ void PhysicsWorld::Impl::Sync(PhysicsProxy& p, float dt, bool stepping) {
     if (pos != p.pos || rot != p.rot) {
         p.pos = pos;
         p.rot = rot;
-        obj.setWorldTransform(ShapeTransform(p));
+        // Written in place: a transform built aside and copied in is read back in wider pieces than
+        // it was written, which stalls the copy (a crowd moves thousands each step).
+        btTransform& t = obj.getWorldTransform();
+        t.getBasis().setRotation(Bt(p.rot));
+        t.setOrigin(Bt(ShapeOrigin(p)));
         if (p.dynamic()) obj.setInterpolationWorldTransform(obj.getWorldTransform());
         UpdateBox(obj);
     }

@@ -94,29 +94,29 @@ int AnimatorController::FindParameter(AnimParamName name) const {
     const std::string_view n = name.name();
     const size_t mask = paramTable_.size() - 1;
     for (size_t slot = name.hash() & mask;; slot = (slot + 1) & mask) {
-        const int i = paramTable_[slot];
-        if (i < 0) return -1;
-        const std::string& p = params_[static_cast<size_t>(i)].name;
-        if (p.size() != n.size()) continue;
-        size_t k = 0;
-        while (k < n.size() && p[k] == n[k]) ++k;  // names are short: no library call
-        if (k == n.size()) return i;
+        const ParamSlot& e = paramTable_[slot];
+        if (e.index < 0) return -1;
+        if (e.size != n.size() || e.prefix != name.prefix()) continue;
+        if (n.size() <= 8 ||
+            std::equal(n.begin() + 8, n.end(), params_[static_cast<size_t>(e.index)].name.begin() + 8))
+            return e.index;
     }
 }
 
 // Indexes the last parameter added; the table doubles (and is filled again) at half full.
 void AnimatorController::IndexParameters() {
     auto insert = [this](size_t i) {
+        const std::string& name = params_[i].name;
         const size_t mask = paramTable_.size() - 1;
-        size_t slot = AnimNameHash(params_[i].name) & mask;
-        while (paramTable_[slot] >= 0) slot = (slot + 1) & mask;
-        paramTable_[slot] = static_cast<int>(i);
+        size_t slot = AnimNameHash(name) & mask;
+        while (paramTable_[slot].index >= 0) slot = (slot + 1) & mask;
+        paramTable_[slot] = {static_cast<int>(i), name.size(), AnimNamePrefix(name)};
     };
     if (paramTable_.size() >= 2 * params_.size()) {
         insert(params_.size() - 1);
         return;
     }
-    paramTable_.assign(std::max<size_t>(8, 2 * paramTable_.size()), -1);
+    paramTable_.assign(std::max<size_t>(8, 2 * paramTable_.size()), ParamSlot{});
     for (size_t i = 0; i < params_.size(); ++i) insert(i);
 }
 

@@ -17,19 +17,31 @@ constexpr uint32_t AnimNameHash(std::string_view name) {
     return h;
 }
 
+// A name's first eight bytes as one number: most names are no longer, and two of them of one
+// length are then equal exactly when these are.
+constexpr uint64_t AnimNamePrefix(std::string_view name) {
+    uint64_t p = 0;
+    for (size_t i = 0; i < name.size() && i < 8; ++i)
+        p |= uint64_t(static_cast<unsigned char>(name[i])) << (8 * i);
+    return p;
+}
+
 // A parameter's name with its hash, worked out where the name is written (at compile time for a
 // literal): animators are told their parameters by name several times per zombie per step.
 class AnimParamName {
 public:
-    constexpr AnimParamName(std::string_view name) : name_(name), hash_(AnimNameHash(name)) {}
+    constexpr AnimParamName(std::string_view name)
+        : name_(name), prefix_(AnimNamePrefix(name)), hash_(AnimNameHash(name)) {}
     constexpr AnimParamName(const char* name) : AnimParamName(std::string_view(name)) {}
     AnimParamName(const std::string& name) : AnimParamName(std::string_view(name)) {}
 
     constexpr std::string_view name() const { return name_; }
     constexpr uint32_t hash() const { return hash_; }
+    constexpr uint64_t prefix() const { return prefix_; }
 
 private:
     std::string_view name_;
+    uint64_t prefix_;
     uint32_t hash_;
 };
 // "float", "int", "bool" or "trigger", as the controller files write them.
@@ -114,8 +126,13 @@ private:
 
     std::string source_;
     std::vector<AnimParam> params_;
-    // Open addressing on the names' hashes: a power-of-two table of parameter indexes, -1 empty.
-    std::vector<int> paramTable_;
+    // Open addressing on the names' hashes: a power-of-two table of parameters, index -1 empty.
+    struct ParamSlot {
+        int index = -1;
+        size_t size = 0;      // of the name
+        uint64_t prefix = 0;  // of the name
+    };
+    std::vector<ParamSlot> paramTable_;
     std::vector<bool> tested_;            // per parameter
     std::vector<bool> timedExit_;         // per state
     std::vector<AnimState> states_;

@@ -176,6 +176,20 @@ void PhysicsWorld::Impl::DestroyObject(PhysicsProxy& p) {
     p.shape.reset();
 }
 
+namespace {
+// Bullet's quaternion-to-matrix, with the terms that vanish for a turn about y alone (a crowd's)
+// left out; the entries come out as Bullet's.
+void SetBasis(btMatrix3x3& m, Quat q) {
+    if (q.x != 0 || q.z != 0) {
+        m.setRotation(Bt(q));
+        return;
+    }
+    const float s = 2.0f / (q.y * q.y + q.w * q.w);
+    const float ys = q.y * s, wy = q.w * ys, yy = q.y * ys;
+    m.setValue(1 - yy, 0, wy, 0, 1, 0, -wy, 0, 1 - yy);
+}
+}  // namespace
+
 Vec3 PhysicsWorld::Impl::ShapeOrigin(const PhysicsProxy& p) {
     return p.key.center == Vec3(0) ? p.pos : p.pos + p.rot * (p.scale * p.key.center);
 }
@@ -333,7 +347,7 @@ void PhysicsWorld::Impl::Sync(PhysicsProxy& p, float dt, bool stepping) {
         // Written in place: a transform built aside and copied in is read back in wider pieces than
         // it was written, which stalls the copy (a crowd moves thousands each step).
         btTransform& t = obj.getWorldTransform();
-        t.getBasis().setRotation(Bt(p.rot));
+        SetBasis(t.getBasis(), p.rot);
         t.setOrigin(Bt(ShapeOrigin(p)));
         if (p.dynamic()) obj.setInterpolationWorldTransform(obj.getWorldTransform());
         UpdateBox(obj);
@@ -360,7 +374,17 @@ void PhysicsWorld::Impl::SyncAll(float dt, bool stepping) {
     syncDirty = false;
     bodies.clear();
     passiveListeners = 0;
-    for (size_t i = 0; i < proxies.size(); ++i) {
+    const size_t n = proxies.size();
+    for (size_t i = 0; i < n; ++i) {
+        // Each collider's pieces live in separate allocations: ask for the next ones' early, so
+        // that their loads overlap this one's work instead of waiting in turn.
+        if (i + 4 < n) __builtin_prefetch(proxies[i + 4].get());
+        if (i + 2 < n) {
+            const PhysicsProxy& ahead = *proxies[i + 2];
+            __builtin_prefetch(ahead.collider);
+            __builtin_prefetch(ahead.object.get());
+            __builtin_prefetch(&ahead.collider->object());
+        }
         PhysicsProxy& p = *proxies[i];
         Sync(p, dt, stepping);
         if (p.hasBody) bodies.push_back(&p);

@@ -157,16 +157,6 @@ void HalfAngle(float c, float s, float& halfCos, float& halfSin) {
 
 void SceneObject::LookAt(Vec3 target, Vec3 up) {
     Vec3 d = target - position();
-    if (d.y == 0 && up == kUp) {
-        // A target at the same height: a yaw alone (a crowd chasing on flat ground turns every
-        // zombie every step).
-        const float len = std::sqrt(d.x * d.x + d.z * d.z);
-        if (len <= 1e-6f) return;
-        float yawCos, yawSin;
-        HalfAngle(d.z / len, d.x / len, yawCos, yawSin);
-        SetRotation(Quat(yawCos, 0, yawSin, 0));
-        return;
-    }
     const float len = glm::length(d);
     if (len <= 1e-6f) return;
     const Vec3 f = d / len;
@@ -180,7 +170,14 @@ void SceneObject::LookAt(Vec3 target, Vec3 up) {
     // every zombie every step).
     float yawCos, yawSin, pitchCos, pitchSin;
     HalfAngle(f.z / level, f.x / level, yawCos, yawSin);
-    HalfAngle(level, -f.y, pitchCos, pitchSin);
+    if (f.y == 0) {
+        // A target at the same height (a crowd on flat ground): HalfAngle's answer for a
+        // cosine of `level` and a sine of zero, without its second root.
+        pitchCos = std::sqrt(0.5f * (1 + level));
+        pitchSin = std::copysign(0.0f, -f.y);
+    } else {
+        HalfAngle(level, -f.y, pitchCos, pitchSin);
+    }
     SetRotation(Quat(yawCos * pitchCos, yawCos * pitchSin, yawSin * pitchCos, -yawSin * pitchSin));
 }
 

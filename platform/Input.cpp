@@ -230,6 +230,7 @@ bool InputWorld::LoadMapping(const std::string& file, std::string& error) {
     InputMapping m;
     if (!InputMapping::LoadFile(file, m, error)) return false;
     mapping_ = std::move(m);
+    namesChanged_ = true;
     return true;
 }
 
@@ -266,6 +267,7 @@ void InputWorld::SetDevices(Devices d) {
     axisOverrides_ = std::move(d.axisOverrides);
     buttonOverrides_ = std::move(d.buttonOverrides);
     pointer_ = d.pointer;
+    namesChanged_ = true;
 }
 
 void InputWorld::ReleaseAll() {
@@ -276,13 +278,26 @@ void InputWorld::ReleaseAll() {
 }
 
 void InputWorld::SetAxisOverride(std::string_view name, float value) {
+    if (auto it = axisOverrides_.find(name); it != axisOverrides_.end()) {
+        it->second = std::clamp(value, -1.0f, 1.0f);
+        return;
+    }
     axisOverrides_[std::string(name)] = std::clamp(value, -1.0f, 1.0f);
+    namesChanged_ = true;
 }
 void InputWorld::ClearAxisOverride(std::string_view name) {
-    if (auto it = axisOverrides_.find(name); it != axisOverrides_.end()) axisOverrides_.erase(it);
+    if (auto it = axisOverrides_.find(name); it != axisOverrides_.end()) {
+        axisOverrides_.erase(it);
+        namesChanged_ = true;
+    }
 }
 void InputWorld::SetButtonOverride(std::string_view name, bool held) {
+    if (auto it = buttonOverrides_.find(name); it != buttonOverrides_.end()) {
+        it->second = held;
+        return;
+    }
     buttonOverrides_[std::string(name)] = held;
+    namesChanged_ = true;
 }
 void InputWorld::ClearButtonOverride(std::string_view name) {
     if (auto it = buttonOverrides_.find(name); it != buttonOverrides_.end())
@@ -291,6 +306,7 @@ void InputWorld::ClearButtonOverride(std::string_view name) {
 void InputWorld::ClearOverrides() {
     axisOverrides_.clear();
     buttonOverrides_.clear();
+    namesChanged_ = true;
 }
 
 float InputWorld::SampleAxis(const std::string& name) const {
@@ -331,14 +347,18 @@ bool InputWorld::SampleButton(const std::string& name) const {
 }
 
 void InputWorld::OnFrameStart() {
-    axes_.clear();
-    for (const auto& [name, binding] : mapping_.axes) axes_[name] = SampleAxis(name);
-    for (const auto& [name, value] : axisOverrides_) axes_[name] = value;
-
-    // Names seen before keep their state, so a button whose override was cleared still reports
-    // its release.
-    for (const auto& [name, binding] : mapping_.buttons) buttons_[name];
-    for (const auto& [name, held] : buttonOverrides_) buttons_[name];
+    // The axes are those of the mapping and the overrides; the buttons are every one seen, so
+    // that a button whose override was cleared still reports its release. The lists are made
+    // again only when a name may have come or gone.
+    if (namesChanged_) {
+        namesChanged_ = false;
+        axes_.clear();
+        for (const auto& [name, binding] : mapping_.axes) axes_[name];
+        for (const auto& [name, value] : axisOverrides_) axes_[name];
+        for (const auto& [name, binding] : mapping_.buttons) buttons_[name];
+        for (const auto& [name, held] : buttonOverrides_) buttons_[name];
+    }
+    for (auto& [name, value] : axes_) value = SampleAxis(name);  // an override wins
     for (auto& [name, state] : buttons_) {
         state.wasHeld = state.held;
         state.held = SampleButton(name);

@@ -63,7 +63,10 @@ public:
     explicit InputWorld(Engine& engine);
 
     bool LoadMapping(const std::string& file, std::string& error);
-    void SetMapping(InputMapping mapping) { mapping_ = std::move(mapping); }
+    void SetMapping(InputMapping mapping) {
+        mapping_ = std::move(mapping);
+        namesChanged_ = true;
+    }
     const InputMapping& mapping() const { return mapping_; }
 
     // ---- Reads (the game). Unknown names read 0 / false and are logged once each.
@@ -130,6 +133,7 @@ private:
     mutable std::set<std::string, std::less<>> warned_;
 
     Vec2 pointer_{0, 0};
+    bool namesChanged_ = true;  // the mapping's or the overrides' names, since OnFrameStart
 };
 
 // An on-screen stick. Horizontal() and Vertical() are in -1..1. The frontend drags it: the value

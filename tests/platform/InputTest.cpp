@@ -91,6 +91,18 @@ TEST_F(InputTest, OverridesReplaceTheDevicesAndReleaseWhenCleared) {
     e.StepFrame(kFrame);
     EXPECT_TRUE(in.GetButtonDown("Jump"));
     EXPECT_FALSE(in.GetButton("NoSuchButton"));
+
+    // An axis the mapping lacks lives as long as its override, and takes each new value.
+    in.SetAxisOverride("Lean", 0.25f);
+    e.StepFrame(kFrame);
+    EXPECT_EQ(in.GetAxis("Lean"), 0.25f);
+    in.SetAxisOverride("Lean", -0.5f);
+    e.StepFrame(kFrame);
+    EXPECT_EQ(in.GetAxis("Lean"), -0.5f);
+    in.ClearAxisOverride("Lean");
+    e.StepFrame(kFrame);
+    EXPECT_EQ(in.GetAxis("Lean"), 0);
+    EXPECT_EQ(in.GetAxis("Horizontal"), 1) << "the mapping's axes stay";
 }
 
 // ---------------------------------------------------------------- mapping

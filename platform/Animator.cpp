@@ -71,7 +71,7 @@ void Animator::Warn(const std::string& message) const {
     if (first) Log::Write(message);
 }
 
-int Animator::Param(AnimParamName name, AnimParamKind kind) const {
+int Animator::Param(const AnimParamName& name, AnimParamKind kind) const {
     Sync();
     if (!controller) {
         Warn("Animator: no controller; parameter '" + std::string(name.name()) + "' ignored");
@@ -91,7 +91,7 @@ int Animator::Param(AnimParamName name, AnimParamKind kind) const {
     return i;
 }
 
-void Animator::SetFloat(AnimParamName name, float value) {
+void Animator::SetFloat(const AnimParamName& name, float value) {
     int i = Param(name, AnimParamKind::Float);
     if (i < 0) return;
     Changed(i, !(values_[static_cast<size_t>(i)].f == value));
@@ -99,7 +99,7 @@ void Animator::SetFloat(AnimParamName name, float value) {
     values_[static_cast<size_t>(i)].velocity = 0;
 }
 
-void Animator::SetFloat(AnimParamName name, float target, float dampTime, float deltaTime) {
+void Animator::SetFloat(const AnimParamName& name, float target, float dampTime, float deltaTime) {
     int i = Param(name, AnimParamKind::Float);
     if (i < 0) return;
     Value& v = values_[static_cast<size_t>(i)];
@@ -128,50 +128,50 @@ void Animator::SetFloat(AnimParamName name, float target, float dampTime, float 
     Changed(i, !(before == out));
 }
 
-float Animator::GetFloat(AnimParamName name) const {
+float Animator::GetFloat(const AnimParamName& name) const {
     int i = Param(name, AnimParamKind::Float);
     return i < 0 ? 0.0f : values_[static_cast<size_t>(i)].f;
 }
 
-void Animator::SetInteger(AnimParamName name, int value) {
+void Animator::SetInteger(const AnimParamName& name, int value) {
     int i = Param(name, AnimParamKind::Int);
     if (i < 0) return;
     Changed(i, values_[static_cast<size_t>(i)].i != value);
     values_[static_cast<size_t>(i)].i = value;
 }
 
-int Animator::GetInteger(AnimParamName name) const {
+int Animator::GetInteger(const AnimParamName& name) const {
     int i = Param(name, AnimParamKind::Int);
     return i < 0 ? 0 : values_[static_cast<size_t>(i)].i;
 }
 
-void Animator::SetBool(AnimParamName name, bool value) {
+void Animator::SetBool(const AnimParamName& name, bool value) {
     int i = Param(name, AnimParamKind::Bool);
     if (i < 0) return;
     Changed(i, values_[static_cast<size_t>(i)].b != value);
     values_[static_cast<size_t>(i)].b = value;
 }
 
-bool Animator::GetBool(AnimParamName name) const {
+bool Animator::GetBool(const AnimParamName& name) const {
     int i = Param(name, AnimParamKind::Bool);
     return i >= 0 && values_[static_cast<size_t>(i)].b;
 }
 
-void Animator::SetTrigger(AnimParamName name) {
+void Animator::SetTrigger(const AnimParamName& name) {
     int i = Param(name, AnimParamKind::Trigger);
     if (i < 0) return;
     Changed(i, !values_[static_cast<size_t>(i)].b);
     values_[static_cast<size_t>(i)].b = true;
 }
 
-void Animator::ResetTrigger(AnimParamName name) {
+void Animator::ResetTrigger(const AnimParamName& name) {
     int i = Param(name, AnimParamKind::Trigger);
     if (i < 0) return;
     Changed(i, values_[static_cast<size_t>(i)].b);
     values_[static_cast<size_t>(i)].b = false;
 }
 
-bool Animator::GetTrigger(AnimParamName name) const {
+bool Animator::GetTrigger(const AnimParamName& name) const {
     int i = Param(name, AnimParamKind::Trigger);
     return i >= 0 && values_[static_cast<size_t>(i)].b;
 }

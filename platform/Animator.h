@@ -29,20 +29,20 @@ public:
     // one are kept (the others take the new defaults) and playback restarts in its default state.
     void SetController(std::shared_ptr<const AnimatorController> c);
 
-    void SetFloat(AnimParamName name, float value);
+    void SetFloat(const AnimParamName& name, float value);
     // Moves the stored value toward `target` as a critically damped spring that settles in about
     // `dampTime` seconds, over `deltaTime` seconds. A damp time of 0 sets the target.
-    void SetFloat(AnimParamName name, float target, float dampTime, float deltaTime);
-    float GetFloat(AnimParamName name) const;
-    void SetInteger(AnimParamName name, int value);
-    int GetInteger(AnimParamName name) const;
-    void SetBool(AnimParamName name, bool value);
-    bool GetBool(AnimParamName name) const;
+    void SetFloat(const AnimParamName& name, float target, float dampTime, float deltaTime);
+    float GetFloat(const AnimParamName& name) const;
+    void SetInteger(const AnimParamName& name, int value);
+    int GetInteger(const AnimParamName& name) const;
+    void SetBool(const AnimParamName& name, bool value);
+    bool GetBool(const AnimParamName& name) const;
     // A trigger stays set until a transition that tests it fires (which consumes it) or it is
     // reset.
-    void SetTrigger(AnimParamName name);
-    void ResetTrigger(AnimParamName name);
-    bool GetTrigger(AnimParamName name) const;
+    void SetTrigger(const AnimParamName& name);
+    void ResetTrigger(const AnimParamName& name);
+    bool GetTrigger(const AnimParamName& name) const;
 
     // Empty with no controller.
     std::string CurrentStateName() const;
@@ -81,7 +81,7 @@ private:
     void Sync() const;
     void Restart(const AnimatorController* previous, const std::vector<Value>& oldValues) const;
     // Index of a parameter of `kind`, or -1 after a warning.
-    int Param(AnimParamName name, AnimParamKind kind) const;
+    int Param(const AnimParamName& name, AnimParamKind kind) const;
     // Called as parameter `i` is written. Without a branch: an int set to a random pick each
     // step changes as often as not.
     void Changed(int i, bool changed) const {

@@ -89,7 +89,8 @@ const char* KindName(AnimParamKind k) {
     return "?";
 }
 
-int AnimatorController::FindParameter(AnimParamName name) const {
+int AnimatorController::FindParameter(const AnimParamName& name) const {
+    if (name.foundIn_ == serial_) return name.foundAt_;
     if (paramTable_.empty()) return -1;
     const std::string_view n = name.name();
     const size_t mask = paramTable_.size() - 1;
@@ -98,8 +99,11 @@ int AnimatorController::FindParameter(AnimParamName name) const {
         if (e.index < 0) return -1;
         if (e.size != n.size() || e.prefix != name.prefix()) continue;
         if (n.size() <= 8 ||
-            std::equal(n.begin() + 8, n.end(), params_[static_cast<size_t>(e.index)].name.begin() + 8))
+            std::equal(n.begin() + 8, n.end(), params_[static_cast<size_t>(e.index)].name.begin() + 8)) {
+            name.foundIn_ = serial_;
+            name.foundAt_ = e.index;
             return e.index;
+        }
     }
 }
 
@@ -138,6 +142,8 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(std::string_
     }
 
     auto c = std::make_shared<AnimatorController>();
+    static uint64_t serials = 0;
+    c->serial_ = ++serials;
     c->source_ = source;
     try {
         OnlyKeys(root, "top level", {"parameters", "states", "defaultState", "transitions"});

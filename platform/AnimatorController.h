@@ -27,7 +27,9 @@ constexpr uint64_t AnimNamePrefix(std::string_view name) {
 }
 
 // A parameter's name with its hash, worked out where the name is written (at compile time for a
-// literal): animators are told their parameters by name several times per zombie per step.
+// literal): animators are told their parameters by name several times per zombie per step. A
+// name kept where it is used (a static) also remembers where it was last found, so that the
+// next look-up in the same controller is a comparison.
 class AnimParamName {
 public:
     constexpr AnimParamName(std::string_view name)
@@ -40,9 +42,12 @@ public:
     constexpr uint64_t prefix() const { return prefix_; }
 
 private:
+    friend class AnimatorController;
     std::string_view name_;
     uint64_t prefix_;
     uint32_t hash_;
+    mutable int foundAt_ = -1;
+    mutable uint64_t foundIn_ = 0;  // the serial of the controller it was found in; 0 none
 };
 // "float", "int", "bool" or "trigger", as the controller files write them.
 const char* KindName(AnimParamKind kind);
@@ -110,7 +115,7 @@ public:
     const std::vector<AnimTransition>& transitions() const { return transitions_; }
     int defaultState() const { return defaultState_; }
     // Index by name, or -1.
-    int FindParameter(AnimParamName name) const;
+    int FindParameter(const AnimParamName& name) const;
     // Whether a transition condition reads parameter `i`.
     bool IsTested(size_t i) const { return tested_[i]; }
     // Whether a transition that can leave state `i` (from it or from any state) waits for an
@@ -125,6 +130,7 @@ private:
     void IndexParameters();
 
     std::string source_;
+    uint64_t serial_ = 0;  // unique to this controller for the run, from 1
     std::vector<AnimParam> params_;
     // Open addressing on the names' hashes: a power-of-two table of parameters, index -1 empty.
     struct ParamSlot {

@@ -47,8 +47,8 @@ void EnemyMovement::StopMove() { chasePlayer = false; }
 void EnemyMovement::StartMove() { chasePlayer = true; }
 
 namespace {
-constexpr dw::AnimParamName kRun{"Run"};
-constexpr dw::AnimParamName kSpeed{"Speed"};
+constinit dw::AnimParamName kRun{"Run"};
+constinit dw::AnimParamName kSpeed{"Speed"};
 }  // namespace
 
 void EnemyMovement::OnPhysicsStep() {

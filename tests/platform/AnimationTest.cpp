@@ -200,6 +200,28 @@ TEST(AnimationParameters, UnknownNamesAndWrongKindsAreIgnoredWithOneLogLine) {
     bare.Frames(3);
 }
 
+// A name kept across calls remembers where it was found; in another controller, where the
+// parameter sits elsewhere or is missing, it must find that controller's own.
+TEST(AnimationParameters, AKeptNameFindsEachControllersOwnParameter) {
+    static dw::AnimParamName speed{"Speed"};
+    Rig a(Parse(R"({ "parameters": [ { "name": "Speed", "type": "int" }, { "name": "Run", "type": "bool" } ],
+                     "states": [ { "name": "Idle", "length": 1 } ] })"));
+    Rig b(Parse(R"({ "parameters": [ { "name": "Run", "type": "bool" }, { "name": "Other", "type": "int" },
+                                     { "name": "Speed", "type": "int" } ],
+                     "states": [ { "name": "Idle", "length": 1 } ] })"));
+    Rig c(Parse(R"({ "parameters": [ { "name": "Other", "type": "int" } ],
+                     "states": [ { "name": "Idle", "length": 1 } ] })"));
+    for (int i = 1; i <= 3; ++i) {
+        a.anim->SetInteger(speed, i);
+        b.anim->SetInteger(speed, 10 * i);
+        c.anim->SetInteger(speed, 100 * i);
+        EXPECT_EQ(a.anim->GetInteger("Speed"), i);
+        EXPECT_EQ(b.anim->GetInteger("Speed"), 10 * i);
+        EXPECT_EQ(b.anim->GetInteger("Other"), 0);
+        EXPECT_EQ(c.anim->GetInteger("Other"), 0);
+    }
+}
+
 TEST(AnimationController, ReplacingKeepsMatchingParametersAndRestarts) {
     Rig r(Parse(R"({
         "parameters": [ { "name": "Forward", "type": "float" }, { "name": "Fire", "type": "trigger" },

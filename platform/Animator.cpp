@@ -353,11 +353,14 @@ void Animator::Step(float dt) {
             previousTime_ = nextBefore;
         }
     }
-    if (events.empty()) return;
-    auto keep = controller;  // the event names stay valid if an event replaces the controller
+    if (!events.empty()) Fire(events);
+}
 
-    // Each event calls its operation on every component of the object that has it, in the
-    // object's component order. Handlers may disable, replace or destroy things, this one too.
+// Each event calls its operation on every component of the object that has it, in the object's
+// component order. Handlers may disable, replace or destroy things, this one too. Apart from the
+// step, which runs for every animator every frame and fires nothing most of the time.
+void Animator::Fire(const std::vector<const std::string*>& events) {
+    auto keep = controller;  // the event names stay valid if an event replaces the controller
     Handle<Animator> self(this);
     for (const std::string* op : events) {
         if (!self || !IsActiveAndEnabled()) return;
@@ -391,6 +394,7 @@ void AnimationWorld::Untrack(Animator& a) {
     animators_[static_cast<size_t>(a.slot_)] = nullptr;
     a.world_ = nullptr;
     a.slot_ = -1;
+    holes_ = true;
 }
 
 void AnimationWorld::AfterFrameSteps(float dt) {
@@ -400,6 +404,8 @@ void AnimationWorld::AfterFrameSteps(float dt) {
         for (size_t i = 0; i < n; ++i)
             if (Animator* a = animators_[i]) a->Step(dt);
     }
+    if (!holes_) return;
+    holes_ = false;
     size_t j = 0;
     for (Animator* a : animators_)
         if (a) {

@@ -93,6 +93,7 @@ private:
     bool ConditionsHold(const AnimTransition& t) const;
     void Enter(int state, float duration);
     void Advance(Clip& clip, float dt, std::vector<const std::string*>& events) const;
+    [[gnu::noinline]] void Fire(const std::vector<const std::string*>& events);
     float Normalized(const Clip& clip) const;
 
     // The controller the playback state belongs to; held so that its parameters can be carried
@@ -127,6 +128,7 @@ private:
     // Removals leave a hole until the end of the next AfterFrameSteps (events may remove animators
     // while the list is walked).
     std::vector<Animator*> animators_;
+    bool holes_ = false;
 };
 
 }  // namespace dw

@@ -137,7 +137,9 @@ struct PhysicsWorld::Impl {
     void Sync(detail::PhysicsProxy& p, float dt, bool stepping);
     void SyncAll(float dt, bool stepping);
     void WriteBack(detail::PhysicsProxy& p);
-    static Vec3 ShapeOrigin(const detail::PhysicsProxy& p);
+    static Vec3 ShapeOrigin(const detail::PhysicsProxy& p) {
+        return p.key.center == Vec3(0) ? p.pos : p.pos + p.rot * (p.scale * p.key.center);
+    }
     btTransform ShapeTransform(const detail::PhysicsProxy& p) const;
     void UpdateBox(btCollisionObject& obj);
     void ForgetPairsOf(uint64_t order);

@@ -190,10 +190,6 @@ void SetBasis(btMatrix3x3& m, Quat q) {
 }
 }  // namespace
 
-Vec3 PhysicsWorld::Impl::ShapeOrigin(const PhysicsProxy& p) {
-    return p.key.center == Vec3(0) ? p.pos : p.pos + p.rot * (p.scale * p.key.center);
-}
-
 btTransform PhysicsWorld::Impl::ShapeTransform(const PhysicsProxy& p) const {
     return btTransform(Bt(p.rot), Bt(ShapeOrigin(p)));
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <unistd.h>
 
 #include "HostOnly.h"
 
@@ -26,7 +27,9 @@ protected:
     void SetUp() override {
         SKIP_UNLESS_PROGRAM_RUNS();
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        dir_ = fs::temp_directory_path() / ("deadwave-window-" + name);
+        // The process id keeps two test runs on one machine (two build folders) apart.
+        dir_ = fs::temp_directory_path() /
+               ("deadwave-window-" + name + "-" + std::to_string(static_cast<long>(getpid())));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }

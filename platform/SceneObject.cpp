@@ -1,8 +1,9 @@
 #include "platform/SceneObject.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/Engine.h"
 #include "platform/Registry.h"
@@ -136,8 +137,13 @@ namespace {
 // `a` if `first`, else `b`, chosen by bits: the compiler makes a branch of a plain choice.
 float Pick(bool first, float a, float b) {
     const uint32_t mask = 0u - static_cast<uint32_t>(first);
-    return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & mask) |
-                                (std::bit_cast<uint32_t>(b) & ~mask));
+    uint32_t ua, ub;
+    std::memcpy(&ua, &a, sizeof ua);
+    std::memcpy(&ub, &b, sizeof ub);
+    const uint32_t bits = (ua & mask) | (ub & ~mask);
+    float out;
+    std::memcpy(&out, &bits, sizeof out);
+    return out;
 }
 
 // (cos a/2, sin a/2) of the angle a whose cosine and sine are c and s (c^2 + s^2 = 1), taking the

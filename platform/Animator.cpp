@@ -79,7 +79,8 @@ int Animator::Param(const AnimParamName& name, AnimParamKind kind) const {
     }
     int i = controller->FindParameter(name);
     if (i < 0) {
-        Warn("Animator: " + controller->source() + " has no parameter '" + std::string(name.name()) + "'");
+        Warn("Animator: " + controller->source() + " has no parameter '" +
+             std::string(name.name()) + "'");
         return -1;
     }
     AnimParamKind actual = controller->parameters()[static_cast<size_t>(i)].kind;

@@ -101,7 +101,7 @@ private:
     mutable std::shared_ptr<const AnimatorController> synced_;
     mutable std::vector<Value> values_;
     mutable Clip current_;
-    mutable Clip next_;                     // state -1 outside a transition
+    mutable Clip next_;               // state -1 outside a transition
     mutable float previousTime_ = 0;  // of the current clip before its last advance
     mutable float transitionElapsed_ = 0;
     mutable float transitionDuration_ = 0;

@@ -98,8 +98,8 @@ int AnimatorController::FindParameter(const AnimParamName& name) const {
         const ParamSlot& e = paramTable_[slot];
         if (e.index < 0) return -1;
         if (e.size != n.size() || e.prefix != name.prefix()) continue;
-        if (n.size() <= 8 ||
-            std::equal(n.begin() + 8, n.end(), params_[static_cast<size_t>(e.index)].name.begin() + 8)) {
+        if (n.size() <= 8 || std::equal(n.begin() + 8, n.end(),
+                                        params_[static_cast<size_t>(e.index)].name.begin() + 8)) {
             name.foundIn_ = serial_;
             name.foundAt_ = e.index;
             return e.index;
@@ -313,7 +313,8 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(std::string_
         c->tested_.assign(c->params_.size(), false);
         c->timedExit_.assign(c->states_.size(), false);
         for (const AnimTransition& t : c->transitions_) {
-            for (const AnimCondition& cond : t.conditions) c->tested_[static_cast<size_t>(cond.param)] = true;
+            for (const AnimCondition& cond : t.conditions)
+                c->tested_[static_cast<size_t>(cond.param)] = true;
             if (!t.hasExitTime) continue;
             if (t.from == AnimTransition::kAnyState)
                 c->timedExit_.assign(c->states_.size(), true);

@@ -139,8 +139,8 @@ private:
         uint64_t prefix = 0;  // of the name
     };
     std::vector<ParamSlot> paramTable_;
-    std::vector<bool> tested_;            // per parameter
-    std::vector<bool> timedExit_;         // per state
+    std::vector<bool> tested_;     // per parameter
+    std::vector<bool> timedExit_;  // per state
     std::vector<AnimState> states_;
     std::vector<AnimTransition> transitions_;
     int defaultState_ = 0;

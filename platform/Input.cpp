@@ -230,11 +230,12 @@ bool InputWorld::LoadMapping(const std::string& file, std::string& error) {
     InputMapping m;
     if (!InputMapping::LoadFile(file, m, error)) return false;
     mapping_ = std::move(m);
-    namesChanged_ = true;
+    namesChanged_ = devicesChanged_ = true;
     return true;
 }
 
 void InputWorld::SetKey(std::string_view key, bool held) {
+    devicesChanged_ = true;
     if (held)
         keys_.emplace(key);
     else if (auto it = keys_.find(key); it != keys_.end())
@@ -242,6 +243,7 @@ void InputWorld::SetKey(std::string_view key, bool held) {
 }
 
 void InputWorld::SetMouseButton(int button, bool held) {
+    devicesChanged_ = true;
     if (held)
         mouse_.insert(button);
     else
@@ -249,6 +251,7 @@ void InputWorld::SetMouseButton(int button, bool held) {
 }
 
 void InputWorld::SetGamepadButton(std::string_view button, bool held) {
+    devicesChanged_ = true;
     if (held)
         padButtons_.emplace(button);
     else if (auto it = padButtons_.find(button); it != padButtons_.end())
@@ -256,10 +259,12 @@ void InputWorld::SetGamepadButton(std::string_view button, bool held) {
 }
 
 void InputWorld::SetGamepadAxis(std::string_view axis, float value) {
+    devicesChanged_ = true;
     padAxes_[std::string(axis)] = std::clamp(value, -1.0f, 1.0f);
 }
 
 void InputWorld::SetDevices(Devices d) {
+    devicesChanged_ = true;
     keys_ = std::move(d.keys);
     mouse_ = std::move(d.mouse);
     padButtons_ = std::move(d.padButtons);
@@ -271,6 +276,7 @@ void InputWorld::SetDevices(Devices d) {
 }
 
 void InputWorld::ReleaseAll() {
+    devicesChanged_ = true;
     keys_.clear();
     mouse_.clear();
     padButtons_.clear();
@@ -278,6 +284,7 @@ void InputWorld::ReleaseAll() {
 }
 
 void InputWorld::SetAxisOverride(std::string_view name, float value) {
+    devicesChanged_ = true;
     if (auto it = axisOverrides_.find(name); it != axisOverrides_.end()) {
         it->second = std::clamp(value, -1.0f, 1.0f);
         return;
@@ -286,12 +293,14 @@ void InputWorld::SetAxisOverride(std::string_view name, float value) {
     namesChanged_ = true;
 }
 void InputWorld::ClearAxisOverride(std::string_view name) {
+    devicesChanged_ = true;
     if (auto it = axisOverrides_.find(name); it != axisOverrides_.end()) {
         axisOverrides_.erase(it);
         namesChanged_ = true;
     }
 }
 void InputWorld::SetButtonOverride(std::string_view name, bool held) {
+    devicesChanged_ = true;
     if (auto it = buttonOverrides_.find(name); it != buttonOverrides_.end()) {
         it->second = held;
         return;
@@ -300,10 +309,12 @@ void InputWorld::SetButtonOverride(std::string_view name, bool held) {
     namesChanged_ = true;
 }
 void InputWorld::ClearButtonOverride(std::string_view name) {
+    devicesChanged_ = true;
     if (auto it = buttonOverrides_.find(name); it != buttonOverrides_.end())
         buttonOverrides_.erase(it);
 }
 void InputWorld::ClearOverrides() {
+    devicesChanged_ = true;
     axisOverrides_.clear();
     buttonOverrides_.clear();
     namesChanged_ = true;
@@ -347,6 +358,15 @@ bool InputWorld::SampleButton(const std::string& name) const {
 }
 
 void InputWorld::OnFrameStart() {
+    // With nothing fed since the last sample the values stand; only the edges of the last change
+    // end, a frame after it.
+    if (!devicesChanged_) {
+        if (edges_)
+            for (auto& [name, state] : buttons_) state.wasHeld = state.held;
+        edges_ = false;
+        return;
+    }
+    devicesChanged_ = false;
     // The axes are those of the mapping and the overrides; the buttons are every one seen, so
     // that a button whose override was cleared still reports its release. The lists are made
     // again only when a name may have come or gone.
@@ -359,9 +379,11 @@ void InputWorld::OnFrameStart() {
         for (const auto& [name, held] : buttonOverrides_) buttons_[name];
     }
     for (auto& [name, value] : axes_) value = SampleAxis(name);  // an override wins
+    edges_ = false;
     for (auto& [name, state] : buttons_) {
         state.wasHeld = state.held;
         state.held = SampleButton(name);
+        edges_ = edges_ || state.held != state.wasHeld;
     }
 }
 

@@ -65,7 +65,7 @@ public:
     bool LoadMapping(const std::string& file, std::string& error);
     void SetMapping(InputMapping mapping) {
         mapping_ = std::move(mapping);
-        namesChanged_ = true;
+        namesChanged_ = devicesChanged_ = true;
     }
     const InputMapping& mapping() const { return mapping_; }
 
@@ -133,7 +133,9 @@ private:
     mutable std::set<std::string, std::less<>> warned_;
 
     Vec2 pointer_{0, 0};
-    bool namesChanged_ = true;  // the mapping's or the overrides' names, since OnFrameStart
+    bool namesChanged_ = true;    // the mapping's or the overrides' names, since OnFrameStart
+    bool devicesChanged_ = true;  // anything sampling reads, since OnFrameStart
+    bool edges_ = false;          // a button's held differs from its wasHeld
 };
 
 // An on-screen stick. Horizontal() and Vertical() are in -1..1. The frontend drags it: the value

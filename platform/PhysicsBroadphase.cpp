@@ -187,7 +187,8 @@ void TwoTreeBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
         collect.self = p;
         btDbvtVolume v = btDbvtVolume::FromMM(p->m_aabbMin, p->m_aabbMax);
         for (btDbvt& t : trees_)
-            if (t.m_root) t.collideTVNoStackAlloc(t.m_root, v, stack_, collect);
+            if (t.m_root && Intersect(t.m_root->volume, v))  // skips the walk's set-up
+                t.collideTVNoStackAlloc(t.m_root, v, stack_, collect);
         VisitGrid(p->m_aabbMin, p->m_aabbMax, [&](Proxy* other) {
             if (Overlap(p, other)) pairs_.addOverlappingPair(p, other);
         });
@@ -239,7 +240,8 @@ void TwoTreeBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabb
     tester.mx = aabbMax;
     btDbvtVolume v = btDbvtVolume::FromMM(aabbMin, aabbMax);
     for (btDbvt& t : trees_)
-        if (t.m_root) t.collideTVNoStackAlloc(t.m_root, v, stack_, tester);
+        if (t.m_root && Intersect(t.m_root->volume, v))
+            t.collideTVNoStackAlloc(t.m_root, v, stack_, tester);
     VisitGrid(aabbMin, aabbMax, [&](Proxy* p) {
         if (TestAabbAgainstAabb2(aabbMin, aabbMax, p->m_aabbMin, p->m_aabbMax)) callback.process(p);
     });

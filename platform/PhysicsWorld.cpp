@@ -200,11 +200,13 @@ btTransform PhysicsWorld::Impl::ShapeTransform(const PhysicsProxy& p) const {
 void PhysicsWorld::Impl::UpdateBox(btCollisionObject& obj) {
     const btCollisionShape* shape = obj.getCollisionShape();
     const int type = shape->getShapeType();
-    if (type == SPHERE_SHAPE_PROXYTYPE && obj.getBroadphaseHandle() && obj.isStaticOrKinematicObject()) {
+    if (type == SPHERE_SHAPE_PROXYTYPE && obj.getBroadphaseHandle() &&
+        obj.isStaticOrKinematicObject()) {
         // Bullet's own box for a sphere, without its virtual calls: radius, then the threshold.
         const btVector3& c = obj.getWorldTransform().getOrigin();
         const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
-        const btVector3 t(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+        const btVector3 t(gContactBreakingThreshold, gContactBreakingThreshold,
+                          gContactBreakingThreshold);
         const btVector3 lo = (c - btVector3(r, r, r)) - t, hi = (c + btVector3(r, r, r)) + t;
         if ((hi - lo).length2() < btScalar(1e12)) {
             broadphase.setAabb(obj.getBroadphaseHandle(), lo, hi, &dispatcher);

@@ -182,16 +182,36 @@ void TwoTreeBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     } collect;
     collect.pairs = &pairs_;
     for (Proxy* p : active_) p->searches = !searchTest_ || searchTest_(searchContext_, p);
+    // A handful of active proxies (shots and pickups in flight) are paired among themselves by
+    // testing each pair: walking their tree costs more, in branches that go either way, than that.
+    const bool scanActive = active_.size() <= kScannedActive;
     for (Proxy* p : active_) {
         if (!p->searches) continue;
         collect.self = p;
         btDbvtVolume v = btDbvtVolume::FromMM(p->m_aabbMin, p->m_aabbMax);
-        for (btDbvt& t : trees_)
+        for (int k = 0; k < kTrees; ++k) {
+            const btDbvt& t = trees_[k];
+            if (k == kActiveTree && scanActive) continue;
             if (t.m_root && Intersect(t.m_root->volume, v))  // skips the walk's set-up
                 t.collideTVNoStackAlloc(t.m_root, v, stack_, collect);
+        }
+
         VisitGrid(p->m_aabbMin, p->m_aabbMax, [&](Proxy* other) {
             if (Overlap(p, other)) pairs_.addOverlappingPair(p, other);
         });
+    }
+    if (scanActive) {
+        // From a compact copy: the proxies themselves lie apart in memory. A pair counts when
+        // either end searches, as it would have been found from that end.
+        scan_.clear();
+        for (Proxy* p : active_) scan_.push_back({p->m_aabbMin, p->m_aabbMax, p, p->searches});
+        for (size_t i = 0; i < scan_.size(); ++i)
+            for (size_t j = i + 1; j < scan_.size(); ++j) {
+                const ScanBox& a = scan_[i];
+                const ScanBox& b = scan_[j];
+                if ((a.searches || b.searches) && TestAabbAgainstAabb2(a.mn, a.mx, b.mn, b.mx))
+                    pairs_.addOverlappingPair(a.proxy, b.proxy);
+            }
     }
     for (btDbvt& t : trees_) t.optimizeIncremental(1 + t.m_leaves / 128);
 }

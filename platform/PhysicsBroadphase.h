@@ -72,6 +72,8 @@ private:
         int slot = -1;  // in its grid bucket
     };
     static constexpr size_t kBuckets = 4096;  // cells hash into these; a power of two
+    static constexpr int kTrees = 2;
+    static constexpr size_t kScannedActive = 32;  // up to this many, active pairs by a scan
 
     static int CellOf(btScalar v);
     static size_t BucketOf(int x, int z);
@@ -85,7 +87,7 @@ private:
     SearchTest searchTest_ = nullptr;
     const void* searchContext_ = nullptr;
     int nextId_ = 1;
-    btDbvt trees_[2];
+    btDbvt trees_[kTrees];
     std::vector<Proxy*> active_;
     btHashedOverlappingPairCache pairs_;
     btNodeStack stack_;
@@ -93,6 +95,12 @@ private:
     size_t gridCount_ = 0;
     btScalar gridHalf_ = 0;  // the largest half size along x or z of any grid proxy so far
     btAlignedObjectArray<const btDbvtNode*> rayStack_;
+    struct ScanBox {
+        btVector3 mn, mx;
+        Proxy* proxy;
+        bool searches;
+    };
+    std::vector<ScanBox> scan_;  // scratch for pairing the active proxies
 };
 
 }  // namespace dw::detail

@@ -383,6 +383,9 @@ void PhysicsWorld::Impl::SyncAll(float dt, bool stepping) {
             __builtin_prefetch(ahead.object.get());
             __builtin_prefetch(&ahead.collider->object());
         }
+        if (i + 1 < n)  // its Bullet object was asked for a step ago
+            if (const btCollisionObject* next = proxies[i + 1]->object.get())
+                __builtin_prefetch(next->getBroadphaseHandle());
         PhysicsProxy& p = *proxies[i];
         Sync(p, dt, stepping);
         if (p.hasBody) bodies.push_back(&p);

@@ -162,28 +162,22 @@ void HalfAngle(float c, float s, float& halfCos, float& halfSin) {
 }  // namespace
 
 void SceneObject::LookAt(Vec3 target, Vec3 up) {
-    Vec3 d = target - position();
+    const Vec3 d = target - position();
     const float len = glm::length(d);
     if (len <= 1e-6f) return;
-    const Vec3 f = d / len;
-    const float level = std::sqrt(f.x * f.x + f.z * f.z);
+    const float ground = std::sqrt(d.x * d.x + d.z * d.z);  // the offset's length along the ground
+    const float level = ground / len;                        // the cosine of the pitch
     if (up != kUp || level <= 1e-4f) {
         SetRotation(LookRotation(d, up));
         return;
     }
     // About world up the turn is a yaw and then a pitch, built from their half angles directly:
     // the same rotation as LookRotation's, without a matrix and its conversion (a crowd turns
-    // every zombie every step).
-    float yawCos, yawSin, pitchCos, pitchSin;
-    HalfAngle(f.z / level, f.x / level, yawCos, yawSin);
-    if (f.y == 0) {
-        // A target at the same height (a crowd on flat ground): HalfAngle's answer for a
-        // cosine of `level` and a sine of zero, without its second root.
-        pitchCos = std::sqrt(0.5f * (1 + level));
-        pitchSin = std::copysign(0.0f, -f.y);
-    } else {
-        HalfAngle(level, -f.y, pitchCos, pitchSin);
-    }
+    // every zombie every step). Each comes from the offset itself, so that the chain of roots
+    // and divisions a zombie waits on is short; a target at the same height has no pitch.
+    float yawCos, yawSin, pitchCos = 1, pitchSin = std::copysign(0.0f, -d.y);
+    HalfAngle(d.z / ground, d.x / ground, yawCos, yawSin);
+    if (d.y != 0) HalfAngle(level, -d.y / len, pitchCos, pitchSin);
     SetRotation(Quat(yawCos * pitchCos, yawCos * pitchSin, yawSin * pitchCos, -yawSin * pitchSin));
 }
 

@@ -71,7 +71,7 @@ void Animator::Warn(const std::string& message) const {
     if (first) Log::Write(message);
 }
 
-int Animator::Param(const AnimParamName& name, AnimParamKind kind) const {
+int Animator::LookUp(const AnimParamName& name, AnimParamKind kind) const {
     Sync();
     if (!controller) {
         Warn("Animator: no controller; parameter '" + std::string(name.name()) + "' ignored");
@@ -402,8 +402,10 @@ void AnimationWorld::AfterFrameSteps(float dt) {
     if (dt > 0) {
         // Animators added by events in this walk start with the next frame.
         const size_t n = animators_.size();
-        for (size_t i = 0; i < n; ++i)
+        for (size_t i = 0; i < n; ++i) {
+            if (i + 4 < n) __builtin_prefetch(animators_[i + 4]);  // they lie apart in memory
             if (Animator* a = animators_[i]) a->Step(dt);
+        }
     }
     if (!holes_) return;
     holes_ = false;

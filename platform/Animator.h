@@ -81,7 +81,12 @@ private:
     void Sync() const;
     void Restart(const AnimatorController* previous, const std::vector<Value>& oldValues) const;
     // Index of a parameter of `kind`, or -1 after a warning.
-    int Param(const AnimParamName& name, AnimParamKind kind) const;
+    int Param(const AnimParamName& name, AnimParamKind kind) const {
+        if (controller && synced_ == controller)
+            if (int i = controller->Remembered(name, kind); i >= 0) return i;
+        return LookUp(name, kind);
+    }
+    int LookUp(const AnimParamName& name, AnimParamKind kind) const;
     // Called as parameter `i` is written. Without a branch: an int set to a random pick each
     // step changes as often as not.
     void Changed(int i, bool changed) const {

@@ -102,6 +102,7 @@ int AnimatorController::FindParameter(const AnimParamName& name) const {
                                         params_[static_cast<size_t>(e.index)].name.begin() + 8)) {
             name.foundIn_ = serial_;
             name.foundAt_ = e.index;
+            name.foundKind_ = params_[static_cast<size_t>(e.index)].kind;
             return e.index;
         }
     }

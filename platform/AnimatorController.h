@@ -47,6 +47,7 @@ private:
     uint64_t prefix_;
     uint32_t hash_;
     mutable int foundAt_ = -1;
+    mutable AnimParamKind foundKind_ = AnimParamKind::Float;
     mutable uint64_t foundIn_ = 0;  // the serial of the controller it was found in; 0 none
 };
 // "float", "int", "bool" or "trigger", as the controller files write them.
@@ -116,6 +117,11 @@ public:
     int defaultState() const { return defaultState_; }
     // Index by name, or -1.
     int FindParameter(const AnimParamName& name) const;
+    // The index `name` remembers from its last look-up here, if that found a parameter of `kind`;
+    // else -1.
+    int Remembered(const AnimParamName& name, AnimParamKind kind) const {
+        return name.foundIn_ == serial_ && name.foundKind_ == kind ? name.foundAt_ : -1;
+    }
     // Whether a transition condition reads parameter `i`.
     bool IsTested(size_t i) const { return tested_[i]; }
     // Whether a transition that can leave state `i` (from it or from any state) waits for an

@@ -183,7 +183,12 @@ void NavWorld::Untrack(NavAgent& a) {
 void NavWorld::BeforePhysicsStep(float) {
     const Scene* lastScene = nullptr;
     Mesh* mesh = nullptr;
-    for (NavAgent* a : agents_) {
+    const size_t n = agents_.size();
+    for (size_t i = 0; i < n; ++i) {
+        // Each agent and its object lie apart in memory: ask for the next ones' early.
+        if (i + 4 < n) __builtin_prefetch(agents_[i + 4]);
+        if (i + 2 < n) __builtin_prefetch(&agents_[i + 2]->object());
+        NavAgent* a = agents_[i];
         const Scene* s = a->object().scene();
         if (s != lastScene) {
             lastScene = s;

@@ -50,6 +50,7 @@ private:
     mutable AnimParamKind foundKind_ = AnimParamKind::Float;
     mutable uint64_t foundIn_ = 0;  // the serial of the controller it was found in; 0 none
 };
+
 // "float", "int", "bool" or "trigger", as the controller files write them.
 const char* KindName(AnimParamKind kind);
 

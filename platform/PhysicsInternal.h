@@ -2,7 +2,9 @@
 // Internal to the physics facility (PhysicsWorld*.cpp): the Bullet side of colliders and bodies.
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -65,7 +67,7 @@ struct PhysicsProxy {
     Rigidbody* body = nullptr;  // the enabled body driving this collider, if any
     size_t index = 0;           // in Impl::proxies
 
-    std::unique_ptr<btCollisionShape> shape;
+    std::shared_ptr<btCollisionShape> shape;  // shared with every collider of the same key
     std::unique_ptr<btCollisionObject> object;  // a btRigidBody when `body` is set
 
     // What the Bullet object was built from.
@@ -141,6 +143,10 @@ struct PhysicsWorld::Impl {
         return p.key.center == Vec3(0) ? p.pos : p.pos + p.rot * (p.scale * p.key.center);
     }
     btTransform ShapeTransform(const detail::PhysicsProxy& p) const;
+    // The shape for `key`: one per kind, size and scale is shared by every collider that has
+    // them (a horde's zombies all have one capsule); a hull is each collider's own.
+    std::shared_ptr<btCollisionShape> ShapeFor(const Collider& c, const detail::ShapeKey& key);
+    void ReleaseShape(detail::PhysicsProxy& p);
     void UpdateBox(btCollisionObject& obj);
     void ForgetPairsOf(uint64_t order);
 
@@ -162,6 +168,8 @@ struct PhysicsWorld::Impl {
     detail::SteppedWorld world{&dispatcher, &broadphase, &solver, &config};
 
     std::vector<std::unique_ptr<detail::PhysicsProxy>> proxies;
+    // Primitive shapes in use, by kind and the bits of their size and scale.
+    std::map<std::array<uint32_t, 7>, std::weak_ptr<btCollisionShape>> sharedShapes;
     std::vector<detail::TouchPair> touching;  // after the last step, sorted
     std::vector<detail::TouchPair> previous;
     std::vector<detail::TouchPair> enters;      // scratch for one step

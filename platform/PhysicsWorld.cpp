@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/PhysicsInternal.h"
 #include "platform/SceneObject.h"
@@ -173,7 +174,37 @@ void PhysicsWorld::Impl::DestroyObject(PhysicsProxy& p) {
     else
         world.removeCollisionObject(p.object.get());
     p.object.reset();
+    ReleaseShape(p);
+}
+
+namespace {
+std::array<uint32_t, 7> SharedShapeKey(const detail::ShapeKey& key) {
+    auto bits = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    };
+    return {static_cast<uint32_t>(key.kind), bits(key.dims.x), bits(key.dims.y), bits(key.dims.z),
+            bits(key.scale.x),             bits(key.scale.y), bits(key.scale.z)};
+}
+}  // namespace
+
+std::shared_ptr<btCollisionShape> PhysicsWorld::Impl::ShapeFor(const Collider& c,
+                                                               const detail::ShapeKey& key) {
+    if (key.kind == ColliderShape::Mesh) return detail::BuildShape(c, key);
+    std::weak_ptr<btCollisionShape>& slot = sharedShapes[SharedShapeKey(key)];
+    if (auto shape = slot.lock()) return shape;
+    std::shared_ptr<btCollisionShape> shape = detail::BuildShape(c, key);
+    slot = shape;
+    return shape;
+}
+
+// Drops the proxy's hold on its shape, and the table's entry with the last one.
+void PhysicsWorld::Impl::ReleaseShape(detail::PhysicsProxy& p) {
+    if (!p.shape) return;
+    const bool last = p.shape.use_count() == 1;
     p.shape.reset();
+    if (last && p.key.kind != ColliderShape::Mesh) sharedShapes.erase(SharedShapeKey(p.key));
 }
 
 namespace {
@@ -236,7 +267,7 @@ void PhysicsWorld::Impl::Rebuild(PhysicsProxy& p) {
     Rigidbody* rb = p.body;
     p.scale = o.lossyScale();
     p.key = detail::ShapeKeyOf(c, p.scale);
-    p.shape = detail::BuildShape(c, p.key);
+    p.shape = ShapeFor(c, p.key);
     p.trigger = c.isTrigger;
     p.hasBody = rb != nullptr;
     p.kinematic = rb && rb->isKinematic;

@@ -579,4 +579,29 @@ TEST_F(PhysicsTest, ScaledObjectsScaleTheirColliders) {
     EXPECT_TRUE(world().OverlapSphere({1.15f, 1, 0}, 0.5f).empty());
 }
 
+// Colliders of one size share their shape; changing one, or removing one, leaves the others as
+// they were.
+TEST_F(PhysicsTest, CollidersOfOneSizeStayTheirOwnWhenOneChanges) {
+    SceneObject* a = Zombie("A", {0, 1, 0});
+    Zombie("B", {10, 1, 0});
+    SceneObject* c = Zombie("C", {20, 1, 0});
+    // A small sphere 0.85 beside each axis: only a capsule of radius over 0.6 reaches it.
+    auto near = [&](float x) { return Names(world().OverlapSphere({x + 0.85f, 1, 0}, 0.25f)); };
+    e.StepFrame(kStep);
+    EXPECT_TRUE(near(0).empty());
+
+    a->Get<dw::CapsuleCollider>()->radius = 0.7f;  // a field change takes effect at the next step
+    e.StepFrame(kStep);
+    EXPECT_EQ(near(0), std::vector<std::string>{"A"});
+    EXPECT_TRUE(near(10).empty()) << "B keeps its radius";
+
+    e.DestroyNow(c);
+    Zombie("D", {30, 1, 0});
+    a->Get<dw::CapsuleCollider>()->radius = 0.4f;
+    e.StepFrame(kStep);
+    EXPECT_TRUE(near(0).empty());
+    EXPECT_TRUE(near(10).empty());
+    EXPECT_EQ(Names(world().OverlapSphere({30.5f, 1, 0}, 0.15f)), std::vector<std::string>{"D"});
+}
+
 }  // namespace

@@ -87,7 +87,8 @@ private:
     bool live_ : 1 = false;          // created and not yet forgotten by the engine
     int32_t stepIndex_[3] = {-1, -1, -1};  // in the engine's physics, frame, after-frame lists
     const TypeInfo* type_ = nullptr;
-    std::vector<RoutineRunner::Entry*> routines_;
+    // The first of the routines it runs, linked through their entries: most components run none.
+    RoutineRunner::Entry* routines_ = nullptr;
 };
 
 }  // namespace dw

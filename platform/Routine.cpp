@@ -48,7 +48,9 @@ bool RoutineRunner::Start(Component& owner, std::string name, Routine routine) {
     entry->name = std::move(name);
     Entry* e = entry.get();
     entries_.push_back(std::move(entry));
-    owner.routines_.push_back(e);
+    RoutineRunner::Entry** link = &owner.routines_;
+    while (*link) link = &(*link)->nextOfOwner;
+    *link = e;
     Advance(*e);
     return !e->finished;
 }
@@ -77,38 +79,47 @@ void RoutineRunner::Finish(Entry& e) {
     if (e.running) {
         // Stopped from inside its own step: finish once the step returns.
         e.stopRequested = true;
-        if (e.owner) {
-            auto& list = e.owner->routines_;
-            list.erase(std::remove(list.begin(), list.end(), &e), list.end());
-            e.owner = nullptr;
-        }
+        Unlink(e);
         return;
     }
     e.finished = true;
-    if (e.owner) {
-        auto& list = e.owner->routines_;
-        list.erase(std::remove(list.begin(), list.end(), &e), list.end());
-        e.owner = nullptr;
-    }
+    Unlink(e);
     e.handle.destroy();
     e.handle = {};
     ++finishedCount_;
 }
 
+// Takes the entry out of its owner's list.
+void RoutineRunner::Unlink(Entry& e) {
+    if (!e.owner) return;
+    for (Entry** link = &e.owner->routines_; *link; link = &(*link)->nextOfOwner)
+        if (*link == &e) {
+            *link = e.nextOfOwner;
+            break;
+        }
+    e.nextOfOwner = nullptr;
+    e.owner = nullptr;
+}
+
+// The owner's routines as they are now: finishing one changes the list.
+std::vector<RoutineRunner::Entry*> RoutineRunner::RoutinesOf(const Component& owner) {
+    std::vector<Entry*> list;
+    for (Entry* e = owner.routines_; e; e = e->nextOfOwner) list.push_back(e);
+    return list;
+}
+
 void RoutineRunner::Stop(Component& owner, const std::string& name) {
-    auto list = owner.routines_;
-    for (Entry* e : list)
+    for (Entry* e : RoutinesOf(owner))
         if (e->name == name) Finish(*e);
 }
 
 void RoutineRunner::StopAll(Component& owner) {
-    auto list = owner.routines_;
-    for (Entry* e : list) Finish(*e);
-    owner.routines_.clear();
+    for (Entry* e : RoutinesOf(owner)) Finish(*e);
+    owner.routines_ = nullptr;
 }
 
 bool RoutineRunner::IsRunning(const Component& owner, const std::string& name) const {
-    for (Entry* e : owner.routines_)
+    for (const Entry* e = owner.routines_; e; e = e->nextOfOwner)
         if (e->name == name && !e->finished && !e->stopRequested) return true;
     return false;
 }

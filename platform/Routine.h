@@ -94,6 +94,7 @@ public:
     struct Entry {
         co::coroutine_handle<Routine::promise_type> handle;
         Component* owner = nullptr;
+        Entry* nextOfOwner = nullptr;  // the owner's routines, in start order
         std::string name;
         WaitKind kind = WaitKind::None;
         double resumeAt = 0;
@@ -118,6 +119,8 @@ public:
 private:
     void Advance(Entry& e);
     void Finish(Entry& e);
+    void Unlink(Entry& e);
+    static std::vector<Entry*> RoutinesOf(const Component& owner);
     void Compact();
 
     Engine& engine_;

@@ -529,9 +529,9 @@ SceneObject* Engine::Clone(const ObjectTemplate& t, SceneObject* parent, bool ke
 
 void Engine::IndexTag(SceneObject& o) {
     if (o.tagSlot_ >= 0) return;
-    auto it = std::find_if(tags_.begin(), tags_.end(), [&](const TagList& l) { return l.tag == o.tag_; });
+    auto it = std::find_if(tags_.begin(), tags_.end(), [&](const TagList& l) { return l.tag == *o.tag_; });
     if (it == tags_.end()) {
-        tags_.push_back({o.tag_, {}, 0});
+        tags_.push_back({*o.tag_, {}, 0});
         it = tags_.end() - 1;
     }
     o.tagList_ = static_cast<int32_t>(it - tags_.begin());

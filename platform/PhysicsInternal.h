@@ -81,12 +81,11 @@ struct PhysicsProxy {
     float friction = 0;
     float bounciness = 0;
 
-    // The scene object's placement as last read from or written to it, and the placement epoch
-    // of that reading.
+    // The scene object's placement as last read from or written to it (its scale is the key's),
+    // and the placement epoch of that reading.
     uint64_t syncedAt = 0;
     Vec3 pos{0};
     Quat rot{1, 0, 0, 0};
-    Vec3 scale{1};
 
     // During a step with a MovePosition on a dynamic body.
     bool moving = false;
@@ -140,7 +139,7 @@ struct PhysicsWorld::Impl {
     void SyncAll(float dt, bool stepping);
     void WriteBack(detail::PhysicsProxy& p);
     static Vec3 ShapeOrigin(const detail::PhysicsProxy& p) {
-        return p.key.center == Vec3(0) ? p.pos : p.pos + p.rot * (p.scale * p.key.center);
+        return p.key.center == Vec3(0) ? p.pos : p.pos + p.rot * (p.key.scale * p.key.center);
     }
     btTransform ShapeTransform(const detail::PhysicsProxy& p) const;
     // The shape for `key`: one per kind, size and scale is shared by every collider that has

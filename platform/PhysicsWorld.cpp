@@ -265,8 +265,7 @@ void PhysicsWorld::Impl::Rebuild(PhysicsProxy& p) {
     Collider& c = *p.collider;
     SceneObject& o = c.object();
     Rigidbody* rb = p.body;
-    p.scale = o.lossyScale();
-    p.key = detail::ShapeKeyOf(c, p.scale);
+    p.key = detail::ShapeKeyOf(c, o.lossyScale());
     p.shape = ShapeFor(c, p.key);
     p.trigger = c.isTrigger;
     p.hasBody = rb != nullptr;
@@ -339,7 +338,7 @@ void PhysicsWorld::Impl::Sync(PhysicsProxy& p, float dt, bool stepping) {
     // Most colliders stand still: their placement is read only when something above them moved.
     const bool placed = o.PlacedSince(p.syncedAt);
     p.syncedAt = SceneObject::PlacementEpoch();
-    Vec3 scale = placed ? o.lossyScale() : p.scale;
+    Vec3 scale = placed ? o.lossyScale() : p.key.scale;
     if (p.trigger != c.isTrigger || p.hasBody != (rb != nullptr) ||
         (rb && p.kinematic != rb->isKinematic) || !(p.key == detail::ShapeKeyOf(c, scale))) {
         Rebuild(p);
@@ -439,7 +438,7 @@ void PhysicsWorld::Impl::WriteBack(PhysicsProxy& p) {
     const btTransform& t = body->getWorldTransform();
     // A frozen body keeps the object's own rotation, untouched by float round trips.
     Quat rot = p.freeze ? p.rot : glm::normalize(Glm(t.getRotation()));
-    Vec3 pos = Glm(t.getOrigin()) - rot * (p.scale * p.key.center);
+    Vec3 pos = Glm(t.getOrigin()) - rot * (p.key.scale * p.key.center);
     o.SetPositionAndRotation(pos, rot);
     p.pos = o.position();
     p.rot = o.rotation();

@@ -24,9 +24,9 @@ public:
 
     const std::string& name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
-    const std::string& tag() const { return tag_; }
+    const std::string& tag() const { return *tag_; }
     void SetTag(std::string tag);
-    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+    bool CompareTag(std::string_view tag) const { return *tag_ == tag; }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -130,7 +130,9 @@ private:
     static inline uint64_t placementEpoch_ = 0;
     uint64_t placedAt_ = 0;  // the epoch of this object's last own placement
     std::string name_;
-    std::string tag_ = "Untagged";
+    // Tags are few and shared by many objects (every zombie is "Zombie"): each is kept once.
+    static const std::string* Interned(std::string tag);
+    const std::string* tag_ = Interned("Untagged");
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyQueued_ = false;

@@ -36,10 +36,10 @@ struct RecastParts {
 };
 
 // A convex polygon's edges as inward half-planes on the ground, narrowed by a margin: a point
-// they all hold is inside the polygon by more than any rounding of the exact test.
-// Always kVertsPerPoly planes, so that the test runs the same length for every polygon: missing
-// edges are planes every finite point holds, and a polygon with no usable interior has one that
-// none does.
+// they all hold is inside the polygon by more than any rounding of the exact test. There are
+// always kVertsPerPoly planes, so that the test runs the same length for every polygon: a missing
+// edge is a plane every finite point holds, and a polygon with no usable interior has one that no
+// point holds.
 struct PolygonInterior {
     static constexpr float kMargin = 1e-3f;
     float nx[kVertsPerPoly] = {}, nz[kVertsPerPoly] = {}, d[kVertsPerPoly];

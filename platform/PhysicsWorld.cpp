@@ -225,26 +225,26 @@ btTransform PhysicsWorld::Impl::ShapeTransform(const PhysicsProxy& p) const {
     return btTransform(Bt(p.rot), Bt(ShapeOrigin(p)));
 }
 
-// The box a moved collider takes in the broad phase. A capsule's is worked out here from its axis
-// (a crowd moves thousands each step); every other shape asks Bullet. Both are widened by Bullet's
-// contact threshold, as Bullet widens its own.
+// The box a moved collider takes in the broad phase. A capsule's is worked out here from its axis,
+// and a sphere's as Bullet works it out (a crowd moves thousands each step, shots dozens); every
+// other shape, and a body the solver moves (its box also covers its motion), asks Bullet. All are
+// widened by Bullet's contact threshold, as Bullet widens its own.
 void PhysicsWorld::Impl::UpdateBox(btCollisionObject& obj) {
     const btCollisionShape* shape = obj.getCollisionShape();
+    btBroadphaseProxy* handle = obj.getBroadphaseHandle();
     const int type = shape->getShapeType();
-    if (type == SPHERE_SHAPE_PROXYTYPE && obj.getBroadphaseHandle() &&
-        obj.isStaticOrKinematicObject()) {
-        // Bullet's own box for a sphere, without its virtual calls: radius, then the threshold.
+    if (handle && type == SPHERE_SHAPE_PROXYTYPE && obj.isStaticOrKinematicObject()) {
         const btVector3& c = obj.getWorldTransform().getOrigin();
         const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
         const btVector3 t(gContactBreakingThreshold, gContactBreakingThreshold,
                           gContactBreakingThreshold);
         const btVector3 lo = (c - btVector3(r, r, r)) - t, hi = (c + btVector3(r, r, r)) + t;
-        if ((hi - lo).length2() < btScalar(1e12)) {
-            broadphase.setAabb(obj.getBroadphaseHandle(), lo, hi, &dispatcher);
+        if ((hi - lo).length2() < btScalar(1e12)) {  // past that Bullet takes the object out
+            broadphase.setAabb(handle, lo, hi, &dispatcher);
             return;
         }
     }
-    if (type != CAPSULE_SHAPE_PROXYTYPE || !obj.getBroadphaseHandle()) {
+    if (!handle || type != CAPSULE_SHAPE_PROXYTYPE) {
         world.updateSingleAabb(&obj);
         return;
     }
@@ -256,8 +256,7 @@ void PhysicsWorld::Impl::UpdateBox(btCollisionObject& obj) {
     const btVector3 a = lo;
     lo.setMin(hi);
     hi.setMax(a);
-    broadphase.setAabb(obj.getBroadphaseHandle(), lo - btVector3(r, r, r), hi + btVector3(r, r, r),
-                       &dispatcher);
+    broadphase.setAabb(handle, lo - btVector3(r, r, r), hi + btVector3(r, r, r), &dispatcher);
 }
 
 void PhysicsWorld::Impl::Rebuild(PhysicsProxy& p) {

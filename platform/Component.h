@@ -6,6 +6,7 @@
 
 #include "platform/Handle.h"
 #include "platform/Routine.h"
+#include "platform/SmallPool.h"
 
 namespace dw {
 
@@ -33,6 +34,7 @@ public:
     Component(const Component& o) : Identity(o), enabled_(o.enabled_), type_(o.type_) {}
     Component& operator=(const Component&) = delete;
     ~Component() override;
+    DW_POOLED_ALLOCATION
 
     SceneObject& object() const { return *object_; }
     Engine& engine() const;

@@ -12,6 +12,7 @@
 #include "platform/Handle.h"
 #include "platform/PhysicsBroadphase.h"
 #include "platform/PhysicsWorld.h"
+#include "platform/SmallPool.h"
 #include "platform/Rigidbody.h"
 
 namespace dw {
@@ -61,6 +62,7 @@ public:
 
 // The Bullet side of one collider in the world.
 struct PhysicsProxy {
+    DW_POOLED_ALLOCATION
     PhysicsWorld::Impl* world = nullptr;
     Collider* collider = nullptr;
     Handle<Collider> handle;

@@ -19,6 +19,18 @@ namespace {
 constexpr float kMinMass = 1e-4f;
 enum Kind { kTriggerEnter, kTriggerStay, kCollisionEnter };
 
+// Bullet's own small blocks (a collider's collision object, its broad-phase proxy, tree nodes)
+// come from the small-block pool, which adds nothing around them. Set before main, before any
+// Bullet object exists, and never changed.
+void* BulletAllocate(size_t size, int alignment) {
+    return pool::AllocateUnsized(size, static_cast<size_t>(alignment));
+}
+void BulletFree(void* block) { pool::FreeUnsized(block); }
+[[maybe_unused]] const bool kBulletUsesPool = [] {
+    btAlignedAllocSetCustomAligned(&BulletAllocate, &BulletFree);
+    return true;
+}();
+
 // Box2D's rules: friction is the geometric mean (so a zero friction on either side wins),
 // bounciness the larger of the two.
 btScalar CombineFriction(const btCollisionObject* a, const btCollisionObject* b) {

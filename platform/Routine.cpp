@@ -5,6 +5,7 @@
 
 #include "platform/Component.h"
 #include "platform/Engine.h"
+#include "platform/Interned.h"
 #include "platform/Log.h"
 
 namespace dw {
@@ -45,7 +46,7 @@ bool RoutineRunner::Start(Component& owner, std::string name, Routine routine) {
     auto entry = std::make_unique<Entry>();
     entry->handle = h;
     entry->owner = &owner;
-    entry->name = std::move(name);
+    entry->name = Interned(name);
     Entry* e = entry.get();
     entries_.push_back(std::move(entry));
     RoutineRunner::Entry** link = &owner.routines_;
@@ -110,7 +111,7 @@ std::vector<RoutineRunner::Entry*> RoutineRunner::RoutinesOf(const Component& ow
 
 void RoutineRunner::Stop(Component& owner, const std::string& name) {
     for (Entry* e : RoutinesOf(owner))
-        if (e->name == name) Finish(*e);
+        if (*e->name == name) Finish(*e);
 }
 
 void RoutineRunner::StopAll(Component& owner) {
@@ -120,7 +121,7 @@ void RoutineRunner::StopAll(Component& owner) {
 
 bool RoutineRunner::IsRunning(const Component& owner, const std::string& name) const {
     for (const Entry* e = owner.routines_; e; e = e->nextOfOwner)
-        if (e->name == name && !e->finished && !e->stopRequested) return true;
+        if (*e->name == name && !e->finished && !e->stopRequested) return true;
     return false;
 }
 

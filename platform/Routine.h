@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Handle.h"
+#include "platform/SmallPool.h"
 
 namespace dw {
 
@@ -35,6 +36,7 @@ public:
         co::suspend_always initial_suspend() noexcept { return {}; }
         co::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
+        DW_POOLED_ALLOCATION
         void unhandled_exception();
 
         WaitKind waitKind = WaitKind::None;
@@ -92,13 +94,14 @@ private:
 class RoutineRunner {
 public:
     struct Entry {
+        DW_POOLED_ALLOCATION
         co::coroutine_handle<Routine::promise_type> handle;
         Component* owner = nullptr;
         Entry* nextOfOwner = nullptr;  // the owner's routines, in start order
-        std::string name;
-        WaitKind kind = WaitKind::None;
+        const std::string* name = nullptr;  // shared; routine names are few
         double resumeAt = 0;
         uint64_t waitFrame = 0;
+        WaitKind kind = WaitKind::None;
         bool running = false;
         bool stopRequested = false;
         bool finished = false;

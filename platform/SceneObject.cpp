@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <set>
 
 #include "platform/Engine.h"
 #include "platform/Registry.h"
@@ -21,19 +20,11 @@ SceneObject::~SceneObject() {
     components_.clear();
 }
 
-const std::string* SceneObject::Interned(std::string tag) {
-    // Never freed, as the handle table: objects held by statics may outlive every other static.
-    static auto* tags = new std::set<std::string, std::less<>>;
-    static const std::string* untagged = &*tags->insert("Untagged").first;
-    if (tag == *untagged) return untagged;
-    return &*tags->insert(std::move(tag)).first;
-}
-
 void SceneObject::SetTag(std::string tag) {
     if (tag == *tag_) return;
     Engine* e = tagSlot_ >= 0 ? engine() : nullptr;
     if (e) e->UnindexTag(*this);
-    tag_ = Interned(std::move(tag));
+    tag_ = Interned(tag);
     if (e) e->IndexTag(*this);
 }
 

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "platform/Handle.h"
+#include "platform/Interned.h"
 #include "platform/Math.h"
+#include "platform/SmallPool.h"
 
 namespace dw {
 
@@ -21,6 +23,7 @@ public:
     explicit SceneObject(std::string name = "Object");
     SceneObject(const SceneObject&) = delete;
     ~SceneObject() override;
+    DW_POOLED_ALLOCATION
 
     const std::string& name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
@@ -131,8 +134,11 @@ private:
     uint64_t placedAt_ = 0;  // the epoch of this object's last own placement
     std::string name_;
     // Tags are few and shared by many objects (every zombie is "Zombie"): each is kept once.
-    static const std::string* Interned(std::string tag);
-    const std::string* tag_ = Interned("Untagged");
+    const std::string* tag_ = Untagged();
+    static const std::string* Untagged() {
+        static const std::string* untagged = Interned("Untagged");
+        return untagged;
+    }
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyQueued_ = false;

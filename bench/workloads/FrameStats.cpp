@@ -6,6 +6,8 @@
 #include <numeric>
 #include <string>
 
+#include "platform/SmallPool.h"
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -36,6 +38,8 @@ uint64_t StatusKb(const char* key) {
 }  // namespace
 
 uint64_t ResidentBytes() {
+    // Memory held, not memory kept for reuse: freed blocks go back first.
+    dw::pool::Trim();
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif

@@ -47,11 +47,11 @@ bool BoolArg(const OpArg& arg) {
 }  // namespace
 
 bool Component::HasOperation(std::string_view op) const {
-    return op == "SetEnabled" || op == "SetObjectActive" || (type_ && type_->FindOp(op));
+    return op == "SetEnabled" || op == "SetObjectActive" || (type() && type()->FindOp(op));
 }
 
 bool Component::Invoke(std::string_view op, const OpArg& arg) {
-    if (const OpInfo* info = type_ ? type_->FindOp(op) : nullptr) {
+    if (const OpInfo* info = type() ? type()->FindOp(op) : nullptr) {
         info->call(*this, arg);
         return true;
     }

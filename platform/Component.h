@@ -7,6 +7,7 @@
 #include "platform/Handle.h"
 #include "platform/Routine.h"
 #include "platform/SmallPool.h"
+#include "platform/TypeOf.h"
 
 namespace dw {
 
@@ -31,14 +32,15 @@ class Component : public Identity {
 public:
     Component() = default;
     // A copy carries the field values only; it is not yet on any object.
-    Component(const Component& o) : Identity(o), enabled_(o.enabled_), type_(o.type_) {}
+    Component(const Component& o) : Identity(o), enabled_(o.enabled_), typeIndex_(o.typeIndex_) {}
     Component& operator=(const Component&) = delete;
     ~Component() override;
     DW_POOLED_ALLOCATION
 
     SceneObject& object() const { return *object_; }
     Engine& engine() const;
-    const TypeInfo* type() const { return type_; }
+    const TypeInfo* type() const { return detail::TypeTable()[typeIndex_]; }
+    uint16_t typeIndex() const { return typeIndex_; }  // 0 for none
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
@@ -87,10 +89,8 @@ private:
     bool destroyQueued_ : 1 = false;
     bool enableCalled_ : 1 = false;  // OnEnable ran and OnDisable has not yet
     bool live_ : 1 = false;          // created and not yet forgotten by the engine
+    uint16_t typeIndex_ = 0;         // in detail::TypeTable()
     int32_t stepIndex_[3] = {-1, -1, -1};  // in the engine's physics, frame, after-frame lists
-    const TypeInfo* type_ = nullptr;
-    // The first of the routines it runs, linked through their entries: most components run none.
-    RoutineRunner::Entry* routines_ = nullptr;
 };
 
 }  // namespace dw

@@ -81,15 +81,17 @@ void Engine::StepFrame(float realDelta) {
         if (s) s->OnEndOfFrame();
 }
 
+static_assert(alignof(Component) > 1, "a step list keeps the runnable flag in the address's low bit");
+
 template <class F> void Engine::RunStep(uint8_t bit, F&& call) {
     const int list = bit == kStepPhysics ? 0 : bit == kStepFrame ? 1 : 2;
     // The list can grow during the step (clones); slots are read afresh each time.
     const std::vector<LiveSlot>& slots = stepLists_[list].slots;
     for (size_t i = 0; i < slots.size(); ++i) {
         // Components lie apart in memory: ask for the next ones' early.
-        if (i + 4 < slots.size()) __builtin_prefetch(slots[i + 4].c);
+        if (i + 4 < slots.size()) __builtin_prefetch(slots[i + 4].c());
         const LiveSlot& s = slots[i];
-        if (s.runnable) call(*s.c);
+        if (s.runnable()) call(*s.c());
     }
 }
 
@@ -97,7 +99,7 @@ void Engine::Refresh(Component& c) {
     if (!c.live_) return;
     const bool runnable = c.started_ && c.enabled_ && !c.destroyQueued_ && c.object_->activeInHierarchy_;
     for (int i = 0; i < kStepLists; ++i)
-        if (c.stepIndex_[i] >= 0) stepLists_[i].slots[static_cast<size_t>(c.stepIndex_[i])].runnable = runnable;
+        if (c.stepIndex_[i] >= 0) stepLists_[i].slots[static_cast<size_t>(c.stepIndex_[i])].SetRunnable(runnable);
 }
 
 void Engine::RunPhysicsStep() {
@@ -169,7 +171,7 @@ void Engine::EndOfFrame() {
         if (list.holes <= 256 || list.holes * 4 <= list.slots.size()) continue;
         size_t j = 0;
         for (size_t i = 0; i < list.slots.size(); ++i)
-            if (Component* c = list.slots[i].c) {
+            if (Component* c = list.slots[i].c()) {
                 c->stepIndex_[k] = static_cast<int32_t>(j);
                 list.slots[j++] = list.slots[i];
             }
@@ -186,11 +188,12 @@ void Engine::CreateAndEnable(Component& c) {
         c.created_ = true;
         c.live_ = true;
         ++liveCount_;
-        const uint8_t steps = c.type_ ? c.type_->steps : uint8_t(kStepAll);
+        const TypeInfo* type = c.type();
+        const uint8_t steps = type ? type->steps : uint8_t(kStepAll);
         for (int i = 0; i < kStepLists; ++i)
             if (steps & (1 << i)) {
                 c.stepIndex_[i] = static_cast<int32_t>(stepLists_[i].slots.size());
-                stepLists_[i].slots.push_back({&c, false});
+                stepLists_[i].slots.push_back({reinterpret_cast<uintptr_t>(&c)});
             }
         c.OnCreate();
     }
@@ -213,8 +216,8 @@ void Engine::ObjectBecameActive(SceneObject& o) {
     // Steps may add components or children, or deactivate the object again.
     for (size_t i = 0; i < o.components_.size() && o.activeInHierarchy_; ++i)
         CreateAndEnable(*o.components_[i]);
-    for (size_t i = 0; i < o.children_.size() && o.activeInHierarchy_; ++i)
-        ObjectBecameActive(*o.children_[i]);
+    for (size_t i = 0; i < o.children().size() && o.activeInHierarchy_; ++i)
+        ObjectBecameActive(*o.children()[i]);
 }
 
 void Engine::MarkActive(SceneObject& o) {
@@ -223,14 +226,14 @@ void Engine::MarkActive(SceneObject& o) {
         o.activeInHierarchy_ = true;
         IndexTag(o);
     }
-    for (auto& c : o.children_) MarkActive(*c);
+    for (auto& c : o.children()) MarkActive(*c);
 }
 
 void Engine::RunEnableSteps(SceneObject& o) {
     for (size_t i = 0; i < o.components_.size() && o.activeInHierarchy_; ++i)
         CreateAndEnable(*o.components_[i]);
-    for (size_t i = 0; i < o.children_.size() && o.activeInHierarchy_; ++i)
-        RunEnableSteps(*o.children_[i]);
+    for (size_t i = 0; i < o.children().size() && o.activeInHierarchy_; ++i)
+        RunEnableSteps(*o.children()[i]);
 }
 
 void Engine::ObjectsEnterTogether(const std::vector<SceneObject*>& roots) {
@@ -257,7 +260,7 @@ void Engine::ObjectBecameInactive(SceneObject& o) {
         }
         routines_.StopAll(c);
     }
-    for (size_t i = 0; i < o.children_.size(); ++i) ObjectBecameInactive(*o.children_[i]);
+    for (size_t i = 0; i < o.children().size(); ++i) ObjectBecameInactive(*o.children()[i]);
 }
 
 void Engine::ComponentAdded(Component& c) {
@@ -309,7 +312,7 @@ void Engine::Destroy(SceneObject* o, float delay) {
 }
 
 void Engine::DestroyTree(SceneObject& o) {
-    for (auto& ch : o.children_) DestroyTree(*ch);
+    for (auto& ch : o.children()) DestroyTree(*ch);
     for (auto& c : o.components_)
         if (c->created_ && c->live_) c->OnDestroy();
 }
@@ -322,12 +325,12 @@ void Engine::DestroyNow(SceneObject* o) {
     DestroyTree(*o);
     if (!self) return;
     std::function<void(SceneObject&)> forget = [&](SceneObject& x) {
-        for (auto& ch : x.children_) forget(*ch);
+        for (auto& ch : x.children()) forget(*ch);
         for (auto& c : x.components_) ForgetComponent(*c);
     };
     forget(*o);
     if (o->parent_) {
-        auto& sib = o->parent_->children_;
+        auto& sib = o->parent_->OwnChildren();
         auto it = std::find_if(sib.begin(), sib.end(), [&](auto& c) { return c.get() == o; });
         if (it != sib.end()) sib.erase(it);  // frees the subtree
     } else if (o->scene_ && detaching_) {
@@ -422,7 +425,7 @@ SceneObject* Engine::Place(std::unique_ptr<SceneObject> o, SceneObject* parent) 
     if (parent) {
         raw->parent_ = parent;
         raw->SetSceneRecursive(parent->scene_);
-        parent->children_.push_back(std::move(o));
+        parent->OwnChildren().push_back(std::move(o));
         if (raw->activeSelf_ && parent->activeInHierarchy_) ObjectBecameActive(*raw);
         return raw;
     }
@@ -450,16 +453,17 @@ std::unique_ptr<SceneObject> Engine::CopyTree(const SceneObject& source) const {
     std::vector<Component*> copies;
     std::function<std::unique_ptr<SceneObject>(const SceneObject&)> copyNode =
         [&](const SceneObject& src) {
-            auto o = std::make_unique<SceneObject>(src.name_);
+            std::unique_ptr<SceneObject> o(new SceneObject(src.name_));
             o->tag_ = src.tag_;
             o->activeSelf_ = src.activeSelf_;
             o->localPosition_ = src.localPosition_;
             o->localRotation_ = src.localRotation_;
             o->localScale_ = src.localScale_;
             m.map[&src] = o.get();
+            o->components_.reserve(src.components_.size());
             for (const auto& c : src.components_) {
                 if (c->destroyQueued_) continue;
-                const TypeInfo* t = c->type_;
+                const TypeInfo* t = c->type();
                 std::unique_ptr<Component> copy = t && t->copy ? t->copy(*c) : nullptr;
                 if (!copy) {
                     Log::Write("Clone: component '" + (t ? t->name : std::string("?")) + "' on '" +
@@ -472,10 +476,10 @@ std::unique_ptr<SceneObject> Engine::CopyTree(const SceneObject& source) const {
                 copies.push_back(copy.get());
                 o->components_.push_back(std::move(copy));
             }
-            for (const auto& ch : src.children_) {
+            for (const auto& ch : src.children()) {
                 auto child = copyNode(*ch);
                 child->parent_ = o.get();
-                o->children_.push_back(std::move(child));
+                o->OwnChildren().push_back(std::move(child));
             }
             return o;
         };

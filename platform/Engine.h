@@ -190,8 +190,10 @@ private:
     // enabled, active and not removed, so that a step visits only the components it calls, and no
     // step visits the components of the others.
     struct LiveSlot {
-        Component* c = nullptr;
-        bool runnable = false;
+        uintptr_t bits = 0;  // the component's address, with `runnable` in bit 0
+        Component* c() const { return reinterpret_cast<Component*>(bits & ~uintptr_t(1)); }
+        bool runnable() const { return bits & 1; }
+        void SetRunnable(bool r) { bits = (bits & ~uintptr_t(1)) | uintptr_t(r); }
     };
     struct StepList {
         std::vector<LiveSlot> slots;

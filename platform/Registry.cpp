@@ -1,5 +1,7 @@
 #include "platform/Registry.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
@@ -28,10 +30,19 @@ TypeInfo& EnsureType(std::type_index type, CopyFn copy, uint8_t steps) {
     info->type = type;
     info->copy = copy;
     info->steps = steps;
+    auto& table = TypeTable();
+    if (table.size() > UINT16_MAX) {
+        std::fprintf(stderr, "Too many component types (%zu)\n", table.size());
+        std::abort();
+    }
+    info->index = static_cast<uint16_t>(table.size());
+    table.push_back(info.get());
     TypeInfo& ref = *info;
     t.byType.emplace(type, std::move(info));
     return ref;
 }
+uint16_t IndexOf(const TypeInfo* type) { return type ? type->index : 0; }
+
 int CachedIsA(const TypeInfo* have, const TypeInfo* want) {
     for (const auto& [t, yes] : have->isA)
         if (t == want) return yes ? 1 : 0;

@@ -186,6 +186,7 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>()> create;  // empty for types the loader cannot make
     detail::CopyFn copy = nullptr;
     uint8_t steps = kStepAll;
+    uint16_t index = 0;  // in detail::TypeTable()
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
     mutable std::vector<std::pair<const TypeInfo*, bool>> isA;  // see detail::CachedIsA

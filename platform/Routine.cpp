@@ -49,8 +49,8 @@ bool RoutineRunner::Start(Component& owner, std::string name, Routine routine) {
     entry->name = Interned(name);
     Entry* e = entry.get();
     entries_.push_back(std::move(entry));
-    RoutineRunner::Entry** link = &owner.routines_;
-    while (*link) link = &(*link)->nextOfOwner;
+    RoutineRunner::Entry** link = &owner.object_->routines_;
+    while (*link) link = &(*link)->nextOfObject;
     *link = e;
     Advance(*e);
     return !e->finished;
@@ -90,22 +90,24 @@ void RoutineRunner::Finish(Entry& e) {
     ++finishedCount_;
 }
 
-// Takes the entry out of its owner's list.
+// Takes the entry out of its owner's object's list.
 void RoutineRunner::Unlink(Entry& e) {
     if (!e.owner) return;
-    for (Entry** link = &e.owner->routines_; *link; link = &(*link)->nextOfOwner)
+    for (Entry** link = &e.owner->object_->routines_; *link; link = &(*link)->nextOfObject)
         if (*link == &e) {
-            *link = e.nextOfOwner;
+            *link = e.nextOfObject;
             break;
         }
-    e.nextOfOwner = nullptr;
+    e.nextOfObject = nullptr;
     e.owner = nullptr;
 }
 
 // The owner's routines as they are now: finishing one changes the list.
 std::vector<RoutineRunner::Entry*> RoutineRunner::RoutinesOf(const Component& owner) {
     std::vector<Entry*> list;
-    for (Entry* e = owner.routines_; e; e = e->nextOfOwner) list.push_back(e);
+    if (!owner.object_) return list;
+    for (Entry* e = owner.object_->routines_; e; e = e->nextOfObject)
+        if (e->owner == &owner) list.push_back(e);
     return list;
 }
 
@@ -116,12 +118,12 @@ void RoutineRunner::Stop(Component& owner, const std::string& name) {
 
 void RoutineRunner::StopAll(Component& owner) {
     for (Entry* e : RoutinesOf(owner)) Finish(*e);
-    owner.routines_ = nullptr;
 }
 
 bool RoutineRunner::IsRunning(const Component& owner, const std::string& name) const {
-    for (const Entry* e = owner.routines_; e; e = e->nextOfOwner)
-        if (*e->name == name && !e->finished && !e->stopRequested) return true;
+    if (!owner.object_) return false;
+    for (const Entry* e = owner.object_->routines_; e; e = e->nextOfObject)
+        if (e->owner == &owner && *e->name == name && !e->finished && !e->stopRequested) return true;
     return false;
 }
 

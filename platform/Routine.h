@@ -97,7 +97,7 @@ public:
         DW_POOLED_ALLOCATION
         co::coroutine_handle<Routine::promise_type> handle;
         Component* owner = nullptr;
-        Entry* nextOfOwner = nullptr;  // the owner's routines, in start order
+        Entry* nextOfObject = nullptr;  // the routines of the owner's object, in start order
         const std::string* name = nullptr;  // shared; routine names are few
         double resumeAt = 0;
         uint64_t waitFrame = 0;

@@ -11,12 +11,12 @@
 
 namespace dw {
 
-SceneObject::SceneObject(std::string name) : name_(std::move(name)) {}
+SceneObject::SceneObject(std::string name) : name_(std::make_shared<const std::string>(std::move(name))) {}
 
 SceneObject::~SceneObject() {
     if (Engine* e = tagSlot_ >= 0 ? engine() : nullptr) e->UnindexTag(*this);
     // Children and components go before this object's slot is released, deepest first.
-    children_.clear();
+    children_.reset();
     components_.clear();
 }
 
@@ -38,7 +38,7 @@ Engine* SceneObject::engine() const { return scene_ ? &scene_->engine() : nullpt
 
 void SceneObject::SetSceneRecursive(Scene* s) {
     scene_ = s;
-    for (auto& c : children_) c->SetSceneRecursive(s);
+    for (auto& c : children()) c->SetSceneRecursive(s);
 }
 
 void SceneObject::SetActive(bool active) {
@@ -64,7 +64,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPlacement) {
 
     std::unique_ptr<SceneObject> self;
     if (parent_) {
-        auto& sib = parent_->children_;
+        auto& sib = parent_->OwnChildren();
         auto it = std::find_if(sib.begin(), sib.end(), [&](auto& c) { return c.get() == this; });
         self = std::move(*it);
         sib.erase(it);
@@ -76,7 +76,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPlacement) {
     Scene* target = parent ? parent->scene_ : scene_;
     parent_ = parent;
     Placed();
-    if (parent) parent->children_.push_back(std::move(self));
+    if (parent) parent->OwnChildren().push_back(std::move(self));
     else if (target) target->roots_.push_back(std::move(self));
     SetSceneRecursive(target);
 
@@ -101,8 +101,8 @@ SceneObject* SceneObject::FindChild(std::string_view path) const {
         size_t slash = path.find('/');
         std::string_view part = path.substr(0, slash);
         const SceneObject* next = nullptr;
-        for (auto& c : cur->children_)
-            if (c->name_ == part) {
+        for (auto& c : cur->children())
+            if (*c->name_ == part) {
                 next = c.get();
                 break;
             }
@@ -113,7 +113,7 @@ SceneObject* SceneObject::FindChild(std::string_view path) const {
     return const_cast<SceneObject*>(cur);
 }
 
-std::string SceneObject::Path() const { return parent_ ? parent_->Path() + "/" + name_ : name_; }
+std::string SceneObject::Path() const { return parent_ ? parent_->Path() + "/" + *name_ : *name_; }
 
 Vec3 SceneObject::ParentedPosition() const { return parent_->TransformPoint(localPosition_); }
 Quat SceneObject::ParentedRotation() const { return parent_->rotation() * localRotation_; }
@@ -206,7 +206,7 @@ SceneObject* SceneObject::AddChild(std::unique_ptr<SceneObject> child) {
     raw->parent_ = this;
     raw->Placed();
     raw->SetSceneRecursive(scene_);
-    children_.push_back(std::move(child));
+    OwnChildren().push_back(std::move(child));
     if (Engine* e = engine(); e && raw->activeSelf_ && activeInHierarchy_) e->ObjectBecameActive(*raw);
     return raw;
 }
@@ -214,7 +214,7 @@ SceneObject* SceneObject::AddChild(std::unique_ptr<SceneObject> child) {
 Component* SceneObject::AddComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->object_ = this;
-    if (!raw->type_) raw->type_ = Registry::FindByType(std::type_index(typeid(*raw)));
+    if (!raw->typeIndex_) raw->typeIndex_ = detail::IndexOf(Registry::FindByType(std::type_index(typeid(*raw))));
     CountListener(*raw, 1);
     components_.push_back(std::move(c));
     if (Engine* e = engine()) e->ComponentAdded(*raw);

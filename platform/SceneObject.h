@@ -8,6 +8,7 @@
 #include "platform/Handle.h"
 #include "platform/Interned.h"
 #include "platform/Math.h"
+#include "platform/Routine.h"
 #include "platform/SmallPool.h"
 
 namespace dw {
@@ -25,8 +26,8 @@ public:
     ~SceneObject() override;
     DW_POOLED_ALLOCATION
 
-    const std::string& name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& name() const { return *name_; }
+    void SetName(std::string name) { name_ = std::make_shared<const std::string>(std::move(name)); }
     const std::string& tag() const { return *tag_; }
     void SetTag(std::string tag);
     bool CompareTag(std::string_view tag) const { return *tag_ == tag; }
@@ -38,9 +39,11 @@ public:
     void SetActive(bool active);
 
     SceneObject* parent() const { return parent_; }
-    size_t ChildCount() const { return children_.size(); }
-    SceneObject* Child(size_t i) const { return children_[i].get(); }
-    const std::vector<std::unique_ptr<SceneObject>>& children() const { return children_; }
+    size_t ChildCount() const { return children().size(); }
+    SceneObject* Child(size_t i) const { return children()[i].get(); }
+    const std::vector<std::unique_ptr<SceneObject>>& children() const {
+        return children_ ? *children_ : NoChildren();
+    }
     // Moves this object under `parent` (nullptr: a root of its scene), keeping its world placement
     // or its local placement as asked.
     void SetParent(SceneObject* parent, bool keepWorldPlacement = true);
@@ -122,6 +125,7 @@ public:
 private:
     friend class Engine;
     friend class Scene;
+    friend class RoutineRunner;
     void SetSceneRecursive(Scene* s);
     void CountListener(const Component& c, int delta);
     template <class F> void VisitSubtree(bool includeInactive, F&& f) const;
@@ -132,7 +136,8 @@ private:
 
     static inline uint64_t placementEpoch_ = 0;
     uint64_t placedAt_ = 0;  // the epoch of this object's last own placement
-    std::string name_;
+    std::shared_ptr<const std::string> name_;  // a clone shares its source's
+    explicit SceneObject(std::shared_ptr<const std::string> name) : name_(std::move(name)) {}
     // Tags are few and shared by many objects (every zombie is "Zombie"): each is kept once.
     const std::string* tag_ = Untagged();
     static const std::string* Untagged() {
@@ -151,8 +156,20 @@ private:
     Vec3 localScale_{1};
     SceneObject* parent_ = nullptr;
     Scene* scene_ = nullptr;
-    std::vector<std::unique_ptr<SceneObject>> children_;
+    // Held by pointer: most objects (a horde's zombies) have no children.
+    std::unique_ptr<std::vector<std::unique_ptr<SceneObject>>> children_;
+    static const std::vector<std::unique_ptr<SceneObject>>& NoChildren() {
+        static const std::vector<std::unique_ptr<SceneObject>> none;
+        return none;
+    }
+    std::vector<std::unique_ptr<SceneObject>>& OwnChildren() {
+        if (!children_) children_ = std::make_unique<std::vector<std::unique_ptr<SceneObject>>>();
+        return *children_;
+    }
     std::vector<std::unique_ptr<Component>> components_;
+    // The first of the routines its components run, linked through their entries in start order:
+    // most objects run none, and one head here costs less than one in every component.
+    RoutineRunner::Entry* routines_ = nullptr;
 };
 
 }  // namespace dw
@@ -165,17 +182,17 @@ namespace dw {
 template <class T, class... Args> T* SceneObject::Add(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
-    raw->type_ = &TypeOf<T>();
+    raw->typeIndex_ = TypeIndex<T>();
     AddComponent(std::move(c));
     return raw;
 }
 
 namespace detail {
 template <class T> T* AsType(Component* c) {
+    if (c->typeIndex() == TypeIndex<T>()) return static_cast<T*>(c);
+    if (!c->typeIndex()) return dynamic_cast<T*>(c);
     const TypeInfo* want = &TypeOf<T>();
     const TypeInfo* have = c->type();
-    if (have == want) return static_cast<T*>(c);
-    if (!have) return dynamic_cast<T*>(c);
     int known = CachedIsA(have, want);
     if (known >= 0) return known ? static_cast<T*>(c) : nullptr;
     T* t = dynamic_cast<T*>(c);
@@ -202,7 +219,7 @@ template <class T> std::vector<T*> SceneObject::GetAll() const {
 template <class F> void SceneObject::VisitSubtree(bool includeInactive, F&& f) const {
     if (!includeInactive && !activeSelf_) return;
     if (!f(*this)) return;
-    for (const auto& ch : children_) ch->VisitSubtree(includeInactive, f);
+    for (const auto& ch : children()) ch->VisitSubtree(includeInactive, f);
 }
 
 template <class T> T* SceneObject::GetInChildren(bool includeInactive) const {

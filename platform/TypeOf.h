@@ -4,6 +4,7 @@
 #include <memory>
 #include <typeindex>
 #include <typeinfo>
+#include <vector>
 
 namespace dw {
 
@@ -22,6 +23,14 @@ enum StepBits : uint8_t {
 };
 
 namespace detail {
+// Every type record by its index; index 0 is none. A component keeps the index of its type (two
+// bytes beside its flags) rather than a pointer: a horde carries several components per zombie.
+// Never freed, as the records.
+inline std::vector<const TypeInfo*>& TypeTable() {
+    static auto* table = new std::vector<const TypeInfo*>{nullptr};
+    return *table;
+}
+uint16_t IndexOf(const TypeInfo* type);
 using CopyFn = std::unique_ptr<Component> (*)(const Component&);
 TypeInfo& EnsureType(std::type_index type, CopyFn copy, uint8_t steps);
 // A type that declares (or inherits from a base other than Component) an override has a member
@@ -57,6 +66,10 @@ template <class T> TypeInfo& TypeOf() {
     static TypeInfo& info =
         detail::EnsureType(std::type_index(typeid(T)), &detail::CopyAs<T>, detail::StepsOf<T>());
     return info;
+}
+template <class T> uint16_t TypeIndex() {
+    static const uint16_t index = detail::IndexOf(&TypeOf<T>());
+    return index;
 }
 
 }  // namespace dw

@@ -17,19 +17,20 @@ Identity::Identity() {
     if (!free.empty()) {
         slot_ = free.back();
         free.pop_back();
+        generation_ = static_cast<uint32_t>(slots[slot_] >> 1);
     } else {
         slot_ = static_cast<uint32_t>(slots.size());
-        slots.push_back({});
+        slots.push_back(0);
+        generation_ = 1;
     }
-    slots[slot_].ptr = this;
-    generation_ = slots[slot_].generation;
+    slots[slot_] = reinterpret_cast<uintptr_t>(this);
 }
 
 Identity::~Identity() {
-    auto& s = detail::Slots()[slot_];
-    s.ptr = nullptr;
     // Generation 0 is the empty handle; skip it when the counter wraps.
-    if (++s.generation == 0) s.generation = 1;
+    uint32_t next = generation_ + 1;
+    if (next == 0) next = 1;
+    detail::Slots()[slot_] = (static_cast<detail::Slot>(next) << 1) | 1;
     detail::FreeSlots().push_back(slot_);
 }
 

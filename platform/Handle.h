@@ -6,12 +6,14 @@
 namespace dw {
 
 class Identity;
+static_assert(sizeof(void*) <= sizeof(uint64_t));
 
 namespace detail {
-struct Slot {
-    Identity* ptr = nullptr;
-    uint32_t generation = 1;
-};
+// One word per slot: the address of the identity that holds it, or, while it is free, the
+// generation its next holder gets, shifted left once with bit 0 set (an address is even). The
+// holder keeps its own generation, so that a handle compares against the object it finds.
+using Slot = uint64_t;
+inline bool SlotFree(Slot s) { return s & 1; }
 // One process-wide table, so that handles held in statics read as empty once their object is
 // gone, whichever engine owned it.
 // The table is never freed: objects held by statics (cached templates) may be destroyed after
@@ -56,8 +58,10 @@ public:
 
     T* get() const {
         if (generation_ == 0) return nullptr;
-        const detail::Slot& s = detail::Slots()[slot_];
-        return s.generation == generation_ ? static_cast<T*>(s.ptr) : nullptr;
+        const detail::Slot s = detail::Slots()[slot_];
+        if (detail::SlotFree(s)) return nullptr;
+        auto* holder = reinterpret_cast<Identity*>(static_cast<uintptr_t>(s));
+        return holder->HandleGeneration() == generation_ ? static_cast<T*>(holder) : nullptr;
     }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }

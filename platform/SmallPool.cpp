@@ -208,16 +208,3 @@ size_t LiveBlocks() {
 }
 
 }  // namespace dw::pool
-#include <cstdio>
-namespace dw::pool {
-void DebugDump() {
-    State& s = TheState();
-    for (size_t c = 0; c < kClasses; ++c) {
-        size_t nfree = 0;
-        for (FreeBlock* b = s.classes[c].free; b; b = b->next) ++nfree;
-        size_t pages = 0;
-        for (auto& [p, k] : s.pageClass) if (k == c) ++pages;
-        if (pages) std::printf("class %zu: pages %zu free %zu\n", (c + 1) * kGrain, pages, nfree);
-    }
-}
-}

@@ -112,7 +112,8 @@ public:
     template <class T, class... Args> T* Add(Args&&... args);
     // A component made elsewhere (the loader); its type record is looked up when not set.
     Component* AddComponent(std::unique_ptr<Component> c);
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    using ComponentList = std::vector<std::unique_ptr<Component>, pool::Allocator<std::unique_ptr<Component>>>;
+    const ComponentList& components() const { return components_; }
     // Whether any component here (enabled or not) hears trigger or collision reports.
     bool HasContactListeners() const { return contactListeners_ > 0; }
     // The first component of type T on this object (removed ones excluded), or nullptr.
@@ -166,7 +167,7 @@ private:
         if (!children_) children_ = std::make_unique<std::vector<std::unique_ptr<SceneObject>>>();
         return *children_;
     }
-    std::vector<std::unique_ptr<Component>> components_;
+    ComponentList components_;
     // The first of the routines its components run, linked through their entries in start order:
     // most objects run none, and one head here costs less than one in every component.
     RoutineRunner::Entry* routines_ = nullptr;

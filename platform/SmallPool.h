@@ -36,6 +36,17 @@ size_t PageBytes();
 // Blocks handed out and not yet given back.
 size_t LiveBlocks();
 
+// A standard allocator over the pool, for a container every zombie has one of (the list of an
+// object's components).
+template <class T> struct Allocator {
+    using value_type = T;
+    Allocator() = default;
+    template <class U> Allocator(const Allocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(Allocate(n * sizeof(T), alignof(T))); }
+    void deallocate(T* p, size_t n) noexcept { Free(p, n * sizeof(T), alignof(T)); }
+    template <class U> bool operator==(const Allocator<U>&) const { return true; }
+};
+
 }  // namespace dw::pool
 
 // Class-level allocation through the pool, for a class whose objects a horde has many of. The

@@ -58,10 +58,10 @@ private:
     dw::Handle<dw::ParticleEffect> burnEffect;
     dw::Handle<dw::ParticleEffect> hitParticles;
     dw::Handle<dw::Text> scoreEarned;
-    bool isInvulnerable = false;
     float scoreTimer = 0;          // game time of the death
     float scoreTimeDelay = 0.5f;   // seconds
     float timeBeforeDestroy = 10;  // seconds
     int currentHealth = 0;
+    bool isInvulnerable = false;
     bool isBurning = false;
 };

@@ -32,7 +32,7 @@ Collider::Collider(const Collider& o)
 
 Collider::~Collider() {
     // Normally OnDisable has taken it out already.
-    if (proxy_) proxy_->world->Remove(*this, false);
+    if (proxy_) proxy_->world().Remove(*this, false);
 }
 
 Rigidbody* Collider::attachedRigidbody() const { return proxy_ ? proxy_->body : nullptr; }

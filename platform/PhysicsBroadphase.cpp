@@ -41,16 +41,15 @@ size_t TwoTreeBroadphase::BucketOf(int x, int z) {
 
 void TwoTreeBroadphase::GridInsert(Proxy* p) {
     const btVector3 c = (p->m_aabbMin + p->m_aabbMax) * btScalar(0.5);
-    p->cellX = CellOf(c.x());
-    p->cellZ = CellOf(c.z());
-    auto& bucket = buckets_[BucketOf(p->cellX, p->cellZ)];
+    p->cell = {CellOf(c.x()), CellOf(c.z())};
+    auto& bucket = buckets_[BucketOf(p->cell.x, p->cell.z)];
     p->slot = static_cast<int>(bucket.size());
     bucket.push_back(p);
     ++gridCount_;
 }
 
 void TwoTreeBroadphase::GridRemove(Proxy* p) {
-    auto& bucket = buckets_[BucketOf(p->cellX, p->cellZ)];
+    auto& bucket = buckets_[BucketOf(p->cell.x, p->cell.z)];
     Proxy* last = bucket.back();
     bucket[static_cast<size_t>(p->slot)] = last;
     last->slot = p->slot;
@@ -76,7 +75,7 @@ void TwoTreeBroadphase::VisitGrid(const btVector3& mn, const btVector3& mx, F&& 
     for (int x = x0; x <= x1; ++x)
         for (int z = z0; z <= z1; ++z)
             for (Proxy* p : buckets_[BucketOf(x, z)])
-                if (p->cellX == x && p->cellZ == z) f(p);  // other cells share the bucket
+                if (p->cell.x == x && p->cell.z == z) f(p);  // other cells share the bucket
 }
 
 TwoTreeBroadphase::~TwoTreeBroadphase() {
@@ -90,11 +89,11 @@ btBroadphaseProxy* TwoTreeBroadphase::createProxy(const btVector3& aabbMin,
                                                   btDispatcher* /*dispatcher*/) {
     auto* p = new Proxy(aabbMin, aabbMax, userPtr, group, mask);
     p->m_uniqueId = nextId_++;
-    p->tree = group == passiveGroup_ ? 1 : 0;
+    p->tree = group == passiveGroup_ ? kPassiveTree : kActiveTree;
     btDbvtVolume v = btDbvtVolume::FromMM(aabbMin, aabbMax);
     v.Expand(btVector3(kLeafMargin, kLeafMargin, kLeafMargin));
     p->leaf = trees_[p->tree].insert(v, p);
-    if (p->tree == 0) {
+    if (p->tree == kActiveTree) {
         p->activeIndex = static_cast<int>(active_.size());
         active_.push_back(p);
     }
@@ -126,7 +125,7 @@ void TwoTreeBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbM
         p->m_aabbMax = aabbMax;
         if (small) {
             gridHalf_ = std::max(gridHalf_, std::max(half.x(), half.z()));
-            if (CellOf(c.x()) != p->cellX || CellOf(c.z()) != p->cellZ) {
+            if (CellOf(c.x()) != p->cell.x || CellOf(c.z()) != p->cell.z) {
                 GridRemove(p);
                 GridInsert(p);
             }
@@ -142,7 +141,6 @@ void TwoTreeBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbM
     }
     if (p->tree == kPassiveTree && small) {
         trees_[kPassiveTree].remove(p->leaf);
-        p->leaf = nullptr;
         p->tree = kGrid;
         p->m_aabbMin = aabbMin;
         p->m_aabbMax = aabbMax;

@@ -3,7 +3,11 @@
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <btBulletCollisionCommon.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
+
+#include "platform/SmallPool.h"
 
 namespace dw::detail {
 
@@ -61,15 +65,29 @@ public:
 
 private:
     enum Home : int { kActiveTree = 0, kPassiveTree = 1, kGrid = 2 };
+    struct Cell {
+        int x = 0, z = 0;
+    };
+    // One per collider, so a crowd has thousands. The first fields fill the base's tail padding,
+    // a proxy is in a tree or in the grid, never both, and the blocks are of exactly its size:
+    // Bullet's allocator would round them to 16 bytes. Not 64 bytes, though: that is the size of
+    // the tree nodes a spawned crowd frees when it starts to move and leaves for the grid, and
+    // freed nodes among live proxies would keep their pages.
     struct Proxy : btBroadphaseProxy {
         Proxy(const btVector3& mn, const btVector3& mx, void* user, int group, int mask)
             : btBroadphaseProxy(mn, mx, user, group, mask) {}
-        btDbvtNode* leaf = nullptr;  // in trees_[tree] unless in the grid
-        int tree = kActiveTree;
+        static void* operator new(std::size_t size) { return pool::Allocate(size, alignof(Proxy)); }
+        static void operator delete(void* p, std::size_t size) noexcept {
+            pool::Free(p, size, alignof(Proxy));
+        }
+        uint8_t tree = kActiveTree;  // a Home
+        bool searches = true;        // this step
+        union {
+            btDbvtNode* leaf = nullptr;  // in trees_[tree]
+            Cell cell;                   // in the grid: the cell of its box's centre
+        };
         int activeIndex = -1;  // in active_
-        bool searches = true;  // this step
-        int cellX = 0, cellZ = 0;
-        int slot = -1;  // in its grid bucket
+        int slot = -1;         // in its grid bucket
     };
     static constexpr size_t kBuckets = 4096;  // cells hash into these; a power of two
     static constexpr int kTrees = 2;

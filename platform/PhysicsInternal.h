@@ -60,44 +60,61 @@ public:
     }
 };
 
-// The Bullet side of one collider in the world.
-struct PhysicsProxy {
-    DW_POOLED_ALLOCATION
+// A Bullet shape and the key it was built from. A primitive's is shared by every collider of the
+// world with the same key (a horde's zombies all have one capsule) and lives in the world's table
+// while any of them uses it; a hull is its collider's own.
+struct ShapeEntry {
     PhysicsWorld::Impl* world = nullptr;
-    Collider* collider = nullptr;
-    Handle<Collider> handle;
-    Rigidbody* body = nullptr;  // the enabled body driving this collider, if any
-    size_t index = 0;           // in Impl::proxies
-
-    std::shared_ptr<btCollisionShape> shape;  // shared with every collider of the same key
-    std::unique_ptr<btCollisionObject> object;  // a btRigidBody when `body` is set
-
-    // What the Bullet object was built from.
     ShapeKey key;
-    bool trigger = false;
-    bool hasBody = false;
+    std::unique_ptr<btCollisionShape> shape;
+    size_t users = 0;
+};
+
+// The Bullet object of a collider driven by a rigid body, with what only a body needs: the body
+// fields it was built from, and the state of a MovePosition during a step.
+struct BodyObject final : btRigidBody {
+    using btRigidBody::btRigidBody;
+    float mass = 0;
     bool kinematic = false;
     bool freeze = false;
     bool gravity = true;
-    float mass = 0;
-    float friction = 0;
-    float bounciness = 0;
+    bool moving = false;
+    Vec3 moveVelocity{0};
+    Vec3 ownVelocity{0};  // the body's velocity before the move, with gravity for the step
+    float friction = 0;   // the surface's own, given back after a dynamic move
+};
 
-    // The scene object's placement as last read from or written to it (its scale is the key's),
-    // and the placement epoch of that reading.
+// The Bullet side of one collider in the world. There is one per collider and a crowd has
+// thousands, so it holds only what every collider needs: what its Bullet object was built from
+// lives in the object and its shape entry (surface values, body fields, the shape key).
+struct PhysicsProxy {
+    // Blocks of exactly its size: the pool rounds a block of the default alignment to 16 bytes.
+    // Kept off 64 bytes for the reason the broad phase's proxy is (PhysicsBroadphase.h).
+    static void* operator new(std::size_t size) { return pool::Allocate(size, alignof(PhysicsProxy)); }
+    static void operator delete(void* p, std::size_t size) noexcept {
+        pool::Free(p, size, alignof(PhysicsProxy));
+    }
+
+    Collider* collider = nullptr;
+    std::unique_ptr<btCollisionObject> object;  // a BodyObject when `hasBody`
+    ShapeEntry* shape = nullptr;
+    Rigidbody* body = nullptr;  // the enabled body driving this collider, if any
+
+    // The scene object's placement as last read from or written to it (its scale is the shape
+    // key's), and the placement epoch of that reading.
     uint64_t syncedAt = 0;
     Vec3 pos{0};
     Quat rot{1, 0, 0, 0};
 
-    // During a step with a MovePosition on a dynamic body.
-    bool moving = false;
-    Vec3 moveVelocity{0};
-    Vec3 ownVelocity{0};  // the body's velocity before the move, with gravity for the step
+    uint32_t index : 30 = 0;  // in Impl::proxies
+    // What the Bullet object was built as.
+    uint32_t trigger : 1 = 0;
+    uint32_t hasBody : 1 = 0;
 
-    bool dynamic() const { return hasBody && !kinematic; }
-    btRigidBody* rigid() const {
-        return hasBody ? static_cast<btRigidBody*>(object.get()) : nullptr;
-    }
+    const ShapeKey& key() const { return shape->key; }
+    BodyObject* rigid() const { return hasBody ? static_cast<BodyObject*>(object.get()) : nullptr; }
+    bool dynamic() const { return hasBody && !rigid()->kinematic; }
+    PhysicsWorld::Impl& world() const { return *shape->world; }
 };
 
 // A pair of colliders that touch, by creation order (lo < hi).
@@ -141,12 +158,13 @@ struct PhysicsWorld::Impl {
     void SyncAll(float dt, bool stepping);
     void WriteBack(detail::PhysicsProxy& p);
     static Vec3 ShapeOrigin(const detail::PhysicsProxy& p) {
-        return p.key.center == Vec3(0) ? p.pos : p.pos + p.rot * (p.key.scale * p.key.center);
+        const detail::ShapeKey& k = p.key();
+        return k.center == Vec3(0) ? p.pos : p.pos + p.rot * (k.scale * k.center);
     }
     btTransform ShapeTransform(const detail::PhysicsProxy& p) const;
-    // The shape for `key`: one per kind, size and scale is shared by every collider that has
-    // them (a horde's zombies all have one capsule); a hull is each collider's own.
-    std::shared_ptr<btCollisionShape> ShapeFor(const Collider& c, const detail::ShapeKey& key);
+    // The shape for `key`: a primitive's is shared by every collider with the same key; a hull
+    // is each collider's own.
+    detail::ShapeEntry* ShapeFor(const Collider& c, const detail::ShapeKey& key);
     void ReleaseShape(detail::PhysicsProxy& p);
     void UpdateBox(btCollisionObject& obj);
     void ForgetPairsOf(uint64_t order);
@@ -169,8 +187,8 @@ struct PhysicsWorld::Impl {
     detail::SteppedWorld world{&dispatcher, &broadphase, &solver, &config};
 
     std::vector<std::unique_ptr<detail::PhysicsProxy>> proxies;
-    // Primitive shapes in use, by kind and the bits of their size and scale.
-    std::map<std::array<uint32_t, 7>, std::weak_ptr<btCollisionShape>> sharedShapes;
+    // Primitive shapes in use, by kind and the bits of their size, scale and centre.
+    std::map<std::array<uint32_t, 10>, detail::ShapeEntry> sharedShapes;
     std::vector<detail::TouchPair> touching;  // after the last step, sorted
     std::vector<detail::TouchPair> previous;
     std::vector<detail::TouchPair> enters;      // scratch for one step

@@ -9,6 +9,7 @@
 
 namespace dw {
 
+using detail::BodyObject;
 using detail::Bt;
 using detail::Glm;
 using detail::PhysicsProxy;
@@ -114,10 +115,8 @@ void PhysicsWorld::Impl::Add(Collider& c) {
     if (c.proxy_) return;
     auto owned = std::make_unique<PhysicsProxy>();
     PhysicsProxy& p = *owned;
-    p.world = this;
     p.collider = &c;
-    p.handle = &c;
-    p.index = proxies.size();
+    p.index = static_cast<uint32_t>(proxies.size());
     proxies.push_back(std::move(owned));
     c.proxy_ = &p;
     if (auto* rb = c.object().Get<Rigidbody>(); rb && !rb->driven_ && rb->IsActiveAndEnabled())
@@ -136,7 +135,7 @@ void PhysicsWorld::Impl::Remove(Collider& c, bool touchObject) {
     size_t i = p->index;
     if (i + 1 != proxies.size()) {
         proxies[i] = std::move(proxies.back());
-        proxies[i]->index = i;
+        proxies[i]->index = static_cast<uint32_t>(i);
     }
     proxies.pop_back();  // frees p
     // The body moves on to the next collider of its object, if there is one.
@@ -186,37 +185,51 @@ void PhysicsWorld::Impl::DestroyObject(PhysicsProxy& p) {
     else
         world.removeCollisionObject(p.object.get());
     p.object.reset();
+    p.hasBody = false;
     ReleaseShape(p);
 }
 
 namespace {
-std::array<uint32_t, 7> SharedShapeKey(const detail::ShapeKey& key) {
+std::array<uint32_t, 10> SharedShapeKey(const detail::ShapeKey& key) {
     auto bits = [](float f) {
         uint32_t u;
         std::memcpy(&u, &f, sizeof u);
         return u;
     };
-    return {static_cast<uint32_t>(key.kind), bits(key.dims.x), bits(key.dims.y), bits(key.dims.z),
-            bits(key.scale.x),             bits(key.scale.y), bits(key.scale.z)};
+    return {static_cast<uint32_t>(key.kind), bits(key.dims.x),   bits(key.dims.y),
+            bits(key.dims.z),               bits(key.scale.x),  bits(key.scale.y),
+            bits(key.scale.z),              bits(key.center.x), bits(key.center.y),
+            bits(key.center.z)};
 }
 }  // namespace
 
-std::shared_ptr<btCollisionShape> PhysicsWorld::Impl::ShapeFor(const Collider& c,
-                                                               const detail::ShapeKey& key) {
-    if (key.kind == ColliderShape::Mesh) return detail::BuildShape(c, key);
-    std::weak_ptr<btCollisionShape>& slot = sharedShapes[SharedShapeKey(key)];
-    if (auto shape = slot.lock()) return shape;
-    std::shared_ptr<btCollisionShape> shape = detail::BuildShape(c, key);
-    slot = shape;
-    return shape;
+// The centre is part of a shared entry's key, though not of its shape, so that a collider reaches
+// its whole key through its entry: colliders that differ only in their centre get equal shapes.
+detail::ShapeEntry* PhysicsWorld::Impl::ShapeFor(const Collider& c, const detail::ShapeKey& key) {
+    detail::ShapeEntry* entry = nullptr;
+    if (key.kind == ColliderShape::Mesh)
+        entry = new detail::ShapeEntry;
+    else
+        entry = &sharedShapes[SharedShapeKey(key)];
+    if (!entry->shape) {
+        entry->world = this;
+        entry->key = key;
+        entry->shape = detail::BuildShape(c, key);
+    }
+    ++entry->users;
+    return entry;
 }
 
-// Drops the proxy's hold on its shape, and the table's entry with the last one.
+// Drops the proxy's hold on its shape, and the shape with the last one.
 void PhysicsWorld::Impl::ReleaseShape(detail::PhysicsProxy& p) {
-    if (!p.shape) return;
-    const bool last = p.shape.use_count() == 1;
-    p.shape.reset();
-    if (last && p.key.kind != ColliderShape::Mesh) sharedShapes.erase(SharedShapeKey(p.key));
+    detail::ShapeEntry* entry = p.shape;
+    if (!entry) return;
+    p.shape = nullptr;
+    if (--entry->users > 0) return;
+    if (entry->key.kind == ColliderShape::Mesh)
+        delete entry;
+    else
+        sharedShapes.erase(SharedShapeKey(entry->key));
 }
 
 namespace {
@@ -276,57 +289,58 @@ void PhysicsWorld::Impl::Rebuild(PhysicsProxy& p) {
     Collider& c = *p.collider;
     SceneObject& o = c.object();
     Rigidbody* rb = p.body;
-    p.key = detail::ShapeKeyOf(c, o.lossyScale());
-    p.shape = ShapeFor(c, p.key);
+    p.shape = ShapeFor(c, detail::ShapeKeyOf(c, o.lossyScale()));
+    btCollisionShape* shape = p.shape->shape.get();
     p.trigger = c.isTrigger;
     p.hasBody = rb != nullptr;
-    p.kinematic = rb && rb->isKinematic;
-    p.freeze = rb && rb->freezeRotation;
-    p.gravity = !rb || rb->useGravity;
-    p.mass = rb ? std::max(rb->mass, kMinMass) : 0;
-    p.friction = c.friction;
-    p.bounciness = c.bounciness;
     p.pos = o.position();
     p.rot = o.rotation();
-    p.moving = false;
+    const bool kinematic = rb && rb->isKinematic;
 
     int group = detail::kGroupPassive, mask = detail::kGroupDynamic | detail::kGroupTrigger;
-    if (p.dynamic())
+    if (rb && !kinematic)
         group = detail::kGroupDynamic, mask = detail::kGroupAll;
     else if (p.trigger)
         group = detail::kGroupTrigger, mask = detail::kGroupAll;
     int noResponse = p.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
 
-    if (p.hasBody) {
-        float m = p.kinematic ? 0 : p.mass;
+    if (rb) {
+        const bool freeze = rb->freezeRotation;
+        const bool gravity = rb->useGravity;
+        const float mass = std::max(rb->mass, kMinMass);
+        float m = kinematic ? 0 : mass;
         btVector3 inertia(0, 0, 0);
-        if (!p.kinematic && !p.freeze) p.shape->calculateLocalInertia(m, inertia);
-        btRigidBody::btRigidBodyConstructionInfo info(m, nullptr, p.shape.get(), inertia);
+        if (!kinematic && !freeze) shape->calculateLocalInertia(m, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(m, nullptr, shape, inertia);
         info.m_startWorldTransform = ShapeTransform(p);
         info.m_friction = c.friction;
         info.m_restitution = c.bounciness;
         info.m_linearDamping = 0;  // drag is applied by Sync
         info.m_angularDamping = 0;
-        auto body = std::make_unique<btRigidBody>(info);
+        auto body = std::make_unique<BodyObject>(info);
+        body->mass = mass;
+        body->kinematic = kinematic;
+        body->freeze = freeze;
+        body->gravity = gravity;
         int flags = body->getCollisionFlags() | noResponse;
-        if (p.kinematic)
+        if (kinematic)
             flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) |
                     btCollisionObject::CF_KINEMATIC_OBJECT;
         body->setCollisionFlags(flags);
         body->setActivationState(DISABLE_DEACTIVATION);
-        if (p.freeze) body->setAngularFactor(0);
-        if (!p.gravity) body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        if (freeze) body->setAngularFactor(0);
+        if (!gravity) body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
         body->setUserPointer(&p);
         world.addRigidBody(body.get(), group, mask);
-        if (!p.gravity) body->setGravity(btVector3(0, 0, 0));
-        if (!p.kinematic) {
+        if (!gravity) body->setGravity(btVector3(0, 0, 0));
+        if (!kinematic) {
             body->setLinearVelocity(Bt(rb->velocity));
-            body->setAngularVelocity(p.freeze ? btVector3(0, 0, 0) : Bt(rb->angularVelocity));
+            body->setAngularVelocity(freeze ? btVector3(0, 0, 0) : Bt(rb->angularVelocity));
         }
         p.object = std::move(body);
     } else {
         auto obj = std::make_unique<btCollisionObject>();
-        obj->setCollisionShape(p.shape.get());
+        obj->setCollisionShape(shape);
         obj->setWorldTransform(ShapeTransform(p));
         obj->setFriction(c.friction);
         obj->setRestitution(c.bounciness);
@@ -349,26 +363,29 @@ void PhysicsWorld::Impl::Sync(PhysicsProxy& p, float dt, bool stepping) {
     // Most colliders stand still: their placement is read only when something above them moved.
     const bool placed = o.PlacedSince(p.syncedAt);
     p.syncedAt = SceneObject::PlacementEpoch();
-    Vec3 scale = placed ? o.lossyScale() : p.key.scale;
+    Vec3 scale = placed ? o.lossyScale() : p.key().scale;
     if (p.trigger != c.isTrigger || p.hasBody != (rb != nullptr) ||
-        (rb && p.kinematic != rb->isKinematic) || !(p.key == detail::ShapeKeyOf(c, scale))) {
+        (rb && p.rigid()->kinematic != rb->isKinematic) || !(p.key() == detail::ShapeKeyOf(c, scale))) {
         Rebuild(p);
     } else {
-        if (p.friction != c.friction || p.bounciness != c.bounciness) {
-            p.object->setFriction(c.friction);
-            p.object->setRestitution(c.bounciness);
-            p.friction = c.friction;
-            p.bounciness = c.bounciness;
+        // The object's surface values are the collider's as last applied (a dynamic move zeroes
+        // the friction only within a step, between Sync and WriteBack).
+        btCollisionObject& obj = *p.object;
+        if (obj.getFriction() != c.friction || obj.getRestitution() != c.bounciness) {
+            obj.setFriction(c.friction);
+            obj.setRestitution(c.bounciness);
         }
-        if (rb && !p.kinematic &&
-            (p.mass != std::max(rb->mass, kMinMass) || p.freeze != rb->freezeRotation ||
-             p.gravity != rb->useGravity)) {
-            Rebuild(p);
+        if (rb && !p.rigid()->kinematic) {
+            const BodyObject& b = *p.rigid();
+            if (b.mass != std::max(rb->mass, kMinMass) || b.freeze != rb->freezeRotation ||
+                b.gravity != rb->useGravity)
+                Rebuild(p);
         }
     }
 
     btCollisionObject& obj = *p.object;
-    const bool kinematicMove = rb && p.kinematic && stepping && rb->hasMove_;
+    BodyObject* body = p.rigid();
+    const bool kinematicMove = rb && body->kinematic && stepping && rb->hasMove_;
     Vec3 pos = p.pos;
     Quat rot = p.rot;
     if (placed || kinematicMove) {
@@ -378,7 +395,7 @@ void PhysicsWorld::Impl::Sync(PhysicsProxy& p, float dt, bool stepping) {
     if (kinematicMove) {
         pos = rb->moveTarget_;
         rb->hasMove_ = false;
-        p.moving = true;
+        body->moving = true;
     }
     if (pos != p.pos || rot != p.rot) {
         p.pos = pos;
@@ -388,24 +405,24 @@ void PhysicsWorld::Impl::Sync(PhysicsProxy& p, float dt, bool stepping) {
         btTransform& t = obj.getWorldTransform();
         SetBasis(t.getBasis(), p.rot);
         t.setOrigin(Bt(ShapeOrigin(p)));
-        if (p.dynamic()) obj.setInterpolationWorldTransform(obj.getWorldTransform());
+        if (body && !body->kinematic) obj.setInterpolationWorldTransform(obj.getWorldTransform());
         UpdateBox(obj);
     }
-    if (!stepping || !p.dynamic()) return;
+    if (!stepping || !body || body->kinematic) return;
 
-    auto* body = p.rigid();
     Vec3 v = rb->velocity / (1 + std::max(rb->drag, 0.0f) * dt);
     Vec3 w = rb->angularVelocity / (1 + std::max(rb->angularDrag, 0.0f) * dt);
     if (rb->hasMove_) {
         rb->hasMove_ = false;
-        p.moving = true;
-        p.moveVelocity = (rb->moveTarget_ - p.pos) / dt;
-        p.ownVelocity = v + Vec3(0, p.gravity ? kGravity * dt : 0, 0);
+        body->moving = true;
+        body->moveVelocity = (rb->moveTarget_ - p.pos) / dt;
+        body->ownVelocity = v + Vec3(0, body->gravity ? kGravity * dt : 0, 0);
+        body->friction = body->getFriction();
         body->setFriction(0);
-        v += p.moveVelocity;
+        v += body->moveVelocity;
     }
     body->setLinearVelocity(Bt(v));
-    body->setAngularVelocity(p.freeze ? btVector3(0, 0, 0) : Bt(w));
+    body->setAngularVelocity(body->freeze ? btVector3(0, 0, 0) : Bt(w));
 }
 
 void PhysicsWorld::Impl::SyncAll(float dt, bool stepping) {
@@ -437,31 +454,31 @@ void PhysicsWorld::Impl::SyncAll(float dt, bool stepping) {
 void PhysicsWorld::Impl::WriteBack(PhysicsProxy& p) {
     Rigidbody& rb = *p.body;
     SceneObject& o = p.collider->object();
-    if (p.kinematic) {
-        if (p.moving) {
+    BodyObject& body = *p.rigid();
+    if (body.kinematic) {
+        if (body.moving) {
             o.SetPosition(p.pos);
             p.pos = o.position();
-            p.moving = false;
+            body.moving = false;
         }
         return;
     }
-    auto* body = p.rigid();
-    const btTransform& t = body->getWorldTransform();
+    const btTransform& t = body.getWorldTransform();
     // A frozen body keeps the object's own rotation, untouched by float round trips.
-    Quat rot = p.freeze ? p.rot : glm::normalize(Glm(t.getRotation()));
-    Vec3 pos = Glm(t.getOrigin()) - rot * (p.key.scale * p.key.center);
+    Quat rot = body.freeze ? p.rot : glm::normalize(Glm(t.getRotation()));
+    Vec3 pos = Glm(t.getOrigin()) - rot * (p.key().scale * p.key().center);
     o.SetPositionAndRotation(pos, rot);
     p.pos = o.position();
     p.rot = o.rotation();
 
-    Vec3 v = Glm(body->getLinearVelocity());
-    if (p.moving) {
-        v = ClampTowardZero(v - p.moveVelocity, p.ownVelocity);
-        body->setFriction(p.friction);
-        p.moving = false;
+    Vec3 v = Glm(body.getLinearVelocity());
+    if (body.moving) {
+        v = ClampTowardZero(v - body.moveVelocity, body.ownVelocity);
+        body.setFriction(body.friction);
+        body.moving = false;
     }
     rb.velocity = v;
-    rb.angularVelocity = p.freeze ? Vec3(0) : Glm(body->getAngularVelocity());
+    rb.angularVelocity = body.freeze ? Vec3(0) : Glm(body.getAngularVelocity());
 }
 
 // ---------------------------------------------------------------- Impl: reports
@@ -473,8 +490,8 @@ void PhysicsWorld::Impl::CollectTouching() {
         t.trigger = trigger;
         t.lo = a->collider->creationOrder();
         t.hi = b->collider->creationOrder();
-        t.a = a->handle;
-        t.b = b->handle;
+        t.a = a->collider;
+        t.b = b->collider;
         if (t.lo > t.hi) {
             std::swap(t.lo, t.hi);
             std::swap(t.a, t.b);

@@ -495,6 +495,32 @@ TEST_F(PhysicsTest, MovePositionIsStoppedByWhatIsInTheWay) {
     EXPECT_NEAR(player->position().y, 1, 0.05f);
 }
 
+// A box sliding on the ground at 3 units per second: friction 0.6 on both surfaces stops it
+// within a unit; with the ground's set to 0 (the geometric mean is then 0) it keeps its speed.
+// A MovePosition step turns friction off for that step only.
+TEST_F(PhysicsTest, FrictionStopsASlidingBodyAndIsBackAfterAMove) {
+    SceneObject* ground = Ground();
+    SceneObject* crate = Object("Crate", {0, 0.5f, 0});
+    crate->Add<dw::BoxCollider>();
+    auto* rb = crate->Add<Rigidbody>();
+    rb->freezeRotation = true;
+    rb->angularDrag = 0;
+    Steps(20);  // settle on the ground
+    rb->MovePosition(crate->position() + Vec3(0, 0, 0.05f));
+    Steps(1);
+
+    const float start = crate->position().x;
+    rb->velocity = {3, 0, 0};
+    Steps(50);
+    EXPECT_NEAR(rb->velocity.x, 0, 0.05f);
+    EXPECT_LT(crate->position().x - start, 1);
+
+    ground->Get<dw::BoxCollider>()->friction = 0;  // takes effect at the next step
+    rb->velocity = {3, 0, 0};
+    Steps(25);
+    EXPECT_NEAR(rb->velocity.x, 3, 0.05f);
+}
+
 TEST_F(PhysicsTest, PlayerWalksIntoAPickupTrigger) {
     Ground();
     SceneObject* pickup = Bullet("Pickup", {2, 0.5f, 0}, 0.5f);
@@ -602,6 +628,24 @@ TEST_F(PhysicsTest, CollidersOfOneSizeStayTheirOwnWhenOneChanges) {
     EXPECT_TRUE(near(0).empty());
     EXPECT_TRUE(near(10).empty());
     EXPECT_EQ(Names(world().OverlapSphere({30.5f, 1, 0}, 0.15f)), std::vector<std::string>{"D"});
+}
+
+// Colliders of one size at different centres each sit at their own, and a centre changed at
+// runtime moves its shape at the next step.
+TEST_F(PhysicsTest, CollidersOfOneSizeSitAtTheirOwnCentres) {
+    Zombie("A", {0, 1, 0});
+    SceneObject* b = Zombie("B", {10, 1, 0});
+    b->Get<dw::CapsuleCollider>()->center = {0, 2, 0};  // from y = 2.1 to 3.9
+    auto at = [&](float x, float y) { return Names(world().OverlapSphere({x, y, 0}, 0.1f)); };
+    EXPECT_EQ(at(0, 1), std::vector<std::string>{"A"});
+    EXPECT_TRUE(at(0, 3).empty());
+    EXPECT_EQ(at(10, 3), std::vector<std::string>{"B"});
+    EXPECT_TRUE(at(10, 1).empty());
+
+    b->Get<dw::CapsuleCollider>()->center = {0, 0, 0};
+    Steps(1);  // a field change takes effect at the next step
+    EXPECT_EQ(at(10, 1), std::vector<std::string>{"B"});
+    EXPECT_TRUE(at(10, 3).empty());
 }
 
 }  // namespace

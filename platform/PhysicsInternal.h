@@ -88,12 +88,8 @@ struct BodyObject final : btRigidBody {
 // thousands, so it holds only what every collider needs: what its Bullet object was built from
 // lives in the object and its shape entry (surface values, body fields, the shape key).
 struct PhysicsProxy {
-    // Blocks of exactly its size: the pool rounds a block of the default alignment to 16 bytes.
     // Kept off 64 bytes for the reason the broad phase's proxy is (PhysicsBroadphase.h).
-    static void* operator new(std::size_t size) { return pool::Allocate(size, alignof(PhysicsProxy)); }
-    static void operator delete(void* p, std::size_t size) noexcept {
-        pool::Free(p, size, alignof(PhysicsProxy));
-    }
+    DW_POOLED_ALLOCATION
 
     Collider* collider = nullptr;
     std::unique_ptr<btCollisionObject> object;  // a BodyObject when `hasBody`

@@ -51,13 +51,15 @@ template <class T> struct Allocator {
 
 // Class-level allocation through the pool, for a class whose objects a horde has many of. The
 // sized delete of a class with a virtual destructor receives its object's dynamic size.
+// Blocks go in 8-byte steps: an object whose size is not a multiple of 16 needs no more than 8,
+// and one whose size is gets a block of exactly that size, which the pages keep aligned to 16.
 #define DW_POOLED_ALLOCATION                                                                 \
-    static void* operator new(std::size_t size) { return ::dw::pool::Allocate(size); }       \
+    static void* operator new(std::size_t size) { return ::dw::pool::Allocate(size, 8); }    \
     static void* operator new(std::size_t size, std::align_val_t align) {                    \
         return ::dw::pool::Allocate(size, static_cast<std::size_t>(align));                  \
     }                                                                                        \
     static void operator delete(void* p, std::size_t size) noexcept {                        \
-        ::dw::pool::Free(p, size);                                                           \
+        ::dw::pool::Free(p, size, 8);                                                        \
     }                                                                                        \
     static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept { \
         ::dw::pool::Free(p, size, static_cast<std::size_t>(align));                          \

@@ -87,6 +87,28 @@ TEST(SmallPoolTest, TrimGivesBackWhollyFreePagesOnlyAndTheClassGoesOn) {
     EXPECT_EQ(pool::PageBytes(), pagesBefore);
 }
 
+struct alignas(16) Wide {
+    DW_POOLED_ALLOCATION
+    char bytes[48];
+};
+struct Narrow {
+    DW_POOLED_ALLOCATION
+    char bytes[456];  // a size nothing else has: its class starts empty
+};
+
+TEST(SmallPoolTest, PooledClassesGetBlocksOfTheirOwnSizeAndAlignment) {
+    std::vector<std::unique_ptr<Wide>> wide;
+    for (int i = 0; i < 100; ++i) {
+        wide.push_back(std::make_unique<Wide>());
+        EXPECT_TRUE(Aligned(wide.back().get(), 16));
+    }
+    if (!pool::Pooling()) GTEST_SKIP() << "every block comes from the global allocator here";
+    // Blocks in 8-byte steps, not rounded up to 16: two fresh ones lie 456 bytes apart.
+    auto a = std::make_unique<Narrow>();
+    auto b = std::make_unique<Narrow>();
+    EXPECT_EQ(reinterpret_cast<char*>(b.get()) - reinterpret_cast<char*>(a.get()), 456);
+}
+
 TEST(SmallPoolTest, BulletsCollisionObjectsComeFromThePool) {
     if (!pool::Pooling()) GTEST_SKIP() << "every block comes from the global allocator here";
     const size_t live = pool::LiveBlocks();

@@ -8,6 +8,7 @@
 #include "platform/ObjectTemplate.h"
 #include "platform/Registry.h"
 #include "platform/SceneObject.h"
+#include "platform/SmallPool.h"
 
 namespace dw {
 
@@ -392,6 +393,8 @@ void Engine::UnloadScene(Scene& s) {
             if (sc.get() != persistent_) active_ = sc.get();
     }
     detaching_ = wasDetaching;
+    // A level's horde leaves its blocks in the pool; the next level need not find them there.
+    pool::Trim();
 }
 
 Scene& Engine::persistentScene() {

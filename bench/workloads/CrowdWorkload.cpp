@@ -188,6 +188,7 @@ CrowdResult RunCrowdWorkload(int n, int steps) {
         const auto end = std::chrono::steady_clock::now();
         ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     }
+    const uint64_t withFreed = ResidentBytes(false);
     const uint64_t after = ResidentBytes();
     const FrameStats s = StatsOf(std::move(ms));
     CrowdResult r;
@@ -196,6 +197,8 @@ CrowdResult RunCrowdWorkload(int n, int steps) {
     r.p99Ms = s.p99Ms;
     r.nsPerZombieStep = n > 0 ? s.medianMs * 1e6 / n : 0;
     r.bytesPerZombie = n > 0 && after > before ? static_cast<double>(after - before) / n : 0;
+    r.bytesPerZombieWithFreed =
+        n > 0 && withFreed > before ? static_cast<double>(withFreed - before) / n : 0;
     r.onNavmesh = crowd.OnNavmesh();
     return r;
 }

@@ -8,7 +8,10 @@
 struct CrowdResult {
     double medianMs = 0, meanMs = 0, p99Ms = 0;
     double nsPerZombieStep = 0;  // from the median
-    double bytesPerZombie = 0;   // resident memory the crowd added, per zombie
+    double bytesPerZombie = 0;   // resident memory the crowd added and holds, per zombie
+    // The same while the pool still keeps the blocks freed since the spawn for reuse (the tree
+    // nodes of colliders that then moved to the grid, routines that ended).
+    double bytesPerZombieWithFreed = 0;
     int onNavmesh = 0;           // agents on a navmesh polygon after the last step
 };
 

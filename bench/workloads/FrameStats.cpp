@@ -37,9 +37,8 @@ uint64_t StatusKb(const char* key) {
 }
 }  // namespace
 
-uint64_t ResidentBytes() {
-    // Memory held, not memory kept for reuse: freed blocks go back first.
-    dw::pool::Trim();
+uint64_t ResidentBytes(bool poolPagesToo) {
+    if (poolPagesToo) dw::pool::Trim();
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif

@@ -12,6 +12,7 @@ FrameStats StatsOf(std::vector<double> ms);
 
 // Resident memory of this process now (after handing freed heap pages back, so that a difference
 // of two readings is what was added in between) and at its peak, in bytes; 0 where the system does
-// not say.
-uint64_t ResidentBytes();
+// not say. `poolPagesToo`: the small-block pool's wholly free pages go back first as well; without
+// it the reading includes the blocks it keeps for reuse.
+uint64_t ResidentBytes(bool poolPagesToo = true);
 uint64_t PeakResidentBytes();

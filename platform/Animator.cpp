@@ -1,19 +1,34 @@
 #include "platform/Animator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
+#include <utility>
 
 #include "platform/Log.h"
 #include "platform/Registry.h"
+#include "platform/SmallPool.h"
 
 namespace dw {
 
 DW_REGISTER_COMPONENT(Animator) { t.Field("controller", &Animator::controller); }
 
+namespace {
+
+// The worlds that exist, by id; slot 0 stays empty. Never freed: an animator held by a static may
+// be destroyed after every other static is gone.
+std::vector<AnimationWorld*>& Worlds() {
+    static auto* worlds = new std::vector<AnimationWorld*>(1, nullptr);
+    return *worlds;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- controller and parameters
 
 Animator::~Animator() {
-    if (world_) world_->Untrack(*this);
+    if (world_) Worlds()[world_]->Untrack(*this);
+    Unsync();
 }
 
 void Animator::OnEnable() {
@@ -21,43 +36,69 @@ void Animator::OnEnable() {
 }
 
 void Animator::OnDisable() {
-    if (world_) world_->Untrack(*this);
+    if (world_) Worlds()[world_]->Untrack(*this);
 }
 
 void Animator::Sync() const {
-    if (synced_ == controller) return;
-    auto previous = synced_;
-    Restart(previous.get(), values_);
+    if (synced_ == controller.get()) return;
+    Restart(synced_);
 }
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> c) {
     Sync();
-    auto previous = synced_;
     controller = std::move(c);
-    Restart(previous.get(), values_);
+    Restart(synced_);
 }
 
-void Animator::Restart(const AnimatorController* previous,
-                       const std::vector<Value>& oldValues) const {
-    std::vector<Value> values;
-    if (controller) {
-        values.reserve(controller->parameters().size());
-        for (const AnimParam& p : controller->parameters()) {
-            Value v;
-            v.f = p.floatDefault;
-            v.i = p.intDefault;
-            v.b = p.boolDefault;
-            int old = previous ? previous->FindParameter(p.name) : -1;
-            if (old >= 0 && previous->parameters()[static_cast<size_t>(old)].kind == p.kind) {
-                v = oldValues[static_cast<size_t>(old)];
+void Animator::LetGo(const AnimatorController* c) {
+    if (c && --c->players_ == 0) auto last = std::move(c->self_);
+}
+
+void Animator::FreeValues() const {
+    if (values_ == inline_) return;
+    pool::Free(values_, synced_->parameters().size() * sizeof(Value));
+    values_ = inline_;
+}
+
+void Animator::Unsync() const {
+    FreeValues();
+    LetGo(std::exchange(synced_, nullptr));
+}
+
+// `previous` is `synced_`, whose values are still in place.
+void Animator::Restart(const AnimatorController* previous) const {
+    const AnimatorController* c = controller.get();
+    const size_t n = c ? c->parameters().size() : 0;
+    std::vector<Value> old;
+    if (previous && c) old.assign(values_, values_ + previous->parameters().size());
+    Value* values =
+        n > kInlineValues ? static_cast<Value*>(pool::Allocate(n * sizeof(Value))) : inline_;
+    // Held before the previous one is let go: they may be the same.
+    if (c && c->players_++ == 0) c->self_ = controller;
+    FreeValues();
+    values_ = values;
+    synced_ = c;
+    if (c) {
+        const std::vector<AnimParam>& params = c->parameters();
+        for (size_t k = 0; k < n; ++k) {
+            const AnimParam& p = params[k];
+            Value v{};
+            int at = previous ? previous->FindParameter(p.name) : -1;
+            if (at >= 0 && previous->parameters()[static_cast<size_t>(at)].kind == p.kind) {
+                v = old[static_cast<size_t>(at)];
                 v.velocity = 0;
+            } else if (p.kind == AnimParamKind::Float) {
+                v.f = p.floatDefault;
+            } else if (p.kind == AnimParamKind::Int) {
+                v.i = p.intDefault;
+            } else {
+                v.b = p.boolDefault;
             }
-            values.push_back(v);
+            values_[k] = v;
         }
     }
-    values_ = std::move(values);
-    synced_ = controller;
-    current_ = Clip{controller ? controller->defaultState() : -1, 0, true};
+    LetGo(previous);
+    current_ = Clip{c ? c->defaultState() : -1, 0};
     next_ = Clip{};
     previousTime_ = 0;
     transitionElapsed_ = transitionDuration_ = 0;
@@ -290,12 +331,12 @@ int Animator::PickTransition() const {
 void Animator::Enter(int state, float duration) {
     settled_ = false;
     if (duration <= 0) {
-        current_ = Clip{state, 0, true};
+        current_ = Clip{state, 0};
         next_ = Clip{};
         previousTime_ = 0;
         return;
     }
-    next_ = Clip{state, 0, true};
+    next_ = Clip{state, 0};
     transitionElapsed_ = 0;
     transitionDuration_ = duration;
 }
@@ -306,8 +347,7 @@ void Animator::Advance(Clip& clip, float dt, std::vector<const std::string*>& ev
     const float t0 = clip.time;
     const float t1 = t0 + dt * s.speed;
     if (t1 <= t0) return;
-    const bool fresh = clip.fresh;  // an event at the very start is due on the first advance
-    clip.fresh = false;
+    const bool fresh = t0 == 0;  // an event at the very start is due on the first advance
     clip.time = t1;
     if (s.events.empty()) return;
     auto due = [&](float at) { return (at > t0 || (fresh && at >= t0)) && at <= t1; };
@@ -375,25 +415,36 @@ void Animator::Fire(const std::vector<const std::string*>& events) {
 
 // ---------------------------------------------------------------- world
 
+AnimationWorld::AnimationWorld(Engine& engine) : engine_(engine) {
+    std::vector<AnimationWorld*>& worlds = Worlds();
+    auto free = std::find(worlds.begin() + 1, worlds.end(), nullptr);
+    id_ = static_cast<uint32_t>(free - worlds.begin());
+    if (free == worlds.end())
+        worlds.push_back(this);
+    else
+        *free = this;
+}
+
 AnimationWorld::~AnimationWorld() {
     for (Animator* a : animators_)
         if (a) {
-            a->world_ = nullptr;
+            a->world_ = 0;
             a->slot_ = -1;
         }
+    Worlds()[id_] = nullptr;
 }
 
 void AnimationWorld::Track(Animator& a) {
     if (a.world_) return;
-    a.world_ = this;
+    a.world_ = id_;
     a.slot_ = static_cast<int32_t>(animators_.size());
     animators_.push_back(&a);
 }
 
 void AnimationWorld::Untrack(Animator& a) {
-    if (a.world_ != this) return;
+    if (a.world_ != id_) return;
     animators_[static_cast<size_t>(a.slot_)] = nullptr;
-    a.world_ = nullptr;
+    a.world_ = 0;
     a.slot_ = -1;
     holes_ = true;
 }

@@ -65,25 +65,38 @@ public:
 
 private:
     friend class AnimationWorld;
+    // One parameter's value; which member holds it follows from the parameter's kind.
     struct Value {
-        float f = 0;
-        float velocity = 0;  // of the damped update
-        int i = 0;
-        bool b = false;
+        union {
+            float f;    // float
+            int32_t i;  // int
+            bool b;     // bool or trigger
+        };
+        float velocity;  // of a float's damped update
     };
+    // Controllers of up to this many parameters keep their values inside the animator (a zombie's
+    // has nine); larger ones get a block of their own.
+    static constexpr size_t kInlineValues = 9;
     struct Clip {
         int state = -1;
-        float time = 0;     // seconds of playback since the state was entered (speed applied)
-        bool fresh = true;  // not advanced yet: an event at time 0 is still due
+        // Seconds of playback since the state was entered (speed applied). It only grows, so a
+        // clip at 0 has not advanced yet and an event at time 0 is still due.
+        float time = 0;
     };
 
     // Brings the playback state in line with `controller` (after it was assigned or replaced).
     void Sync() const;
-    void Restart(const AnimatorController* previous, const std::vector<Value>& oldValues) const;
+    void Restart(const AnimatorController* previous) const;
+    // Gives back a value block of its own: the values are then `inline_`, not yet set.
+    void FreeValues() const;
+    // That, and lets go of `synced_`.
+    void Unsync() const;
+    // One animator's hold on `c` ends; the last lets a controller that nothing else holds go.
+    static void LetGo(const AnimatorController* c);
     // Index of a parameter of `kind`, or -1 after a warning.
     int Param(const AnimParamName& name, AnimParamKind kind) const {
-        if (controller && synced_ == controller)
-            if (int i = controller->Remembered(name, kind); i >= 0) return i;
+        if (const AnimatorController* c = controller.get(); c && c == synced_)
+            if (int i = c->Remembered(name, kind); i >= 0) return i;
         return LookUp(name, kind);
     }
     int LookUp(const AnimParamName& name, AnimParamKind kind) const;
@@ -101,10 +114,11 @@ private:
     [[gnu::noinline]] void Fire(const std::vector<const std::string*>& events);
     float Normalized(const Clip& clip) const;
 
-    // The controller the playback state belongs to; held so that its parameters can be carried
-    // over when the field is reassigned.
-    mutable std::shared_ptr<const AnimatorController> synced_;
-    mutable std::vector<Value> values_;
+    // The controller the playback state belongs to, kept alive (see AnimatorController) so that
+    // its parameters can be carried over when the field is reassigned; null before the first use.
+    mutable const AnimatorController* synced_ = nullptr;
+    // One per parameter of `synced_`, in its order: `inline_` or a block from the pool.
+    mutable Value* values_ = inline_;
     mutable Clip current_;
     mutable Clip next_;               // state -1 outside a transition
     mutable float previousTime_ = 0;  // of the current clip before its last advance
@@ -112,7 +126,9 @@ private:
     mutable float transitionDuration_ = 0;
     // No transition could fire at the last look and nothing it reads has changed since.
     mutable bool settled_ = false;
-    AnimationWorld* world_ = nullptr;  // set while listed there
+    mutable Value inline_[kInlineValues];
+    // Apart from what the steps and the parameter calls read.
+    uint32_t world_ = 0;  // the id of the world it is listed in, while it is; 0 none
     int32_t slot_ = -1;
 };
 
@@ -120,7 +136,7 @@ private:
 // steps, runs its transitions and fires its clip events. Nothing advances at time scale 0.
 class AnimationWorld : public EngineSystem {
 public:
-    explicit AnimationWorld(Engine& engine) : engine_(engine) {}
+    explicit AnimationWorld(Engine& engine);
     ~AnimationWorld() override;
     void AfterFrameSteps(float dt) override;
 
@@ -134,6 +150,7 @@ private:
     // while the list is walked).
     std::vector<Animator*> animators_;
     bool holes_ = false;
+    uint32_t id_;  // among the worlds that exist, from 1: an animator names its world with it
 };
 
 }  // namespace dw

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "platform/Assets.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/ObjectTemplate.h"
 #include "platform/Registry.h"
 #include "platform/SceneObject.h"
 
@@ -253,6 +255,56 @@ TEST(AnimationController, ReplacingKeepsMatchingParametersAndRestarts) {
     r.Frames(4);
     r.anim->SetController(r.anim->controller);
     EXPECT_EQ(r.anim->NormalizedTime(), 0);
+}
+
+// Clones of one template each keep their own values, whether a controller's values fit inside
+// the animator or need a block of their own; reassigning the field to another size carries them
+// over even when that drops the old controller's last outside reference.
+TEST(AnimationParameters, ClonesKeepTheirOwnValuesAcrossControllersOfAnySize) {
+    // `n` ints P0.. defaulting to 100 + their index, a float F and a trigger T.
+    auto controller = [](int n) {
+        std::string params;
+        for (int i = 0; i < n; ++i)
+            params += R"({ "name": "P)" + std::to_string(i) + R"(", "type": "int", "default": )" +
+                      std::to_string(100 + i) + " },";
+        return Parse(R"({ "parameters": [ )" + params +
+                     R"( { "name": "F", "type": "float" }, { "name": "T", "type": "trigger" } ],
+                     "states": [ { "name": "Idle", "length": 1 } ] })");
+    };
+    const struct { int from, to; } cases[] = {{2, 30}, {30, 2}, {30, 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        dw::Engine e;
+        auto root = std::make_unique<dw::SceneObject>("Zombie");
+        dw::Animator* source = root->Add<dw::Animator>();
+        source->controller = controller(c.from);
+        EXPECT_EQ(source->GetInteger("P0"), 100);  // the template's own values are laid out
+        dw::ObjectTemplate t("zombies/animated", std::move(root));
+        dw::Animator* a = e.Clone(t)->Get<dw::Animator>();
+        dw::Animator* b = e.Clone(t)->Get<dw::Animator>();
+        for (int i = 0; i < c.from; ++i) {
+            a->SetInteger("P" + std::to_string(i), i);
+            b->SetInteger("P" + std::to_string(i), -i);
+        }
+        a->SetFloat("F", 0.5f);
+        a->SetTrigger("T");
+        for (int i = 0; i < c.from; ++i) {
+            ASSERT_EQ(a->GetInteger("P" + std::to_string(i)), i) << i;
+            ASSERT_EQ(b->GetInteger("P" + std::to_string(i)), -i) << i;
+        }
+        EXPECT_EQ(b->GetFloat("F"), 0);
+        EXPECT_FALSE(b->GetTrigger("T"));
+        EXPECT_EQ(source->GetInteger("P1"), 101);
+
+        a->controller = controller(c.from);  // a copy that only `a` plays
+        EXPECT_EQ(a->GetInteger("P1"), 1);
+        a->controller = controller(c.to);
+        for (int i = 0; i < c.to; ++i)
+            ASSERT_EQ(a->GetInteger("P" + std::to_string(i)), i < c.from ? i : 100 + i) << i;
+        EXPECT_EQ(a->GetFloat("F"), 0.5f);
+        EXPECT_TRUE(a->GetTrigger("T"));
+        EXPECT_EQ(b->GetInteger("P1"), -1);
+    }
 }
 
 TEST(AnimationClips, LengthsOfTheClipsPlayingOnLayerZero) {

@@ -23,11 +23,11 @@ Collider::Collider(ColliderShape shape) : shape_(shape), order_(NextOrder()) {}
 
 Collider::Collider(const Collider& o)
     : Component(o),
+      shape_(o.shape_),
       isTrigger(o.isTrigger),
       center(o.center),
       friction(o.friction),
       bounciness(o.bounciness),
-      shape_(o.shape_),
       order_(NextOrder()) {}
 
 Collider::~Collider() {

@@ -15,7 +15,7 @@ namespace detail {
 struct PhysicsProxy;
 }
 
-enum class ColliderShape { Sphere, Capsule, Box, Mesh };
+enum class ColliderShape : uint8_t { Sphere, Capsule, Box, Mesh };
 
 // Base of every collider. A collider takes part in the physics world while it is enabled and its
 // object is active; disabling it (SetEnabled(false)), deactivating or destroying its object takes
@@ -30,6 +30,10 @@ enum class ColliderShape { Sphere, Capsule, Box, Mesh };
 // Field changes (isTrigger, center, sizes, friction, bounciness) and object moves take effect at
 // the next physics step or query.
 class Collider : public Component {
+    // Beside the trigger flag, so that the floats and pointers after them pack: a crowd has
+    // thousands of colliders.
+    ColliderShape shape_;
+
 public:
     // Solid colliders block dynamic bodies and report collision-enter; a trigger blocks nothing
     // and reports trigger-enter and trigger-stay.
@@ -60,7 +64,6 @@ protected:
 
 private:
     friend class PhysicsWorld;
-    ColliderShape shape_;
     uint64_t order_;
     detail::PhysicsProxy* proxy_ = nullptr;
 };

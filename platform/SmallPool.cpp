@@ -109,10 +109,11 @@ void* Allocate(size_t size, size_t align) {
 void Free(void* block, size_t size, size_t align) noexcept {
     if (!block) return;
     if (!Pooled(size, align)) {
+        // The unsized forms: clang declares the sized ones only with -fsized-deallocation.
         if (align > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
-            ::operator delete(block, size, std::align_val_t(align));
+            ::operator delete(block, std::align_val_t(align));
         else
-            ::operator delete(block, size);
+            ::operator delete(block);
         return;
     }
     State& s = TheState();

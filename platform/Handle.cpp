@@ -21,6 +21,7 @@ Identity::Identity() {
     } else {
         slot_ = static_cast<uint32_t>(slots.size());
         slots.push_back(0);
+        detail::gSlotData = slots.data();
         generation_ = 1;
     }
     slots[slot_] = reinterpret_cast<uintptr_t>(this);

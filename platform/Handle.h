@@ -22,6 +22,9 @@ inline std::vector<Slot>& Slots() {
     static auto* slots = new std::vector<Slot>;
     return *slots;
 }
+// The table's first slot, kept by the identities as the table grows: a handle reads its slot
+// through it with no check that the table exists (one made before any identity reads as empty).
+inline constinit const Slot* gSlotData = nullptr;
 }  // namespace detail
 
 // Anything a weak handle can refer to. A copy is a new identity, never an alias.
@@ -58,7 +61,7 @@ public:
 
     T* get() const {
         if (generation_ == 0) return nullptr;
-        const detail::Slot s = detail::Slots()[slot_];
+        const detail::Slot s = detail::gSlotData[slot_];
         if (detail::SlotFree(s)) return nullptr;
         auto* holder = reinterpret_cast<Identity*>(static_cast<uintptr_t>(s));
         return holder->HandleGeneration() == generation_ ? static_cast<T*>(holder) : nullptr;

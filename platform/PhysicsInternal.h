@@ -153,7 +153,7 @@ struct PhysicsWorld::Impl {
     void Sync(detail::PhysicsProxy& p, float dt, bool stepping);
     void SyncAll(float dt, bool stepping);
     void WriteBack(detail::PhysicsProxy& p);
-    static Vec3 ShapeOrigin(const detail::PhysicsProxy& p) {
+    [[gnu::always_inline]] static Vec3 ShapeOrigin(const detail::PhysicsProxy& p) {
         const detail::ShapeKey& k = p.key();
         return k.center == Vec3(0) ? p.pos : p.pos + p.rot * (k.scale * k.center);
     }

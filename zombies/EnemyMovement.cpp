@@ -70,8 +70,9 @@ void EnemyMovement::OnPhysicsStep() {
     // then the way to the target (unless it stands on it, when the turn leaves it as it was).
     object().LookAt(goal, dw::kUp);
     const dw::Vec3 forward = distance > 1e-6f ? toGoal / distance : object().forward();
-    object().SetPosition(position + forward * movementSpeed * engine().deltaTime());
-    const int speed = engine().random().Range(1, 3);
+    dw::Engine& e = engine();
+    object().SetPosition(position + forward * movementSpeed * e.deltaTime());
+    const int speed = e.random().Range(1, 3);
     if (a) {
         a->SetInteger(kSpeed, speed);
         a->SetBool(kRun, true);

@@ -175,23 +175,9 @@ float Animator::GetFloat(const AnimParamName& name) const {
     return i < 0 ? 0.0f : values_[static_cast<size_t>(i)].f;
 }
 
-void Animator::SetInteger(const AnimParamName& name, int value) {
-    int i = Param(name, AnimParamKind::Int);
-    if (i < 0) return;
-    Changed(i, values_[static_cast<size_t>(i)].i != value);
-    values_[static_cast<size_t>(i)].i = value;
-}
-
 int Animator::GetInteger(const AnimParamName& name) const {
     int i = Param(name, AnimParamKind::Int);
     return i < 0 ? 0 : values_[static_cast<size_t>(i)].i;
-}
-
-void Animator::SetBool(const AnimParamName& name, bool value) {
-    int i = Param(name, AnimParamKind::Bool);
-    if (i < 0) return;
-    Changed(i, values_[static_cast<size_t>(i)].b != value);
-    values_[static_cast<size_t>(i)].b = value;
 }
 
 bool Animator::GetBool(const AnimParamName& name) const {

@@ -34,9 +34,19 @@ public:
     // `dampTime` seconds, over `deltaTime` seconds. A damp time of 0 sets the target.
     void SetFloat(const AnimParamName& name, float target, float dampTime, float deltaTime);
     float GetFloat(const AnimParamName& name) const;
-    void SetInteger(const AnimParamName& name, int value);
+    void SetInteger(const AnimParamName& name, int value) {
+        const int i = Param(name, AnimParamKind::Int);
+        if (i < 0) return;
+        Changed(i, values_[static_cast<size_t>(i)].i != value);
+        values_[static_cast<size_t>(i)].i = value;
+    }
     int GetInteger(const AnimParamName& name) const;
-    void SetBool(const AnimParamName& name, bool value);
+    void SetBool(const AnimParamName& name, bool value) {
+        const int i = Param(name, AnimParamKind::Bool);
+        if (i < 0) return;
+        Changed(i, values_[static_cast<size_t>(i)].b != value);
+        values_[static_cast<size_t>(i)].b = value;
+    }
     bool GetBool(const AnimParamName& name) const;
     // A trigger stays set until a transition that tests it fires (which consumes it) or it is
     // reset.

@@ -117,12 +117,12 @@ std::string SceneObject::Path() const { return parent_ ? parent_->Path() + "/" +
 
 Vec3 SceneObject::ParentedPosition() const { return parent_->TransformPoint(localPosition_); }
 Quat SceneObject::ParentedRotation() const { return parent_->rotation() * localRotation_; }
-void SceneObject::SetPosition(Vec3 p) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+void SceneObject::SetParentedPosition(Vec3 p) {
+    localPosition_ = parent_->InverseTransformPoint(p);
     Placed();
 }
-void SceneObject::SetRotation(Quat q) {
-    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+void SceneObject::SetParentedRotation(Quat q) {
+    localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * q);
     Placed();
 }
 void SceneObject::SetPositionAndRotation(Vec3 p, Quat q) {

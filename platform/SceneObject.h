@@ -89,8 +89,16 @@ public:
     Vec3 position() const { return parent_ ? ParentedPosition() : localPosition_; }
     Quat rotation() const { return parent_ ? ParentedRotation() : localRotation_; }
     Vec3 lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
-    void SetPosition(Vec3 p);
-    void SetRotation(Quat q);
+    void SetPosition(Vec3 p) {
+        if (parent_) return SetParentedPosition(p);
+        localPosition_ = p;
+        Placed();
+    }
+    void SetRotation(Quat q) {
+        if (parent_) return SetParentedRotation(q);
+        localRotation_ = q;
+        Placed();
+    }
     void SetPositionAndRotation(Vec3 p, Quat q);
     Vec3 forward() const;
     Vec3 right() const;
@@ -133,6 +141,8 @@ private:
 
     void Placed() { placedAt_ = ++placementEpoch_; }
     Vec3 ParentedPosition() const;
+    void SetParentedPosition(Vec3 p);
+    void SetParentedRotation(Quat q);
     Quat ParentedRotation() const;
 
     static inline uint64_t placementEpoch_ = 0;

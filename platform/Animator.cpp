@@ -40,7 +40,7 @@ void Animator::OnDisable() {
 }
 
 void Animator::Sync() const {
-    if (synced_ == controller.get()) return;
+    if (synced_ == controller) return;
     Restart(synced_);
 }
 
@@ -48,10 +48,6 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> c) {
     Sync();
     controller = std::move(c);
     Restart(synced_);
-}
-
-void Animator::LetGo(const AnimatorController* c) {
-    if (c && --c->players_ == 0) auto last = std::move(c->self_);
 }
 
 void Animator::FreeValues() const {
@@ -62,22 +58,21 @@ void Animator::FreeValues() const {
 
 void Animator::Unsync() const {
     FreeValues();
-    LetGo(std::exchange(synced_, nullptr));
+    synced_.reset();
 }
 
-// `previous` is `synced_`, whose values are still in place.
-void Animator::Restart(const AnimatorController* previous) const {
+// `previous` is `synced_` (held here, as the field may be its last holder), whose values are
+// still in place.
+void Animator::Restart(std::shared_ptr<const AnimatorController> previous) const {
     const AnimatorController* c = controller.get();
     const size_t n = c ? c->parameters().size() : 0;
     std::vector<Value> old;
     if (previous && c) old.assign(values_, values_ + previous->parameters().size());
     Value* values =
         n > kInlineValues ? static_cast<Value*>(pool::Allocate(n * sizeof(Value))) : inline_;
-    // Held before the previous one is let go: they may be the same.
-    if (c && c->players_++ == 0) c->self_ = controller;
     FreeValues();
     values_ = values;
-    synced_ = c;
+    synced_ = controller;
     if (c) {
         const std::vector<AnimParam>& params = c->parameters();
         for (size_t k = 0; k < n; ++k) {
@@ -97,7 +92,6 @@ void Animator::Restart(const AnimatorController* previous) const {
             values_[k] = v;
         }
     }
-    LetGo(previous);
     current_ = Clip{c ? c->defaultState() : -1, 0};
     next_ = Clip{};
     previousTime_ = 0;

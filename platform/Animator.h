@@ -96,16 +96,14 @@ private:
 
     // Brings the playback state in line with `controller` (after it was assigned or replaced).
     void Sync() const;
-    void Restart(const AnimatorController* previous) const;
+    void Restart(std::shared_ptr<const AnimatorController> previous) const;
     // Gives back a value block of its own: the values are then `inline_`, not yet set.
     void FreeValues() const;
     // That, and lets go of `synced_`.
     void Unsync() const;
-    // One animator's hold on `c` ends; the last lets a controller that nothing else holds go.
-    static void LetGo(const AnimatorController* c);
     // Index of a parameter of `kind`, or -1 after a warning.
     int Param(const AnimParamName& name, AnimParamKind kind) const {
-        if (const AnimatorController* c = controller.get(); c && c == synced_)
+        if (const AnimatorController* c = controller.get(); c && c == synced_.get())
             if (int i = c->Remembered(name, kind); i >= 0) return i;
         return LookUp(name, kind);
     }
@@ -124,9 +122,9 @@ private:
     [[gnu::noinline]] void Fire(const std::vector<const std::string*>& events);
     float Normalized(const Clip& clip) const;
 
-    // The controller the playback state belongs to, kept alive (see AnimatorController) so that
-    // its parameters can be carried over when the field is reassigned; null before the first use.
-    mutable const AnimatorController* synced_ = nullptr;
+    // The controller the playback state belongs to; held so that its parameters can be carried
+    // over when the field is reassigned. Null before the first use.
+    mutable std::shared_ptr<const AnimatorController> synced_;
     // One per parameter of `synced_`, in its order: `inline_` or a block from the pool.
     mutable Value* values_ = inline_;
     mutable Clip current_;

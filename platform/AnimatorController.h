@@ -134,7 +134,6 @@ public:
     bool FirstWarning(const std::string& message) const { return warned_.insert(message).second; }
 
 private:
-    friend class Animator;
     void IndexParameters();
 
     std::string source_;
@@ -153,11 +152,6 @@ private:
     std::vector<AnimTransition> transitions_;
     int defaultState_ = 0;
     mutable std::set<std::string> warned_;
-    // Animators whose values are laid out for this controller. While there are any, `self_` keeps
-    // it alive, so that one whose field was reassigned can still carry its values over; each of
-    // them then needs only a plain pointer to it, half the size of a shared one.
-    mutable uint32_t players_ = 0;
-    mutable std::shared_ptr<const AnimatorController> self_;
 };
 
 }  // namespace dw

@@ -69,17 +69,14 @@ private:
         int x = 0, z = 0;
     };
     // One per collider, so a crowd has thousands. The first fields fill the base's tail padding,
-    // a proxy is in a tree or in the grid, never both, and the blocks are of exactly its size:
-    // Bullet's allocator would round them to 16 bytes. Not 64 bytes, though: that is the size of
-    // the tree nodes a spawned crowd frees when it starts to move and leaves for the grid, and
-    // freed nodes among live proxies would keep their pages.
+    // a proxy is in a tree or in the grid, never both, and the pool gives it a block of exactly
+    // its size (Bullet's own allocation would round it to 16 bytes). Not 64 bytes, though: that
+    // is the size of the tree nodes a spawned crowd frees when it starts to move and leaves for
+    // the grid, and freed nodes among live proxies would keep their pages.
     struct Proxy : btBroadphaseProxy {
         Proxy(const btVector3& mn, const btVector3& mx, void* user, int group, int mask)
             : btBroadphaseProxy(mn, mx, user, group, mask) {}
-        static void* operator new(std::size_t size) { return pool::Allocate(size, alignof(Proxy)); }
-        static void operator delete(void* p, std::size_t size) noexcept {
-            pool::Free(p, size, alignof(Proxy));
-        }
+        DW_POOLED_ALLOCATION
         uint8_t tree = kActiveTree;  // a Home
         bool searches = true;        // this step
         union {

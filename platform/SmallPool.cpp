@@ -42,6 +42,10 @@ bool Pooled(size_t size, size_t align) {
 
 size_t ClassOf(size_t size, size_t align) { return Rounded(size, align) / kGrain - 1; }
 
+uintptr_t PageOf(const void* block) {
+    return reinterpret_cast<uintptr_t>(block) & ~uintptr_t(kPage - 1);
+}
+
 struct FreeBlock {
     FreeBlock* next;
 };
@@ -135,8 +139,7 @@ void FreeUnsized(void* block) noexcept {
     State& s = TheState();
     {
         std::lock_guard guard(s.lock);
-        const auto page = reinterpret_cast<uintptr_t>(block) & ~uintptr_t(kPage - 1);
-        if (auto it = s.pageClass.find(page); it != s.pageClass.end()) {
+        if (auto it = s.pageClass.find(PageOf(block)); it != s.pageClass.end()) {
             Give(s, block, it->second);
             return;
         }
@@ -146,9 +149,7 @@ void FreeUnsized(void* block) noexcept {
 }
 
 size_t Trim() {
-#if defined(DW_POOL_SANITIZED)
-    return 0;
-#endif
+    if (!Pooling()) return 0;
     State& s = TheState();
     std::lock_guard guard(s.lock);
     std::unordered_map<uintptr_t, size_t> freeIn;
@@ -158,8 +159,7 @@ size_t Trim() {
         if (!c.free) continue;
         const size_t block = (cls + 1) * kGrain;
         freeIn.clear();
-        for (FreeBlock* b = c.free; b; b = b->next)
-            ++freeIn[reinterpret_cast<uintptr_t>(b) & ~uintptr_t(kPage - 1)];
+        for (FreeBlock* b = c.free; b; b = b->next) ++freeIn[PageOf(b)];
         const uintptr_t newest = c.end ? reinterpret_cast<uintptr_t>(c.end) - kPage : 0;
         auto wholly = [&](uintptr_t page, size_t n) {
             const size_t carved =
@@ -173,7 +173,7 @@ size_t Trim() {
         // Unlink the blocks of the wholly free pages, keeping the others in their order.
         FreeBlock** link = &c.free;
         while (FreeBlock* b = *link) {
-            const auto page = reinterpret_cast<uintptr_t>(b) & ~uintptr_t(kPage - 1);
+            const uintptr_t page = PageOf(b);
             if (wholly(page, freeIn[page])) *link = b->next;
             else link = &b->next;
         }

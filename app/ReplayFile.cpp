@@ -40,6 +40,7 @@
 #include <filesystem>
 
 #include "platform/Assets.h"
+#include "platform/StoreSync.h"
 
 namespace {
 
@@ -481,7 +482,9 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, bool
         }
         done += static_cast<size_t>(n);
     }
-    const bool synced = !sync || ::fsync(fd) == 0;
+    // Through SyncToDisk, never ::fsync itself: in the browser an fsync suspends the program,
+    // which only the frame loop's own calls may do.
+    const bool synced = !sync || dw::SyncToDisk(fd);
     if (!(::close(fd) == 0 && synced)) {
         error = "cannot flush " + tmp + ": " + std::strerror(errno);
         ::unlink(tmp.c_str());

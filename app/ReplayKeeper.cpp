@@ -18,6 +18,7 @@
 #include "platform/ReplayLibrary.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
+#include "platform/StoreSync.h"
 
 namespace fs = std::filesystem;
 
@@ -169,6 +170,8 @@ void ReplayKeeper::End(bool over) {
         }
     }
     Prune();
+    // The browser keeps the folder in memory until it is copied to its own storage.
+    dw::PersistFolder(folder_);
 }
 
 void ReplayKeeper::Prune() const {

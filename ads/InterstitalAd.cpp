@@ -1,8 +1,8 @@
 #include "ads/InterstitalAd.h"
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Registry.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Registry.h"
 
 InterstitalAd::InterstitalAd()
     : appId(dw::AdSettings::FromContent().applicationId),

@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Ads.h"
-#include "platform/Component.h"
+#include "platform/ads/Ads.h"
+#include "platform/core/Component.h"
 
 // One full-screen ad, requested before the first frame and shown on request once it has loaded.
 // It never asks for another one.

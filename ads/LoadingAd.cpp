@@ -1,9 +1,9 @@
 #include "ads/LoadingAd.h"
 
-#include "platform/Engine.h"
-#include "platform/Handle.h"
-#include "platform/Log.h"
-#include "platform/Registry.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Log.h"
+#include "platform/core/Registry.h"
 
 LoadingAd::LoadingAd()
     : gameId(dw::AdSettings::FromContent().gameId),

@@ -2,9 +2,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/Ads.h"
-#include "platform/Component.h"
-#include "platform/Routine.h"
+#include "platform/ads/Ads.h"
+#include "platform/core/Component.h"
+#include "platform/core/Routine.h"
 
 // The menu's ads: a banner at the bottom of the screen from the ad-unit service, and the
 // placement ad shown while a map loads, as soon as the placement is ready. The identifiers are

@@ -5,11 +5,11 @@
 #include <iostream>
 
 #include "app/CheckOptions.h"
-#include "app/ContentLocation.h"
-#include "app/ReplayFile.h"
-#include "app/RunOptions.h"
+#include "app/host/ContentLocation.h"
+#include "app/replay/ReplayFile.h"
+#include "app/run/RunOptions.h"
 #include "match/MapNames.h"
-#include "platform/PrefStore.h"
+#include "platform/store/PrefStore.h"
 
 namespace {
 

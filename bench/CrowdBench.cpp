@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "platform/Animator.h"
-#include "platform/Effects.h"
-#include "platform/Engine.h"
-#include "platform/NavAgent.h"
-#include "platform/ObjectTemplate.h"
-#include "platform/Physics.h"
-#include "platform/Registry.h"
+#include "platform/anim/Animator.h"
+#include "platform/media/Effects.h"
+#include "platform/core/Engine.h"
+#include "platform/nav/NavAgent.h"
+#include "platform/core/ObjectTemplate.h"
+#include "platform/physics/Physics.h"
+#include "platform/core/Registry.h"
 #include "bench/workloads/CrowdWorkload.h"
 #include "zombies/EnemyAttack.h"
 #include "zombies/EnemyHealth.h"

@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include "platform/Engine.h"
-#include "platform/ObjectTemplate.h"
-#include "platform/Registry.h"
+#include "platform/core/Engine.h"
+#include "platform/core/ObjectTemplate.h"
+#include "platform/core/Registry.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/MatchRunner.h"
-#include "platform/Engine.h"
+#include "app/run/MatchRunner.h"
+#include "platform/core/Engine.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/NavAgent.h"
-#include "platform/NavMesh.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
+#include "platform/core/Engine.h"
+#include "platform/nav/NavAgent.h"
+#include "platform/nav/NavMesh.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Physics.h"
+#include "platform/core/Engine.h"
+#include "platform/physics/Physics.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "MatchStatics.h"
-#include "app/MatchRunner.h"
-#include "app/SceneLook.h"
-#include "platform/Engine.h"
-#include "platform/Resources.h"
+#include "app/run/MatchRunner.h"
+#include "app/render/SceneLook.h"
+#include "platform/core/Engine.h"
+#include "platform/content/Resources.h"
 #include "zombies/EnemyHealth.h"
 #include "zombies/EnemySpawner.h"
 

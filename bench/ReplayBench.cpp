@@ -4,16 +4,16 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/Autoplay.h"
-#include "app/ReplayFile.h"
-#include "app/ReplayRecorder.h"
+#include "app/run/Autoplay.h"
+#include "app/replay/ReplayFile.h"
+#include "app/replay/ReplayRecorder.h"
 #include "match/GameManager.h"
-#include "platform/Assets.h"
-#include "platform/Engine.h"
-#include "platform/PrefStore.h"
-#include "platform/SceneManager.h"
-#include "platform/SceneObject.h"
-#include "platform/UI.h"
+#include "platform/content/Assets.h"
+#include "platform/core/Engine.h"
+#include "platform/store/PrefStore.h"
+#include "platform/content/SceneManager.h"
+#include "platform/core/SceneObject.h"
+#include "platform/media/UI.h"
 #include "player/PlayerHealth.h"
 
 namespace {

@@ -29,14 +29,16 @@ set(WEB_DEFINITIONS GLM_FORCE_XYZW_ONLY FMT_HEADER_ONLY)
 set(WEB_SYSTEM_INCLUDES ${HOST_HEADERS} ${HOST_HEADERS}/stb ${WEB_PREFIX}/include
   ${WEB_PREFIX}/include/SDL2 ${WEB_PREFIX}/include/bullet ${IMGUI_SRC} ${IMGUI_SRC}/backends)
 
-file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS platform/*.cpp)
+file(GLOB_RECURSE PLATFORM_SOURCES CONFIGURE_DEPENDS platform/*.cpp)
 # Assets.cpp holds the content folder's place, which differs between the game and the tests.
-list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/platform/(NavDetour|StoreSyncNative|Assets)\\.cpp$")
+list(FILTER PLATFORM_SOURCES EXCLUDE REGEX
+  "/platform/(nav/NavDetour|store/StoreSyncNative|content/Assets)\\.cpp$")
 file(GLOB GAME_SOURCES CONFIGURE_DEPENDS
   match/*.cpp player/*.cpp weapons/*.cpp zombies/*.cpp menus/*.cpp ads/*.cpp)
-file(GLOB APP_SOURCES CONFIGURE_DEPENDS app/*.cpp)
+file(GLOB_RECURSE APP_SOURCES CONFIGURE_DEPENDS app/*.cpp)
 # ShotsMain is the desktop program that takes pictures of matches.
-list(FILTER APP_SOURCES EXCLUDE REGEX "/app/(Main|ShotsMain|WindowDisabled|[A-Za-z]*Desktop)\\.cpp$")
+list(FILTER APP_SOURCES EXCLUDE REGEX
+  "/app/(Main|ShotsMain|window/WindowDisabled|host/[A-Za-z]*Desktop)\\.cpp$")
 # The --bench-* modes' workloads.
 file(GLOB WORKLOAD_SOURCES CONFIGURE_DEPENDS bench/workloads/*.cpp)
 set(IMGUI_SOURCES ${IMGUI_SRC}/imgui.cpp ${IMGUI_SRC}/imgui_draw.cpp ${IMGUI_SRC}/imgui_tables.cpp
@@ -62,7 +64,7 @@ set(WEB_LINK_OPTIONS -fexceptions -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108
   "-sEXPORTED_RUNTIME_METHODS=[FS,ccall,UTF8ToString,stringToUTF8,addRunDependency,removeRunDependency]")
 
 # The game: deadwave.js, .wasm and .data (the content folder and the interface font).
-add_executable(deadwave app/Main.cpp platform/Assets.cpp)
+add_executable(deadwave app/Main.cpp platform/content/Assets.cpp)
 target_compile_definitions(deadwave PRIVATE DEADWAVE_SOURCE_DIR="/deadwave")
 target_link_libraries(deadwave PRIVATE deadwave_web ${WEB_LIBS})
 # The window's frame loop runs unchanged: SDL's buffer swap and delay give the browser its turn
@@ -71,7 +73,7 @@ target_link_libraries(deadwave PRIVATE deadwave_web ${WEB_LIBS})
 # instead of 5.8 MB): main, RunWindow, the session's Run and Frame (either may be inlined into
 # its caller, which the linker then says of its name), SDL's swap and delay. A new caller of SDL_Delay or of the swap deeper in the window's code must be added here;
 # the browser test fails at once ("invalid state") when one is missing. Nothing else may wait:
-# file syncs are no-ops in the browser (platform/StoreSyncWeb.cpp).
+# file syncs are no-ops in the browser (platform/store/StoreSyncWeb.cpp).
 set(ASYNCIFY_PATH main RunWindow* WindowSession::Run* WindowSession::Frame* SDL_GL_SwapWindow
   Emscripten_GLES_SwapWindow SDL_Delay)
 list(JOIN ASYNCIFY_PATH "," ASYNCIFY_PATH)
@@ -89,7 +91,7 @@ set_target_properties(deadwave PROPERTIES SUFFIX ".js"
 file(GLOB_RECURSE TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp)
 # Under node the tests read the source tree's content folder in place: the same Assets.cpp,
 # compiled a second time with that folder.
-file(WRITE "${CMAKE_BINARY_DIR}/TestAssets.cpp" "#include \"platform/Assets.cpp\"\n")
+file(WRITE "${CMAKE_BINARY_DIR}/TestAssets.cpp" "#include \"platform/content/Assets.cpp\"\n")
 add_executable(deadwave_tests ${TEST_SOURCES} "${CMAKE_BINARY_DIR}/TestAssets.cpp")
 
 target_include_directories(deadwave_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/Assets.h"
+#include "platform/content/Assets.h"
 
 namespace fuzzinput {
 

@@ -1,6 +1,6 @@
 // The ad settings file.
 #include "fuzz/FuzzInput.h"
-#include "platform/Ads.h"
+#include "platform/ads/Ads.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dw::AdSettings settings;

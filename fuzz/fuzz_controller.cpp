@@ -1,6 +1,6 @@
 // Animation controller files.
 #include "fuzz/FuzzInput.h"
-#include "platform/AnimatorController.h"
+#include "platform/anim/AnimatorController.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;

@@ -1,6 +1,6 @@
 // The input mapping file (keys, mouse buttons and gamepad to the game's axes and buttons).
 #include "fuzz/FuzzInput.h"
-#include "platform/Input.h"
+#include "platform/media/Input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dw::InputMapping mapping;

@@ -1,6 +1,6 @@
 // Mixer files.
 #include "fuzz/FuzzInput.h"
-#include "platform/Audio.h"
+#include "platform/media/Audio.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzinput::LoadAsFile(dw::LoadMixerFile, data, size, ".json");

@@ -1,6 +1,6 @@
 // Pictures: PNG headers and described pictures. The first byte picks which (even: .png).
 #include "fuzz/FuzzInput.h"
-#include "platform/Picture.h"
+#include "platform/media/Picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "fuzz/FuzzInput.h"
-#include "platform/PrefFormat.h"
+#include "platform/store/PrefFormat.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/ReplayFile.h"
+#include "app/replay/ReplayFile.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Template files through the strict content loader.
 #include "fuzz/FuzzInput.h"
-#include "platform/Content.h"
+#include "platform/content/Content.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzinput::UseShippedContent();

@@ -1,9 +1,9 @@
 #include "match/FloatingEnemyController.h"
 
 #include "match/FloatingEnemyScore.h"
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/Resources.h"
+#include "platform/media/Camera.h"
+#include "platform/core/Engine.h"
+#include "platform/content/Resources.h"
 
 dw::TemplateRef FloatingEnemyController::PopupScoreTxt;
 dw::Handle<dw::SceneObject> FloatingEnemyController::canvas;

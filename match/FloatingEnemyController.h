@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 
-#include "platform/Handle.h"
-#include "platform/ObjectTemplate.h"
-#include "platform/SceneObject.h"
+#include "platform/core/Handle.h"
+#include "platform/core/ObjectTemplate.h"
+#include "platform/core/SceneObject.h"
 
 class FloatingEnemyScore;
 namespace dw {

@@ -1,9 +1,9 @@
 #include "match/FloatingEnemyScore.h"
 
-#include "platform/Animator.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/UI.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
+#include "platform/media/UI.h"
 
 void FloatingEnemyScore::SetText(const std::string& text) {
     if (!animator) return;

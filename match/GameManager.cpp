@@ -6,11 +6,11 @@
 #include "match/MapNames.h"
 #include "match/NumberText.h"
 #include "match/ScoreManager.h"
-#include "platform/Engine.h"
-#include "platform/PrefStore.h"
-#include "platform/Registry.h"
-#include "platform/SceneManager.h"
-#include "platform/UI.h"
+#include "platform/core/Engine.h"
+#include "platform/store/PrefStore.h"
+#include "platform/core/Registry.h"
+#include "platform/content/SceneManager.h"
+#include "platform/media/UI.h"
 #include "player/PlayerHealth.h"
 
 dw::Handle<GameManager> GameManager::Instance;

@@ -1,7 +1,7 @@
 #include "match/PauseMenu.h"
 
-#include "platform/Engine.h"
-#include "platform/Registry.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
 
 bool PauseMenu::GameIsPaused = false;
 

@@ -6,9 +6,9 @@
 
 #include "match/FloatingEnemyController.h"
 #include "match/NumberText.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/UI.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
+#include "platform/media/UI.h"
 
 dw::Handle<ScoreManager> ScoreManager::Instance;
 

@@ -1,7 +1,7 @@
 #include "menus/CaptionFor.h"
 
-#include "platform/Registry.h"
-#include "platform/UI.h"
+#include "platform/core/Registry.h"
+#include "platform/media/UI.h"
 
 void CaptionFor::OnFrame() {
     if (!caption || !watched) return;

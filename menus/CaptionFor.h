@@ -1,8 +1,8 @@
 #pragma once
 // A caption that shows only while the text it names has something to say: the heads-up
 // display's labels ("Weapon bonus") stay out of sight while their number is empty.
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
 
 namespace dw {
 class Text;

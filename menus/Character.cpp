@@ -1,8 +1,8 @@
 #include "menus/Character.h"
 
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/SceneObject.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
+#include "platform/core/SceneObject.h"
 
 dw::Handle<Character> Character::instance;
 

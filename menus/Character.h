@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
 
 // Makes one scene object survive scene loads as the process-wide single instance.
 class Character : public dw::Component {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "menus/KeyBindings.h"
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
 
 namespace dw {
 class Text;

@@ -1,9 +1,9 @@
 #include "menus/CursorChanger.h"
 
-#include "platform/Display.h"
-#include "platform/Engine.h"
-#include "platform/Picture.h"
-#include "platform/Registry.h"
+#include "platform/media/Display.h"
+#include "platform/core/Engine.h"
+#include "platform/media/Picture.h"
+#include "platform/core/Registry.h"
 
 void CursorChanger::OnFirstFrame() {
     if (auto* pointer = engine().system<dw::Cursor>())

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "platform/Engine.h"
-#include "platform/PrefStore.h"
-#include "platform/Registry.h"
-#include "platform/Rendering.h"
+#include "platform/core/Engine.h"
+#include "platform/store/PrefStore.h"
+#include "platform/core/Registry.h"
+#include "platform/media/Rendering.h"
 
 int CustomizeModels::currentHead = 0;
 int CustomizeModels::currentColorHead = 0;

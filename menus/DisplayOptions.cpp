@@ -4,10 +4,10 @@
 #include <iterator>
 
 #include "menus/FrontendPrefs.h"
-#include "platform/Engine.h"
-#include "platform/PrefStore.h"
-#include "platform/Registry.h"
-#include "platform/UI.h"
+#include "platform/core/Engine.h"
+#include "platform/store/PrefStore.h"
+#include "platform/core/Registry.h"
+#include "platform/media/UI.h"
 
 namespace fp = frontendprefs;
 

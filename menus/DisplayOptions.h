@@ -3,8 +3,8 @@
 // resolution scale, interface scale, frame-rate readout (dropdowns) and the shake and flash
 // strength (a slider). Each control shows the stored value when the page opens and stores every
 // change at once (menus/FrontendPrefs.h); the window applies what is stored.
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
 
 namespace dw {
 class Dropdown;

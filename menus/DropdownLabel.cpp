@@ -1,7 +1,7 @@
 #include "menus/DropdownLabel.h"
 
-#include "platform/Registry.h"
-#include "platform/UI.h"
+#include "platform/core/Registry.h"
+#include "platform/media/UI.h"
 
 void DropdownLabel::OnFrame() {
     if (!dropdown || !text) return;

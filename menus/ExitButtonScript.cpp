@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "menus/LoadingProgress.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/SceneManager.h"
-#include "platform/UI.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
+#include "platform/content/SceneManager.h"
+#include "platform/media/UI.h"
 
 namespace {
 

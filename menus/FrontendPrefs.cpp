@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/PrefStore.h"
+#include "platform/store/PrefStore.h"
 
 namespace frontendprefs {
 

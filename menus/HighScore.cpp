@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "match/NumberText.h"
-#include "platform/Engine.h"
-#include "platform/PrefStore.h"
-#include "platform/Registry.h"
-#include "platform/UI.h"
+#include "platform/core/Engine.h"
+#include "platform/store/PrefStore.h"
+#include "platform/core/Registry.h"
+#include "platform/media/UI.h"
 
 void HighScore::OnFirstFrame() {
     if (!dropdown) return;

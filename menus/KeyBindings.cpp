@@ -2,9 +2,9 @@
 
 #include <cctype>
 
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/PrefStore.h"
+#include "platform/media/Input.h"
+#include "platform/core/Log.h"
+#include "platform/store/PrefStore.h"
 
 int KeyBindings::revision = 0;
 

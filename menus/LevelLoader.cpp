@@ -4,10 +4,10 @@
 
 #include "ads/LoadingAd.h"
 #include "menus/LoadingProgress.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/SceneManager.h"
-#include "platform/UI.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
+#include "platform/content/SceneManager.h"
+#include "platform/media/UI.h"
 
 int LevelLoader::currentSceneIndex = 0;
 

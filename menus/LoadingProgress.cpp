@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "match/NumberText.h"
-#include "platform/UI.h"
+#include "platform/media/UI.h"
 
 namespace loadingprogress {
 

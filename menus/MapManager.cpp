@@ -4,11 +4,11 @@
 
 #include "match/MapNames.h"
 #include "match/NumberText.h"
-#include "platform/Engine.h"
-#include "platform/Picture.h"
-#include "platform/PrefStore.h"
-#include "platform/Registry.h"
-#include "platform/UI.h"
+#include "platform/core/Engine.h"
+#include "platform/media/Picture.h"
+#include "platform/store/PrefStore.h"
+#include "platform/core/Registry.h"
+#include "platform/media/UI.h"
 
 void MapManager::OnCreate() {
     mapIndex = 0;

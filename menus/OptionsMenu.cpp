@@ -1,10 +1,10 @@
 #include "menus/OptionsMenu.h"
 
-#include "platform/Display.h"
-#include "platform/Engine.h"
-#include "platform/PrefStore.h"
-#include "platform/Registry.h"
-#include "platform/UI.h"
+#include "platform/media/Display.h"
+#include "platform/core/Engine.h"
+#include "platform/store/PrefStore.h"
+#include "platform/core/Registry.h"
+#include "platform/media/UI.h"
 
 void OptionsMenu::OnEnable() {
     dw::Dropdown* dropdown = qualitydropdown.get();

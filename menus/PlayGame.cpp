@@ -1,8 +1,8 @@
 #include "menus/PlayGame.h"
 
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/SceneManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
+#include "platform/content/SceneManager.h"
 
 void PlayGame::StartLevel() { StartRoutine("LoadYourAsyncScene", LoadYourAsyncScene()); }
 

@@ -1,6 +1,6 @@
 #include "menus/QuitGame.h"
 
-#include "platform/Registry.h"
+#include "platform/core/Registry.h"
 
 bool QuitGame::requested = false;
 

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "platform/Audio.h"
-#include "platform/Engine.h"
-#include "platform/PrefStore.h"
-#include "platform/Registry.h"
-#include "platform/UI.h"
+#include "platform/media/Audio.h"
+#include "platform/core/Engine.h"
+#include "platform/store/PrefStore.h"
+#include "platform/core/Registry.h"
+#include "platform/media/UI.h"
 
 namespace {
 

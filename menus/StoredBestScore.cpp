@@ -2,11 +2,11 @@
 
 #include "match/MapNames.h"
 #include "match/NumberText.h"
-#include "platform/Engine.h"
-#include "platform/PrefStore.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
-#include "platform/UI.h"
+#include "platform/core/Engine.h"
+#include "platform/store/PrefStore.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Scene.h"
+#include "platform/media/UI.h"
 
 void StoredBestScore::OnFrame() {
     const dw::Scene* scene = object().scene();

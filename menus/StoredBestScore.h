@@ -4,8 +4,8 @@
 // reads the same whether or not the match just set it, so it agrees with "New best score!".
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
 
 namespace dw {
 class Text;

@@ -1,8 +1,8 @@
 #include "menus/UISounds.h"
 
-#include "platform/Audio.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
+#include "platform/media/Audio.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
 
 void UISounds::OnFirstFrame() { UI = Get<dw::AudioSource>(); }
 

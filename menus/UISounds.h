@@ -2,8 +2,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
 
 namespace dw {
 class AudioClip;

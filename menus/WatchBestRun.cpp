@@ -2,9 +2,9 @@
 
 #include "match/MapNames.h"
 #include "menus/MapManager.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/ReplayLibrary.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
+#include "platform/media/ReplayLibrary.h"
 
 namespace {
 

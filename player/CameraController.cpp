@@ -1,6 +1,6 @@
 #include "player/CameraController.h"
 
-#include "platform/Registry.h"
+#include "platform/core/Registry.h"
 
 dw::Vec3 CameraController::OffsetFor(float yAxis) {
     // The two constants differ in their last bit: the camera sits almost exactly yAxis behind.

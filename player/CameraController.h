@@ -1,8 +1,8 @@
 #pragma once
-#include "platform/Component.h"
-#include "platform/Handle.h"
-#include "platform/Math.h"
-#include "platform/SceneObject.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Math.h"
+#include "platform/core/SceneObject.h"
 
 // Keeps the camera at a fixed offset above and behind the followed object, after all frame
 // steps. The camera's rotation is authored and never changed.

@@ -1,9 +1,9 @@
 #pragma once
-#include "platform/Component.h"
-#include "platform/Handle.h"
-#include "platform/Math.h"
-#include "platform/Routine.h"
-#include "platform/SceneObject.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Math.h"
+#include "platform/core/Routine.h"
+#include "platform/core/SceneObject.h"
 
 namespace dw {
 class Image;

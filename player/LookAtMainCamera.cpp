@@ -1,9 +1,9 @@
 #include "player/LookAtMainCamera.h"
 
 #include "match/GameManager.h"
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
+#include "platform/media/Camera.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
 #include "player/PlayerHealth.h"
 
 void LookAtMainCamera::OnFrame() {

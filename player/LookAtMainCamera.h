@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 // Turns a label or marker in the world to face the camera every frame; with `follow` it also
 // hovers beside the live character.

@@ -1,9 +1,9 @@
 #include "player/PlayerAttack.h"
 
 #include "match/GameManager.h"
-#include "platform/Animator.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
 #include "weapons/Throwable.h"
 #include "weapons/Weapon.h"
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "match/GameManager.h"
-#include "platform/Animator.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/Rendering.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
+#include "platform/media/Rendering.h"
 #include "player/PlayerAttack.h"
 #include "player/PlayerMovement.h"
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "platform/Component.h"
-#include "platform/Handle.h"
-#include "platform/Routine.h"
-#include "platform/SceneObject.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Routine.h"
+#include "platform/core/SceneObject.h"
 
 class PlayerAttack;
 class PlayerMovement;

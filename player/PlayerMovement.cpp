@@ -1,9 +1,9 @@
 #include "player/PlayerMovement.h"
 
-#include "platform/Animator.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/Rigidbody.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
+#include "platform/physics/Rigidbody.h"
 
 void PlayerMovement::OnPhysicsStep() {
     if (!canMove) return;

@@ -2,11 +2,11 @@
 
 #include "match/GameManager.h"
 #include "menus/CustomizeModels.h"
-#include "platform/Collider.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/Rendering.h"
-#include "platform/Rigidbody.h"
+#include "platform/physics/Collider.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
+#include "platform/media/Rendering.h"
+#include "platform/physics/Rigidbody.h"
 #include "player/PlayerHealth.h"
 
 namespace {

@@ -35,9 +35,9 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
-#include "app/MatchRunner.h"
-#include "platform/Engine.h"
-#include "platform/SceneObject.h"
+#include "app/run/MatchRunner.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
 #include "zombies/EnemySpawner.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Content.h"
-#include "platform/Scene.h"
+#include "platform/content/Content.h"
+#include "platform/core/Scene.h"
 
 namespace scenetext {
 

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "platform/Collider.h"
-#include "platform/Engine.h"
-#include "platform/PhysicsWorld.h"
-#include "platform/Registry.h"
+#include "platform/physics/Collider.h"
+#include "platform/core/Engine.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/core/Registry.h"
 #include "zombies/EnemyHealth.h"
 
 void Bullet::OnFirstFrame() { startPosition = object().position(); }

@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/ObjectTemplate.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/ObjectTemplate.h"
 
 // A projectile (bullet or rocket): flies straight along its own forward axis, hits the first
 // living zombie whose collider enters its trigger volume, and is removed on impact or once it is

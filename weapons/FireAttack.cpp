@@ -1,8 +1,8 @@
 #include "weapons/FireAttack.h"
 
-#include "platform/Collider.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
+#include "platform/physics/Collider.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
 #include "zombies/EnemyHealth.h"
 
 // The volume starts switched off at creation: the weapon may switch it on in the very frame it is

@@ -2,13 +2,13 @@
 
 #include <vector>
 
-#include "platform/Audio.h"
-#include "platform/Collider.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/PhysicsWorld.h"
-#include "platform/Registry.h"
-#include "platform/Rigidbody.h"
+#include "platform/media/Audio.h"
+#include "platform/physics/Collider.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/core/Registry.h"
+#include "platform/physics/Rigidbody.h"
 #include "zombies/EnemyHealth.h"
 
 void Grenade::ApplyForce(dw::Vec3 force) {

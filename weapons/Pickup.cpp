@@ -1,7 +1,7 @@
 #include "weapons/Pickup.h"
 
-#include "platform/Engine.h"
-#include "platform/Registry.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
 #include "weapons/PickupManager.h"
 
 void Pickup::OnCreate() {

@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/Component.h"
-#include "platform/Handle.h"
-#include "platform/SceneObject.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/core/SceneObject.h"
 
 // One pickup point. Its tag tells what it holds ("Weapon", "Throwable", "Untagged" when empty);
 // the item lies below it next to the point's marker effect. An item not taken within its time is

@@ -1,7 +1,7 @@
 #include "weapons/PickupManager.h"
 
-#include "platform/Engine.h"
-#include "platform/Registry.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
 #include "weapons/Pickup.h"
 #include "weapons/WeaponFactory.h"
 #include "zombies/EnemySpawner.h"

@@ -1,10 +1,10 @@
 #pragma once
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Handle.h"
-#include "platform/ObjectTemplate.h"
-#include "platform/SceneObject.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/core/ObjectTemplate.h"
+#include "platform/core/SceneObject.h"
 
 class WeaponFactory;
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/UI.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
+#include "platform/media/UI.h"
 #include "weapons/Grenade.h"
 
 namespace {

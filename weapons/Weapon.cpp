@@ -1,12 +1,12 @@
 #include "weapons/Weapon.h"
 
 #include "match/GameManager.h"
-#include "platform/AnimatorController.h"
-#include "platform/Audio.h"
-#include "platform/Collider.h"
-#include "platform/Effects.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
+#include "platform/anim/AnimatorController.h"
+#include "platform/media/Audio.h"
+#include "platform/physics/Collider.h"
+#include "platform/media/Effects.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
 
 namespace {
 constexpr float kFanAngles[] = {-10, -5, 0, 5, 10};

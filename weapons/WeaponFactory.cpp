@@ -1,6 +1,6 @@
 #include "weapons/WeaponFactory.h"
 
-#include "platform/Registry.h"
+#include "platform/core/Registry.h"
 
 namespace {
 dw::TemplateRef Slot(const std::vector<dw::TemplateRef>& table, int i) {

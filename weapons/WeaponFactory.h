@@ -1,8 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/ObjectTemplate.h"
+#include "platform/core/Component.h"
+#include "platform/core/ObjectTemplate.h"
 
 // The arena's table of weapon templates (slot i holds the weapon whose weaponIndex is i; 0 to 8
 // are used) and of grenade templates (slot j holds the grenade whose throwableIndex is j).

@@ -1,6 +1,6 @@
 // The navmesh library for the browser build: the same bake and queries as the desktop build's
-// (platform/NavDetour.cpp), on the library's WebAssembly build from npm. The game's module calls
-// these through Module.deadwaveNav (platform/NavDetourWeb.cpp); this file loads the library
+// (platform/nav/NavDetour.cpp), on the library's WebAssembly build from npm. The game's module calls
+// these through Module.deadwaveNav (platform/nav/NavDetourWeb.cpp); this file loads the library
 // before the game starts. The bake mirrors the desktop one step for step and parameter for
 // parameter, so both builds walk the same mesh.
 (function () {

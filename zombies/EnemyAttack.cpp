@@ -1,10 +1,10 @@
 #include "zombies/EnemyAttack.h"
 
 #include "match/GameManager.h"
-#include "platform/Animator.h"
-#include "platform/Effects.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
+#include "platform/anim/Animator.h"
+#include "platform/media/Effects.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
 #include "player/PlayerHealth.h"
 #include "zombies/EnemyHealth.h"
 

@@ -1,9 +1,9 @@
 #pragma once
-#include "platform/Component.h"
-#include "platform/Handle.h"
-#include "platform/Math.h"
-#include "platform/ObjectTemplate.h"
-#include "platform/Routine.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Math.h"
+#include "platform/core/ObjectTemplate.h"
+#include "platform/core/Routine.h"
 #include "zombies/ZombieType.h"
 
 namespace dw {

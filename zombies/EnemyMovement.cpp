@@ -1,10 +1,10 @@
 #include "zombies/EnemyMovement.h"
 
 #include "match/GameManager.h"
-#include "platform/Animator.h"
-#include "platform/Engine.h"
-#include "platform/NavAgent.h"
-#include "platform/Registry.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Engine.h"
+#include "platform/nav/NavAgent.h"
+#include "platform/core/Registry.h"
 #include "zombies/EnemySpawner.h"
 
 void EnemyMovement::OnEnable() {

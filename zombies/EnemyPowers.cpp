@@ -1,8 +1,8 @@
 #include "zombies/EnemyPowers.h"
 
-#include "platform/Collider.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
+#include "platform/physics/Collider.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
 #include "player/PlayerHealth.h"
 
 void EnemyPowers::OnFirstFrame() { startPosition = object().position(); }

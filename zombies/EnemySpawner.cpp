@@ -3,10 +3,10 @@
 #include <string>
 
 #include "match/GameManager.h"
-#include "platform/Audio.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/UI.h"
+#include "platform/media/Audio.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
+#include "platform/media/UI.h"
 #include "player/PlayerHealth.h"
 #include "zombies/EnemyHealth.h"
 

@@ -1,8 +1,8 @@
 #include "zombies/SpawnPoint.h"
 
-#include "platform/Effects.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
+#include "platform/media/Effects.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
 
 void SpawnPoint::OnFirstFrame() {
     if (!spawnEffect) return;

@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/Component.h"
-#include "platform/Handle.h"
-#include "platform/ObjectTemplate.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/core/ObjectTemplate.h"
 
 namespace dw {
 class ParticleEffect;

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/Registry.h"
+#include "platform/core/Registry.h"
 
 // The zombie kinds. Stored as a 32-bit signed integer; content names them ("Tank").
 // None marks a zombie to which no kind has been applied: it never chases.

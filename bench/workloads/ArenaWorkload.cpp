@@ -5,11 +5,11 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "app/MatchRunner.h"
+#include "app/run/MatchRunner.h"
 #include "bench/workloads/FrameStats.h"
 #include "match/GameManager.h"
-#include "platform/Engine.h"
-#include "platform/NavAgent.h"
+#include "platform/core/Engine.h"
+#include "platform/nav/NavAgent.h"
 #include "player/PlayerHealth.h"
 #include "zombies/EnemySpawner.h"
 

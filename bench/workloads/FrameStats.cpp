@@ -6,7 +6,7 @@
 #include <numeric>
 #include <string>
 
-#include "platform/SmallPool.h"
+#include "platform/core/SmallPool.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>

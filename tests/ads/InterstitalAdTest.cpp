@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "menus/MenuFixture.h"
-#include "platform/Ads.h"
-#include "platform/Log.h"
+#include "platform/ads/Ads.h"
+#include "platform/core/Log.h"
 
 namespace {
 

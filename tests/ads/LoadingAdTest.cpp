@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "menus/MenuFixture.h"
-#include "platform/Ads.h"
-#include "platform/Log.h"
+#include "platform/ads/Ads.h"
+#include "platform/core/Log.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "match/GameManager.h"
 #include "match/PauseMenu.h"
 #include "match/ScoreManager.h"
-#include "platform/Assets.h"
-#include "platform/Camera.h"
-#include "platform/Content.h"
-#include "platform/Engine.h"
-#include "platform/SceneManager.h"
-#include "platform/UI.h"
+#include "platform/content/Assets.h"
+#include "platform/media/Camera.h"
+#include "platform/content/Content.h"
+#include "platform/core/Engine.h"
+#include "platform/content/SceneManager.h"
+#include "platform/media/UI.h"
 #include "player/PlayerHealth.h"
 
 namespace {

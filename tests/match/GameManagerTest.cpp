@@ -6,7 +6,7 @@
 #include "match/GameManager.h"
 #include "match/MatchFixture.h"
 #include "match/ScoreManager.h"
-#include "platform/SceneManager.h"
+#include "platform/content/SceneManager.h"
 #include "player/PlayerHealth.h"
 #include "zombies/EnemySpawner.h"
 

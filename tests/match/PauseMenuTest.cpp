@@ -4,7 +4,7 @@
 
 #include "match/MatchFixture.h"
 #include "match/PauseMenu.h"
-#include "platform/Input.h"
+#include "platform/media/Input.h"
 
 namespace {
 

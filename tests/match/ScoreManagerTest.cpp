@@ -9,7 +9,7 @@
 #include "match/FloatingEnemyScore.h"
 #include "match/MatchFixture.h"
 #include "match/ScoreManager.h"
-#include "platform/Camera.h"
+#include "platform/media/Camera.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "menus/Character.h"
 #include "menus/MenuFixture.h"
-#include "platform/Rendering.h"
+#include "platform/media/Rendering.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "menus/MapManager.h"
 #include "menus/MenuFixture.h"
 #include "menus/PlayGame.h"
-#include "platform/Ads.h"
-#include "platform/UI.h"
+#include "platform/ads/Ads.h"
+#include "platform/media/UI.h"
 
 namespace {
 

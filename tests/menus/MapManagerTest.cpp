@@ -7,8 +7,8 @@
 
 #include "menus/HighScore.h"
 #include "menus/MenuFixture.h"
-#include "platform/Picture.h"
-#include "platform/UI.h"
+#include "platform/media/Picture.h"
+#include "platform/media/UI.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include "menus/Character.h"
 #include "menus/CustomizeModels.h"
 #include "menus/LevelLoader.h"
-#include "platform/Assets.h"
-#include "platform/Content.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/PrefStore.h"
-#include "platform/SceneManager.h"
-#include "platform/UI.h"
+#include "platform/content/Assets.h"
+#include "platform/content/Content.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/store/PrefStore.h"
+#include "platform/content/SceneManager.h"
+#include "platform/media/UI.h"
 
 namespace menutest {
 

@@ -9,10 +9,10 @@
 #include "menus/OptionsMenu.h"
 #include "menus/SetVolume.h"
 #include "menus/UISounds.h"
-#include "platform/Assets.h"
-#include "platform/Audio.h"
-#include "platform/Display.h"
-#include "platform/Picture.h"
+#include "platform/content/Assets.h"
+#include "platform/media/Audio.h"
+#include "platform/media/Display.h"
+#include "platform/media/Picture.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "menus/MenuFixture.h"
-#include "platform/ReplayLibrary.h"
-#include "platform/UI.h"
+#include "platform/media/ReplayLibrary.h"
+#include "platform/media/UI.h"
 
 namespace {
 

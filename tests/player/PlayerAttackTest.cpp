@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "match/MatchFixture.h"
-#include "platform/Animator.h"
+#include "platform/anim/Animator.h"
 #include "player/PlayerAttack.h"
 #include "weapons/Throwable.h"
 #include "weapons/Weapon.h"

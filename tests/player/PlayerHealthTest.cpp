@@ -4,10 +4,10 @@
 #include <string>
 
 #include "match/MatchFixture.h"
-#include "platform/Animator.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/Rendering.h"
+#include "platform/anim/Animator.h"
+#include "platform/media/Input.h"
+#include "platform/core/Log.h"
+#include "platform/media/Rendering.h"
 #include "player/FlashFade.h"
 #include "player/PlayerAttack.h"
 #include "player/PlayerHealth.h"

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "match/MatchFixture.h"
-#include "platform/Animator.h"
-#include "platform/Camera.h"
-#include "platform/Input.h"
+#include "platform/anim/Animator.h"
+#include "platform/media/Camera.h"
+#include "platform/media/Input.h"
 #include "player/PlayerAttack.h"
 #include "player/PlayerInputPC.h"
 #include "player/PlayerMovement.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "match/MatchFixture.h"
-#include "platform/Animator.h"
-#include "platform/Camera.h"
-#include "platform/Rigidbody.h"
+#include "platform/anim/Animator.h"
+#include "platform/media/Camera.h"
+#include "platform/physics/Rigidbody.h"
 #include "player/CameraController.h"
 #include "player/LookAtMainCamera.h"
 #include "player/PlayerMovement.h"

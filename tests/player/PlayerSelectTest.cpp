@@ -4,9 +4,9 @@
 
 #include "match/MatchFixture.h"
 #include "menus/CustomizeModels.h"
-#include "platform/Collider.h"
-#include "platform/Rendering.h"
-#include "platform/Rigidbody.h"
+#include "platform/physics/Collider.h"
+#include "platform/media/Rendering.h"
+#include "platform/physics/Rigidbody.h"
 #include "player/PlayerHealth.h"
 #include "player/PlayerSelect.h"
 

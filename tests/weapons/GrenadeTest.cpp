@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "weapons/Grenade.h"
 #include "weapons/Throwable.h"
 #include "weapons/WeaponsFixture.h"

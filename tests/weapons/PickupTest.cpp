@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "match/GameManager.h"
-#include "platform/Registry.h"
+#include "platform/core/Registry.h"
 #include "player/PlayerHealth.h"
 #include "weapons/Grenade.h"
 #include "weapons/Pickup.h"

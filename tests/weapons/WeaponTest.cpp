@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Content.h"
-#include "platform/Registry.h"
+#include "platform/content/Content.h"
+#include "platform/core/Registry.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponFactory.h"
 #include "weapons/WeaponsFixture.h"

@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "match/GameManager.h"
-#include "platform/Log.h"
-#include "platform/Registry.h"
+#include "platform/core/Log.h"
+#include "platform/core/Registry.h"
 #include "weapons/Bullet.h"
 #include "weapons/FireAttack.h"
 #include "weapons/Grenade.h"

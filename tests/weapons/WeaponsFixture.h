@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/Audio.h"
-#include "platform/Collider.h"
-#include "platform/Effects.h"
-#include "platform/Engine.h"
-#include "platform/ObjectTemplate.h"
-#include "platform/Rigidbody.h"
-#include "platform/SceneObject.h"
-#include "platform/UI.h"
+#include "platform/media/Audio.h"
+#include "platform/physics/Collider.h"
+#include "platform/media/Effects.h"
+#include "platform/core/Engine.h"
+#include "platform/core/ObjectTemplate.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/core/SceneObject.h"
+#include "platform/media/UI.h"
 
 class EnemyHealth;
 

@@ -1,3 +1,0 @@
-#include "app/FrameWatch.h"
-
-void WatchFrame(const dw::Engine&, double) {}

@@ -1,9 +1,0 @@
-#include "app/Host.h"
-
-namespace host {
-
-bool ProgramOwnsWindow() { return true; }
-
-void SessionEnded(int) {}
-
-}  // namespace host

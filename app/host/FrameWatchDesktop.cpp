@@ -1,0 +1,3 @@
+#include "app/host/FrameWatch.h"
+
+void WatchFrame(const dw::Engine&, double) {}

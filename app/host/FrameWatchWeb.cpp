@@ -1,0 +1,78 @@
+// The browser page's test hook: window.deadwave.state() (web/pre.js) parses what
+// deadwave_state() returns: the game as a player sees it at the last frame shown
+// ({scene, wave, score, health, player: [x, y, z], fps}), and the shots fired and stored best
+// scores by map for the page's tests.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/host/FrameWatch.h"
+#include "match/GameManager.h"
+#include "match/MapNames.h"
+#include "match/ScoreManager.h"
+#include "platform/core/Engine.h"
+#include "platform/store/PrefStore.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "player/PlayerHealth.h"
+#include "zombies/EnemySpawner.h"
+
+namespace {
+
+const dw::Engine* g_engine = nullptr;
+// Frame lengths of the last two seconds or so, for a steady frame rate.
+std::vector<double> g_frames;
+size_t g_next = 0;
+constexpr size_t kWindow = 120;
+std::string g_state;
+
+double FramesPerSecond() {
+    double sum = 0;
+    for (double s : g_frames) sum += s;
+    return sum > 0 ? static_cast<double>(g_frames.size()) / sum : 0.0;
+}
+
+}  // namespace
+
+void WatchFrame(const dw::Engine& engine, double seconds) {
+    g_engine = &engine;
+    if (g_frames.size() < kWindow) {
+        g_frames.push_back(seconds);
+    } else {
+        g_frames[g_next] = seconds;
+        g_next = (g_next + 1) % kWindow;
+    }
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* deadwave_state() {
+    nlohmann::json j;
+    const dw::Scene* scene = g_engine ? g_engine->activeScene() : nullptr;
+    j["scene"] = scene ? scene->name() : "";
+    const EnemySpawner* spawner = EnemySpawner::Instance.get();
+    j["wave"] = spawner ? spawner->GetWave() : 0;
+    const ScoreManager* score = ScoreManager::Instance.get();
+    j["score"] = score ? score->GetCurrentScore() : 0;
+    const GameManager* gm = GameManager::Instance.get();
+    const PlayerHealth* player = gm ? gm->Player.get() : nullptr;
+    j["health"] = player ? player->GetCurrentHealth() : 0.0f;
+    if (player) {
+        const dw::Vec3 p = player->object().position();
+        j["player"] = {p.x, p.y, p.z};
+    } else {
+        j["player"] = nullptr;
+    }
+    j["fps"] = FramesPerSecond();
+    // Beyond what a player sees, for the page's tests: shots fired and the stored best scores.
+    j["shots"] = g_engine ? g_engine->Counter("shots") : 0;
+    nlohmann::json best = nlohmann::json::object();
+    if (const dw::PrefStore* prefs = g_engine ? g_engine->prefs() : nullptr)
+        for (const auto& map : MapNames::MAPNAMES) best[map] = prefs->GetInt(map, 0);
+    j["best"] = best;
+    g_state = j.dump();
+    return g_state.c_str();
+}

@@ -1,0 +1,441 @@
+#include "app/render/Renderer3D.h"
+
+#include "app/host/Gl.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "app/render/Renderer3DShaders.h"
+#include "app/render/SceneLook.h"
+#include "platform/media/Camera.h"
+#include "platform/core/Log.h"
+
+namespace {
+
+GLuint Compile(GLenum type, const char* source, std::string& error, const char* defines = "") {
+    GLuint s = glCreateShader(type);
+    const char* parts[3] = {dw::gl::ShaderPrelude(), defines, source};
+    glShaderSource(s, 3, parts, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader compile failed: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const char* vs, const char* fs, std::string& error, const char* defines = "") {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, error, defines);
+    if (!v) return 0;
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error, defines);
+    if (!f) return 0;
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("shader link failed: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+// Uniform locations looked up once per program and name.
+class Program {
+public:
+    GLuint id = 0;
+    GLint operator[](const char* name) {
+        auto it = cache_.find(name);
+        if (it != cache_.end()) return it->second;
+        GLint loc = glGetUniformLocation(id, name);
+        cache_.emplace(name, loc);
+        return loc;
+    }
+
+private:
+    std::map<std::string, GLint> cache_;
+};
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei count = 0;
+};
+
+GpuMesh Upload(const MeshData& m) {
+    GpuMesh g;
+    struct Packed {
+        glm::vec3 position, normal;
+        glm::vec4 color;
+    };
+    std::vector<Packed> packed;
+    packed.reserve(m.vertices.size());
+    for (const MeshVertex& v : m.vertices) packed.push_back({v.position, v.normal, glm::vec4(v.color, v.paint)});
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ebo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * sizeof(Packed)), packed.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)),
+                 m.indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Packed), reinterpret_cast<void*>(offsetof(Packed, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Packed), reinterpret_cast<void*>(offsetof(Packed, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Packed), reinterpret_cast<void*>(offsetof(Packed, color)));
+    for (GLuint a = 3; a <= 8; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    g.count = static_cast<GLsizei>(m.indices.size());
+    return g;
+}
+
+constexpr float kShadowHalfExtent = 28;  // world units around the focus the shadow map covers
+
+double Milliseconds(std::chrono::steady_clock::time_point from) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+}
+
+}  // namespace
+
+struct Renderer3D::Impl {
+    Program meshFull, meshLow, depth, sprite, post;
+    std::vector<GpuMesh> meshes;  // by recipe key; vao 0 until first needed
+    GLuint quadVao = 0, quadVbo = 0, spriteVbo = 0, instanceVbo = 0;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    int shadowSize = 0;
+    Stats stats;
+    SceneLook look;
+    FrameLists lists;
+    std::vector<InstanceData> packed;          // every instance of the frame, batch after batch
+    std::vector<size_t> batchStart;            // where each batch begins in `packed`
+    size_t blendedStart = 0;
+    // DEADWAVE_STATS: a line every five seconds with the draw calls and the preparation time.
+    bool logStats = std::getenv("DEADWAVE_STATS") != nullptr;
+    std::chrono::steady_clock::time_point lastLog = std::chrono::steady_clock::now();
+    double prepSum = 0;
+    int prepFrames = 0;
+
+    const GpuMesh& MeshFor(int key) {
+        if (static_cast<size_t>(key) >= meshes.size()) meshes.resize(static_cast<size_t>(key) + 1);
+        GpuMesh& g = meshes[static_cast<size_t>(key)];
+        if (!g.vao) g = Upload(look.recipes().Build(key));
+        return g;
+    }
+    void PointInstances(size_t first) {
+        const auto base = static_cast<uintptr_t>(first * sizeof(InstanceData));
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                                  reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * sizeof(glm::vec4)));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + offsetof(InstanceData, extra)));
+    }
+    void DrawInstances(int key, size_t first, size_t count) {
+        const GpuMesh& g = MeshFor(key);
+        glBindVertexArray(g.vao);
+        PointInstances(first);
+        glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+        ++stats.drawCalls;
+    }
+    void Pack();
+    void EnsureShadowMap(int size);
+    void DrawShadowMap(const glm::mat4& lightViewProj);
+    void DrawSprites(const std::vector<SpriteData>& list, bool flat);
+    void LogStats();
+};
+
+void Renderer3D::Impl::Pack() {
+    packed.clear();
+    batchStart.clear();
+    for (const MeshBatch& b : lists.batches) {
+        batchStart.push_back(packed.size());
+        packed.insert(packed.end(), b.instances.begin(), b.instances.end());
+    }
+    std::sort(lists.blended.begin(), lists.blended.end(),
+              [](const BlendedItem& a, const BlendedItem& b) { return a.depth > b.depth; });
+    blendedStart = packed.size();
+    for (const BlendedItem& it : lists.blended) packed.push_back(it.data);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * sizeof(InstanceData)), packed.data(), GL_STREAM_DRAW);
+}
+
+void Renderer3D::Impl::EnsureShadowMap(int size) {
+    if (shadowSize == size) return;
+    if (!shadowFbo) {
+        glGenFramebuffers(1, &shadowFbo);
+        glGenTextures(1, &shadowTex);
+    }
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    shadowSize = size;
+}
+
+void Renderer3D::Impl::DrawShadowMap(const glm::mat4& lightViewProj) {
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, shadowSize, shadowSize);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    // Both faces cast: planes and open shapes shadow too.
+    glDisable(GL_CULL_FACE);
+    glUseProgram(depth.id);
+    glUniformMatrix4fv(depth["uLightViewProj"], 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    for (size_t i = 0; i < lists.batches.size(); ++i)
+        DrawInstances(lists.batches[i].mesh, batchStart[i], lists.batches[i].instances.size());
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+}
+
+void Renderer3D::Impl::DrawSprites(const std::vector<SpriteData>& list, bool flat) {
+    if (list.empty()) return;
+    glUniform1i(sprite["uFlat"], flat);
+    glBindVertexArray(quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(SpriteData)), list.data(), GL_STREAM_DRAW);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(list.size()));
+    ++stats.drawCalls;
+}
+
+void Renderer3D::Impl::LogStats() {
+    prepSum += stats.prepareMs;
+    ++prepFrames;
+    if (!logStats) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (std::chrono::duration<double>(now - lastLog).count() < 5) return;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "renderer: %d draw calls, %d instances, %d sprites, %d ground marks, %d lights; "
+                  "frame preparation %.2f ms (mean over %d frames)",
+                  stats.drawCalls, stats.meshes, stats.particles, stats.decals, stats.lights,
+                  prepSum / std::max(1, prepFrames), prepFrames);
+    dw::Log::Write(line);
+    lastLog = now;
+    prepSum = 0;
+    prepFrames = 0;
+}
+
+Renderer3D::Renderer3D() : impl_(std::make_unique<Impl>()) {}
+Renderer3D::~Renderer3D() = default;
+
+const Renderer3D::Stats& Renderer3D::stats() const { return impl_->stats; }
+
+bool Renderer3D::Init(std::string& error) {
+    if (!dw::gl::CheckContext(error)) return false;
+    Impl& m = *impl_;
+    if (!(m.meshFull.id = Link(kMeshVS, kMeshFS, error))) return false;
+    if (!(m.meshLow.id = Link(kMeshVS, kMeshFS, error, kLowDefine))) return false;
+    if (!(m.depth.id = Link(kDepthVS, kDepthFS, error))) return false;
+    if (!(m.sprite.id = Link(kSpriteVS, kSpriteFS, error))) return false;
+    if (!(m.post.id = Link(kPostVS, kPostFS, error))) return false;
+
+    const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glGenVertexArrays(1, &m.quadVao);
+    glGenBuffers(1, &m.quadVbo);
+    glGenBuffers(1, &m.spriteVbo);
+    glGenBuffers(1, &m.instanceVbo);
+    glBindVertexArray(m.quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, m.spriteVbo);
+    for (GLuint a = 1; a <= 4; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteData), reinterpret_cast<void*>((a - 1) * sizeof(glm::vec4)));
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    return true;
+}
+
+void Renderer3D::Follow(dw::Engine& engine) { impl_->look.Prepare(engine, impl_->lists); }
+
+void Renderer3D::SetFade(const OccluderFade* fade) { impl_->look.SetFade(fade); }
+
+void Renderer3D::Draw(dw::Engine& engine, int width, int height) {
+    Impl& m = *impl_;
+    m.stats = {};
+    const auto started = std::chrono::steady_clock::now();
+    m.look.Prepare(engine, m.lists);
+    FrameLists& f = m.lists;
+
+    glViewport(0, 0, width, height);
+    const dw::Camera* camera = dw::Camera::Main(engine);
+    dw::Vec3 clear = f.mood.fog;
+    if (camera && f.mood.fog == Mood().fog) clear = {camera->background.r, camera->background.g, camera->background.b};
+    glClearColor(clear.x, clear.y, clear.z, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!f.hasCamera) {
+        m.stats.prepareMs = Milliseconds(started);
+        return;
+    }
+    m.Pack();
+    m.stats.prepareMs = Milliseconds(started);
+
+    const glm::mat4 viewProj = f.proj * f.view;
+    const bool shadowMap = f.quality >= 2 && !f.batches.empty();
+    glm::mat4 lightViewProj(1);
+    if (shadowMap) {
+        const int size = f.quality >= 3 ? 4096 : 2048;
+        m.EnsureShadowMap(size);
+        const glm::mat4 lightView = glm::lookAt(f.focus + f.mood.sunDir * 60.0f, f.focus, dw::Vec3(0, 1, 0));
+        glm::mat4 lightProj = glm::ortho(-kShadowHalfExtent, kShadowHalfExtent, -kShadowHalfExtent, kShadowHalfExtent, 1.0f, 140.0f);
+        // Whole texels only, so the shadows' edges stand still while the camera glides.
+        const float texel = 2 * kShadowHalfExtent / static_cast<float>(size);
+        const glm::vec4 o = lightView * glm::vec4(f.focus, 1);
+        lightProj = glm::translate(glm::mat4(1), glm::vec3((std::round(o.x / texel) * texel - o.x) / kShadowHalfExtent,
+                                                           (std::round(o.y / texel) * texel - o.y) / kShadowHalfExtent, 0)) *
+                    lightProj;
+        lightViewProj = lightProj * lightView;
+        m.DrawShadowMap(lightViewProj);
+        glViewport(0, 0, width, height);
+    }
+
+    // Opaque batches. The view matrix mirrors the game's left-handed world into GL's right-handed
+    // view space, so outward faces wound counter-clockwise in the world reach the screen clockwise.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    Program& mesh = f.quality == 0 ? m.meshLow : m.meshFull;
+    glUseProgram(mesh.id);
+    glUniformMatrix4fv(mesh["uViewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(mesh["uLightViewProj"], 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    glUniform3fv(mesh["uSunDir"], 1, glm::value_ptr(f.mood.sunDir));
+    glUniform3fv(mesh["uSunColor"], 1, glm::value_ptr(f.mood.sunColor));
+    glUniform3fv(mesh["uSky"], 1, glm::value_ptr(f.mood.sky));
+    glUniform3fv(mesh["uGround"], 1, glm::value_ptr(f.mood.ground));
+    glUniform3fv(mesh["uCameraPos"], 1, glm::value_ptr(f.cameraPos));
+    glUniform3fv(mesh["uFogColor"], 1, glm::value_ptr(clear));
+    glUniform2f(mesh["uFog"], f.mood.fogNear, f.mood.fogFar);
+    glUniform1i(mesh["uShadowMap"], shadowMap);
+    glUniform1i(mesh["uDetail"], f.quality >= 1);
+    glUniform1i(mesh["uShadow"], 0);
+    glUniform1f(mesh["uShadowTexel"], m.shadowSize > 0 ? 1.0f / static_cast<float>(m.shadowSize) : 0);
+    const int lights = static_cast<int>(std::min<size_t>(f.lights.size(), kMaxLights));
+    glm::vec4 lightPos[kMaxLights], lightColor[kMaxLights];
+    for (int i = 0; i < lights; ++i) {
+        lightPos[i] = glm::vec4(f.lights[static_cast<size_t>(i)].position, f.lights[static_cast<size_t>(i)].radius);
+        lightColor[i] = glm::vec4(f.lights[static_cast<size_t>(i)].color, 0);
+    }
+    glUniform1i(mesh["uLightCount"], lights);
+    if (lights > 0) {
+        glUniform4fv(mesh["uLightPos[0]"], lights, glm::value_ptr(lightPos[0]));
+        glUniform4fv(mesh["uLightColor[0]"], lights, glm::value_ptr(lightColor[0]));
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadowMap ? m.shadowTex : 0);
+    for (size_t i = 0; i < f.batches.size(); ++i) {
+        glFrontFace(f.batches[i].mirrored ? GL_CCW : GL_CW);
+        m.DrawInstances(f.batches[i].mesh, m.batchStart[i], f.batches[i].instances.size());
+    }
+    glFrontFace(GL_CW);
+
+    // Marks on the ground: pulled toward the camera so they win over the ground at the same
+    // height, blended, and they write no depth.
+    const glm::mat4 view = f.view;
+    const dw::Vec3 right(view[0][0], view[1][0], view[2][0]);
+    const dw::Vec3 up(view[0][1], view[1][1], view[2][1]);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -4);
+    glUseProgram(m.sprite.id);
+    glUniformMatrix4fv(m.sprite["uViewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(m.sprite["uRight"], 1, glm::value_ptr(right));
+    glUniform3fv(m.sprite["uUp"], 1, glm::value_ptr(up));
+    glUniform3fv(m.sprite["uEye"], 1, glm::value_ptr(f.cameraPos));
+    m.DrawSprites(f.ground, true);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    m.DrawSprites(f.groundGlow, true);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+
+    // Blended meshes (a character's hit blink), far to near.
+    if (!f.blended.empty()) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_CULL_FACE);
+        glUseProgram(mesh.id);
+        for (size_t i = 0; i < f.blended.size(); ++i) m.DrawInstances(f.blended[i].mesh, m.blendedStart + i, 1);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        glUseProgram(m.sprite.id);
+    }
+
+    // Particles: the blended ones far to near, then the glowing ones added on top.
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    m.DrawSprites(f.sprites, false);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    m.DrawSprites(f.glowSprites, false);
+
+    // Full-screen tints: a darkened frame, the red of low health, flashes. At the lowest quality
+    // only when there is a tint to show: a full-screen blend is dear to software GL.
+    glDisable(GL_DEPTH_TEST);
+    const bool tinted = f.vignette > 0 || f.flash.w > 0;
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(m.post.id);
+    glUniform1f(m.post["uAspect"], static_cast<float>(width) / static_cast<float>(std::max(1, height)));
+    glUniform1f(m.post["uVignette"], f.vignette);
+    glUniform4fv(m.post["uFlash"], 1, glm::value_ptr(f.flash));
+    glBindVertexArray(m.quadVao);
+    if (f.quality > 0 || tinted) {
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++m.stats.drawCalls;
+    }
+
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+    glUseProgram(0);
+
+    m.stats.meshes = static_cast<int>(f.instanceCount());
+    m.stats.transparent = static_cast<int>(f.blended.size());
+    m.stats.particles = static_cast<int>(f.sprites.size() + f.glowSprites.size());
+    m.stats.decals = static_cast<int>(f.ground.size() + f.groundGlow.size());
+    m.stats.lights = lights;
+    m.stats.shadowMode = shadowMap ? 2 : 0;
+    m.LogStats();
+}

@@ -1,0 +1,299 @@
+#include "app/render/Renderer3DShaders.h"
+
+const char* const kLowDefine = "#define LOW 1\n";
+
+const char* const kMeshVS = R"(layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iExtra;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vNormal;
+out vec3 vWorld;
+#ifndef LOW
+out vec4 vLight;
+#endif
+out vec4 vColor;
+out vec4 vExtra;
+#ifdef LOW
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uCameraPos;
+uniform int uLightCount;
+uniform vec4 uLightPos[8];
+uniform vec4 uLightColor[8];
+out vec3 vLit;
+#endif
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 w = model * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    mat3 m = mat3(model);
+    // The cofactor matrix turns normals like the inverse transpose, up to a scale that the
+    // fragment shader normalises away; the sign keeps mirrored instances facing out.
+    mat3 cof = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+    vec3 normal = cof * aNormal * sign(dot(cross(m[0], m[1]), m[2]));
+    vNormal = normal;
+    vColor = vec4(mix(aColor.rgb, aColor.rgb * iColor.rgb, aColor.a), iColor.a);
+    vExtra = iExtra;
+#ifndef LOW
+    vLight = uLightViewProj * w;
+#endif
+    gl_Position = uViewProj * w;
+#ifdef LOW
+    // All the light once per vertex: the ground's big faces get their lamplight from the pools
+    // drawn on it instead.
+    vec3 n = normalize(normal);
+    vec3 light = mix(uGround, uSky, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, uSunDir), 0.0);
+    for (int i = 0; i < 8; ++i) {
+        if (i >= uLightCount) break;
+        vec3 d = uLightPos[i].xyz - w.xyz;
+        float dist = length(d);
+        float fall = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
+        light += uLightColor[i].rgb * (fall * fall) * (0.25 + 0.75 * max(dot(n, d / max(dist, 0.001)), 0.0));
+    }
+    vLit = light;
+    if (iExtra.w > 6.5 && iExtra.w < 7.5) {
+        float rim = 1.0 - max(dot(n, normalize(uCameraPos - w.xyz)), 0.0);
+        vExtra.rgb += vColor.rgb * 0.14 + (uSky + vec3(0.2)) * (rim * rim * 1.1);
+    }
+#endif
+})";
+
+const char* const kMeshFS = R"(in vec3 vWorld;
+in vec4 vColor;
+in vec4 vExtra;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+out vec4 fragColor;
+#ifdef LOW
+in vec3 vLit;
+void main() {
+    vec3 c = vExtra.w > -0.5 ? vColor.rgb * vLit + vExtra.rgb : vColor.rgb;
+    float d = length(vWorld - uCameraPos);
+    float fog = clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    fragColor = vec4(mix(c, uFogColor, fog * 0.9), vColor.a);
+}
+#else
+in vec3 vNormal;
+in vec4 vLight;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform bool uShadowMap;
+uniform bool uDetail;
+uniform sampler2DShadow uShadow;
+uniform float uShadowTexel;
+uniform int uLightCount;
+uniform vec4 uLightPos[8];
+uniform vec4 uLightColor[8];
+float Sunlit(vec3 n) {
+    if (!uShadowMap) return 1.0;
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+    float bias = 0.0015 + 0.004 * (1.0 - max(dot(n, uSunDir), 0.0));
+    float sum = 0.0;
+    for (int x = 0; x < 2; ++x)
+        for (int y = 0; y < 2; ++y)
+            sum += textureLod(uShadow, vec3(p.xy + (vec2(float(x), float(y)) - 0.5) * uShadowTexel, p.z - bias), 0.0);
+    return sum / 4.0;
+}
+float Hash(vec2 p) {
+    p = fract(p * vec2(123.34, 456.21));
+    p += dot(p, p + 45.32);
+    return fract(p.x * p.y);
+}
+float Noise(vec2 p) {
+    vec2 i = floor(p);
+    vec2 f = fract(p);
+    vec2 u = f * f * (3.0 - 2.0 * f);
+    return mix(mix(Hash(i), Hash(i + vec2(1.0, 0.0)), u.x), mix(Hash(i + vec2(0.0, 1.0)), Hash(i + vec2(1.0, 1.0)), u.x), u.y);
+}
+// Patterns made from the world position: asphalt, dirt, concrete slabs, planks, ribbed metal,
+// canvas. Low detail keeps only the cheap grain.
+vec3 Pattern(int s, vec3 base, vec3 n) {
+    vec2 uv = abs(n.y) > 0.6 ? vWorld.xz : (abs(n.x) > 0.6 ? vWorld.zy : vWorld.xy);
+    float grain = Hash(floor(uv * 22.0));
+    if (!uDetail) return base * (0.9 + 0.16 * grain);
+    if (s == 1) {
+        float patchy = Noise(uv * 0.18);
+        float crack = smoothstep(0.47, 0.5, abs(Noise(uv * 0.6) - 0.5)) * step(0.6, Noise(uv * 0.07 + 3.0));
+        return base * (0.8 + 0.24 * grain) * (0.82 + 0.32 * patchy) * (1.0 - 0.5 * crack);
+    }
+    if (s == 2) {
+        float big = Noise(uv * 0.22);
+        float mid = Noise(uv * 1.4);
+        vec3 c = mix(base * 0.85, base * 1.1, big);
+        c = mix(c, c * vec3(0.8, 0.95, 0.7), smoothstep(0.6, 0.85, Noise(uv * 0.5 + 7.0)) * 0.6);
+        return c * (0.84 + 0.22 * mid) * (0.9 + 0.14 * grain);
+    }
+    if (s == 3) {
+        vec2 g = abs(fract(uv / 3.0) - 0.5);
+        float joint = smoothstep(0.482, 0.495, max(g.x, g.y));
+        float stain = Noise(uv * 0.35);
+        return base * (0.86 + 0.1 * grain + 0.14 * stain) * (1.0 - 0.35 * joint);
+    }
+    if (s == 4) {
+        float along = abs(n.y) > 0.6 ? uv.y : uv.y;
+        float plank = floor(along * 3.5);
+        float tone = Hash(vec2(plank, 3.0));
+        float fibre = Noise(vec2(uv.x * 1.5, along * 30.0));
+        float gap = smoothstep(0.42, 0.5, abs(fract(along * 3.5) - 0.5));
+        return base * (0.78 + 0.3 * tone) * (0.88 + 0.18 * fibre) * (1.0 - 0.45 * gap);
+    }
+    if (s == 5) {
+        float rib = 0.5 + 0.5 * sin((uv.x + uv.y) * 10.0);
+        return base * (0.78 + 0.26 * rib) * (0.92 + 0.1 * grain);
+    }
+    if (s == 6) return base * (0.9 + 0.1 * Hash(floor(uv * 40.0)));
+    return base;
+}
+void main() {
+    vec3 base = vColor.rgb;
+    vec3 c = base;
+    if (vExtra.w > -0.5) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        int surface = int(vExtra.w + 0.5);
+        if (surface > 0 && surface < 7) base = Pattern(surface, base, n);
+        float sun = max(dot(n, uSunDir), 0.0);
+        if (sun > 0.0) sun *= Sunlit(n);
+        vec3 light = mix(uGround, uSky, n.y * 0.5 + 0.5) + uSunColor * sun;
+        for (int i = 0; i < 8; ++i) {
+            if (i >= uLightCount) break;
+            vec3 d = uLightPos[i].xyz - vWorld;
+            float dist = length(d);
+            float fall = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
+            light += uLightColor[i].rgb * (fall * fall) * (0.25 + 0.75 * max(dot(n, d / max(dist, 0.001)), 0.0));
+        }
+        c = base * light + vExtra.rgb;
+        if (surface == 7) {
+            float rim = 1.0 - max(dot(n, normalize(uCameraPos - vWorld)), 0.0);
+            // Figures keep a little of their own colour in the dark and a rim of sky light.
+            c += base * 0.14 + (uSky + vec3(0.2)) * (rim * rim * 1.1);
+        }
+    }
+    float d = length(vWorld - uCameraPos);
+    float fog = clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    fragColor = vec4(mix(c, uFogColor, fog * 0.9), vColor.a);
+}
+#endif
+)";
+
+const char* const kDepthVS = R"(layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0); })";
+
+const char* const kDepthFS = R"(void main() {})";
+
+const char* const kSpriteVS = R"(layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aCentreSize;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aParams;
+layout(location = 4) in vec4 aAxis;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uEye;
+uniform bool uFlat;
+out vec2 vCorner;
+out vec4 vColor;
+out vec4 vParams;
+void main() {
+    vec3 p;
+    float half_ = aCentreSize.w * 0.5;
+    if (uFlat) {
+        float c = cos(aParams.y);
+        float s = sin(aParams.y);
+        vec2 q = vec2(c * aCorner.x - s * aCorner.y, s * aCorner.x + c * aCorner.y);
+        p = aCentreSize.xyz + vec3(q.x, 0.0, q.y) * half_;
+    } else if (aParams.x > 4.5 && aParams.x < 5.5) {
+        vec3 d = normalize(aAxis.xyz);
+        vec3 side = normalize(cross(d, uEye - aCentreSize.xyz));
+        p = aCentreSize.xyz + d * (aCorner.x * aParams.w * 0.5) + side * (aCorner.y * half_);
+    } else {
+        p = aCentreSize.xyz + (uRight * aCorner.x + uUp * aCorner.y) * half_;
+    }
+    vCorner = aCorner;
+    vColor = aColor;
+    vParams = aParams;
+    gl_Position = uViewProj * vec4(p, 1.0);
+})";
+
+const char* const kSpriteFS = R"(in vec2 vCorner;
+in vec4 vColor;
+in vec4 vParams;
+out vec4 fragColor;
+float Hash(float n) { return fract(sin(n) * 43758.5453); }
+void main() {
+    int shape = int(vParams.x + 0.5);
+    float r = length(vCorner);
+    float seed = vParams.z;
+    float a;
+    if (shape == 1) {
+        a = 1.0 - smoothstep(0.3, 1.0, r);
+    } else if (shape == 2 || shape == 3 || shape == 6) {
+        // A splat with a ragged edge; blood throws droplets round it, soot thins outward.
+        float ang = atan(vCorner.y, vCorner.x);
+        float edge = 0.55 + 0.12 * sin(ang * 3.0 + seed) + 0.08 * sin(ang * 7.0 + seed * 1.7) + 0.05 * sin(ang * 13.0 + seed * 2.3);
+        if (shape == 6) edge = 0.78 + 0.07 * sin(ang * 4.0 + seed) + 0.04 * sin(ang * 9.0 + seed * 0.7);
+        if (shape == 3) edge = 0.8 + 0.1 * sin(ang * 5.0 + seed) + 0.06 * sin(ang * 11.0 + seed);
+        a = 1.0 - smoothstep(edge - 0.08, edge, r);
+        if (shape == 2) {
+            vec2 cell = floor(vCorner * 5.0);
+            vec2 f = fract(vCorner * 5.0) - 0.5;
+            float h = Hash(dot(cell, vec2(12.9898, 78.233)) + seed);
+            if (h > 0.8 && r < 0.98) a = max(a, 1.0 - smoothstep(0.12, 0.22, length(f)));
+        }
+        if (shape == 3) a *= 0.45 + 0.55 * (1.0 - r);
+        else a *= 0.8 + 0.2 * (1.0 - r);
+    } else if (shape == 4) {
+        a = smoothstep(0.66, 0.86, r) * (1.0 - smoothstep(0.88, 1.0, r));
+    } else if (shape == 5) {
+        float across = 1.0 - abs(vCorner.y);
+        a = across * across * (vCorner.x * 0.5 + 0.5);
+    } else if (shape == 7) {
+        a = 1.0 - smoothstep(0.0, 1.0, r);
+        a *= a;
+    } else {
+        a = 1.0 - smoothstep(0.2, 1.0, r);
+    }
+    if (a <= 0.002) discard;
+    fragColor = vec4(vColor.rgb, vColor.a * a);
+})";
+
+const char* const kPostVS = R"(layout(location = 0) in vec2 aCorner;
+out vec2 vUv;
+void main() {
+    vUv = aCorner * 0.5 + 0.5;
+    gl_Position = vec4(aCorner, 0.0, 1.0);
+})";
+
+// Premultiplied: drawn with ONE, ONE_MINUS_SRC_ALPHA.
+const char* const kPostFS = R"(in vec2 vUv;
+uniform float uAspect;
+uniform float uVignette;
+uniform vec4 uFlash;
+out vec4 fragColor;
+void main() {
+    vec2 q = (vUv - 0.5) * vec2(uAspect, 1.0);
+    float r = length(q);
+    float dark = smoothstep(0.45, 1.05, r) * 0.4;
+    float red = smoothstep(0.42, 1.0, r) * uVignette * 0.85;
+    vec3 rgb = vec3(0.5, 0.0, 0.0) * red + uFlash.rgb * uFlash.a;
+    float alpha = clamp(dark + red + uFlash.a, 0.0, 1.0);
+    fragColor = vec4(rgb, alpha);
+})";

@@ -1,0 +1,144 @@
+#pragma once
+// What the 3D renderer draws in a frame, worked out from the engine's models with no GPU: every
+// mesh as an instance in a batch per mesh (so the draw calls stay flat however big the crowd),
+// the figures of the characters and zombies posed from their animators, the modelled props, the
+// particles, streaks and ground marks, the lights, and the full-screen tints. The renderer
+// uploads these lists; tests and benchmarks read them.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+#include "app/render/FrameFx.h"
+#include "app/render/Renderer3DMesh.h"
+#include "app/render/Rig.h"
+#include "platform/core/Math.h"
+
+namespace dw {
+class Engine;
+class SceneObject;
+class Renderer;
+}  // namespace dw
+
+// How a surface is patterned in the shader (the `w` of an instance's `extra`).
+// Figure: the characters and zombies, rimmed with light so they stand out of the dark.
+enum class Surface : int { Plain = 0, Asphalt, Dirt, Concrete, Wood, Metal, Canvas, Figure };
+
+struct InstanceData {
+    glm::mat4 model{1};
+    glm::vec4 color{1};  // rgb, and alpha for the blended ones
+    glm::vec4 extra{0};  // emission rgb, surface
+};
+
+struct MeshBatch {
+    int mesh = 0;            // a key of MeshRecipes
+    bool mirrored = false;   // drawn with the other winding
+    std::vector<InstanceData> instances;
+};
+
+struct BlendedItem {
+    int mesh = 0;
+    InstanceData data;
+    float depth = 0;  // from the camera, for drawing far to near
+};
+
+// Sprite shapes (the `x` of a sprite's `params`).
+enum class SpriteShape : int { Soft = 0, Shadow, Blood, Scorch, Ring, Streak, Pool, Glow };
+
+struct SpriteData {
+    glm::vec4 centreSize{0};  // centre, and size across (a streak: its width)
+    glm::vec4 color{0};
+    glm::vec4 params{0};      // shape, rotation (radians), seed, streak length
+    glm::vec4 axis{0};        // a streak's direction
+};
+
+// The light of an arena.
+struct Mood {
+    dw::Vec3 sunDir{-0.4f, 1, -0.35f};  // toward the sun, unit
+    dw::Vec3 sunColor{0.9f};
+    dw::Vec3 sky{0.45f};
+    dw::Vec3 ground{0.22f};
+    dw::Vec3 fog{0.1f};
+    dw::Vec3 lampColor{1, 0.8f, 0.55f};
+    float fogNear = 40, fogFar = 120;
+};
+
+struct FrameLists {
+    bool hasCamera = false;
+    glm::mat4 view{1}, proj{1};
+    dw::Vec3 cameraPos{0}, cameraForward{0, 0, 1}, focus{0};
+    Mood mood;
+    int quality = 2;        // 0 low, 1 middle, 2 high (shadow map), 3 the very top
+    std::vector<MeshBatch> batches;
+    std::vector<BlendedItem> blended;
+    std::vector<SpriteData> ground;       // flat marks, blended over the ground
+    std::vector<SpriteData> groundGlow;   // flat, added (rings, pools of lamplight)
+    std::vector<SpriteData> sprites;      // camera-facing, blended
+    std::vector<SpriteData> glowSprites;  // camera-facing and streaks, added
+    std::vector<PointLight> lights;
+    float vignette = 0;                   // 0 to 1: the red edge of low health
+    glm::vec4 flash{0};                   // a full-screen tint: rgb, strength
+    size_t instanceCount() const;
+    void Clear();
+};
+
+// The meshes the lists name by key, and how to build each.
+class MeshRecipes {
+public:
+    int Shape(dw::MeshShape shape, dw::Vec3 size);  // capsules by their ratio
+    // A figure's part: the same shapes cut coarser, since a crowd holds thousands of them.
+    int Part(dw::MeshShape shape, dw::Vec3 size);
+    int Prop(int prop, dw::Vec3 size);
+    int Weapon(int slot);
+    MeshData Build(int key) const;
+    size_t size() const { return recipes_.size(); }
+
+private:
+    struct Recipe {
+        int kind;  // 0 shape, 1 capsule, 2 prop, 3 weapon, 4 coarse shape, 5 coarse capsule
+        int which;
+        dw::Vec3 size;
+    };
+    int Find(int kind, int which, dw::Vec3 size);
+    std::vector<Recipe> recipes_;
+    std::map<std::tuple<int, int, int, int, int>, int> keys_;
+};
+
+class OccluderFade;
+
+class SceneLook {
+public:
+    SceneLook();
+    ~SceneLook();
+    // Fills `out` for the engine's main camera; with no camera only `hasCamera` = false.
+    void Prepare(dw::Engine& engine, FrameLists& out);
+    const MeshRecipes& recipes() const { return recipes_; }
+    const DecalBudget& decals() const { return decals_; }
+    // Renderers the fade names are drawn with their alpha times its factor (nullptr: none).
+    void SetFade(const OccluderFade* fade) { fade_ = fade; }
+
+private:
+    struct Memory;
+    void Present(dw::Engine& engine, FrameLists& out);
+    void CollectObject(const dw::SceneObject& o, const glm::mat4& parentPose, FrameLists& out);
+    bool CollectActor(const dw::SceneObject& o, const glm::mat4& place, FrameLists& out);
+    bool CollectDisplay(const dw::SceneObject& o, const glm::mat4& place, FrameLists& out);
+    bool CollectProp(const dw::SceneObject& o, const dw::Renderer& r, const glm::mat4& place, FrameLists& out);
+    void CollectRenderer(const dw::SceneObject& o, const dw::Renderer& r, const glm::mat4& place, FrameLists& out);
+    void CollectEffects(dw::Engine& engine, FrameLists& out);
+    void CollectDecals(FrameLists& out);
+    void CollectScreen(dw::Engine& engine, FrameLists& out);
+    void Push(FrameLists& out, int mesh, const InstanceData& d, bool blended);
+
+    MeshRecipes recipes_;
+    DecalBudget decals_{192};
+    ScreenShake shake_;
+    PlayTracker plays_;
+    std::unique_ptr<Memory> memory_;
+    std::unordered_map<uint64_t, size_t> batchIndex_;  // (mesh, mirrored) to its batch this frame
+    float now_ = 0, dt_ = 0;
+    const OccluderFade* fade_ = nullptr;
+};

@@ -1,0 +1,225 @@
+// SceneLook's effects: particles with the weight of their moment (flashes, rings, marks on the
+// ground, the shake), the flame jet, the full-screen tints, and each arena's light.
+#include <algorithm>
+#include <cmath>
+
+#include "app/render/Renderer3DMotion.h"
+#include "app/render/SceneLook.h"
+#include "app/render/SceneLookMemory.h"
+#include "match/GameManager.h"
+#include "platform/physics/Collider.h"
+#include "platform/media/Effects.h"
+#include "platform/core/Engine.h"
+#include "platform/store/PrefStore.h"
+#include "platform/core/SceneObject.h"
+#include "player/PlayerHealth.h"
+#include "zombies/EnemyHealth.h"
+
+namespace {
+
+uint64_t KeyOf(const dw::Component& c) {
+    return (static_cast<uint64_t>(c.HandleSlot()) << 32) | c.HandleGeneration();
+}
+
+float Hash01(uint64_t k) {
+    k ^= k >> 33;
+    k *= 0xFF51AFD7ED558CCDull;
+    k ^= k >> 33;
+    return static_cast<float>(k & 0xFFFFFF) / 16777216.0f;
+}
+
+SpriteData Sprite(const ParticleInstance& p) {
+    return {{p.position, p.size}, {p.color.r, p.color.g, p.color.b, p.color.a}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+}
+
+float Sq(float x) { return x * x; }
+
+}  // namespace
+
+Mood MoodFor(const std::string& scene) {
+    Mood m;
+    if (scene == "ParkingLot") {  // night over the lot, under sodium lamps
+        m.sunDir = glm::normalize(dw::Vec3(0.35f, 1, 0.55f));
+        m.sunColor = {0.38f, 0.44f, 0.62f};
+        m.sky = {0.24f, 0.27f, 0.38f};
+        m.ground = {0.13f, 0.12f, 0.12f};
+        m.fog = {0.035f, 0.045f, 0.08f};
+        m.lampColor = {1.0f, 0.72f, 0.4f};
+        m.fogNear = 35, m.fogFar = 110;
+    } else if (scene == "Camp") {  // dusk in the woods, a low orange sun and the camp fire
+        m.sunDir = glm::normalize(dw::Vec3(-0.85f, 0.42f, 0.5f));
+        m.sunColor = {1.0f, 0.55f, 0.3f};
+        m.sky = {0.34f, 0.27f, 0.38f};
+        m.ground = {0.2f, 0.13f, 0.1f};
+        m.fog = {0.2f, 0.13f, 0.15f};
+        m.lampColor = {1.0f, 0.6f, 0.3f};
+        m.fogNear = 30, m.fogFar = 100;
+    } else if (scene == "GasStation") {  // night, the station's cold canopy lights
+        m.sunDir = glm::normalize(dw::Vec3(-0.3f, 1, 0.4f));
+        m.sunColor = {0.34f, 0.38f, 0.5f};
+        m.sky = {0.22f, 0.24f, 0.33f};
+        m.ground = {0.12f, 0.12f, 0.13f};
+        m.fog = {0.03f, 0.04f, 0.07f};
+        m.lampColor = {0.82f, 0.93f, 1.0f};
+        m.fogNear = 35, m.fogFar = 110;
+    } else {
+        m.sunDir = glm::normalize(dw::Vec3(-0.45f, 1.0f, -0.35f));
+        m.sunColor = {0.95f, 0.9f, 0.8f};
+        m.sky = {0.45f, 0.48f, 0.55f};
+        m.ground = {0.24f, 0.22f, 0.2f};
+        m.fog = {0.09f, 0.1f, 0.12f};
+    }
+    return m;
+}
+
+Surface SurfaceFor(const std::string& material, std::optional<Prop> prop) {
+    if (prop == Prop::Crate || prop == Prop::Log) return Surface::Wood;
+    if (prop == Prop::Barrier) return Surface::Concrete;
+    if (prop == Prop::Tent) return Surface::Canvas;
+    if (prop) return Surface::Plain;
+    if (material == "asphalt") return Surface::Asphalt;
+    if (material == "dirt") return Surface::Dirt;
+    if (material == "concrete") return Surface::Concrete;
+    if (material == "wood") return Surface::Wood;
+    if (material == "metal") return Surface::Metal;
+    if (material == "tent") return Surface::Canvas;
+    return Surface::Plain;
+}
+
+void SceneLook::CollectEffects(dw::Engine& engine, FrameLists& out) {
+    std::vector<ParticleInstance> particles;
+    const auto* effects = engine.system<dw::EffectsWorld>();
+    for (const dw::ParticleEffect* fx : effects ? effects->Playing() : std::vector<dw::ParticleEffect*>{}) {
+        const uint64_t key = KeyOf(*fx);
+        const PlayTracker::Seen seen = plays_.Observe(key, fx->playCount(), fx->elapsed(), now_);
+        const dw::SceneObject& o = fx->object();
+        EffectView v;
+        v.kind = fx->kind;
+        v.tint = fx->color;
+        v.position = o.position();
+        v.forward = o.forward();
+        v.size = fx->size;
+        v.elapsed = fx->elapsed();
+        v.duration = fx->duration;
+        v.loop = fx->loop;
+        v.seed = fx->HandleSlot() * 7919u + fx->playCount();
+        const float e = v.elapsed;
+        const dw::Vec3 p = v.position;
+        const dw::Vec3 tint(fx->color.r, fx->color.g, fx->color.b);
+
+        if (fx->kind == "explosion") {
+            if (seen.started) {
+                const float d = glm::length(dw::Vec3(p.x, 0, p.z) - out.focus);
+                shake_.Kick(0.9f * std::clamp(1.2f - d / 25, 0.0f, 1.0f));
+                decals_.Add({DecalKind::Scorch, {p.x, 0, p.z}, v.size * 1.1f, Hash01(key) * 6.28f, now_, v.seed});
+            }
+            if (e < 0.45f) out.lights.push_back({p + dw::Vec3(0, 1.5f, 0), v.size * 4, dw::Vec3(1, 0.6f, 0.25f) * (5 * Sq(1 - e / 0.45f))});
+            if (e < 0.7f) {
+                const float ring = v.size * (0.4f + 2.6f * std::sqrt(e / 0.7f));
+                out.groundGlow.push_back({{p.x, 0.04f, p.z, ring}, {1, 0.7f, 0.35f, 0.9f * (1 - e / 0.7f)},
+                                          {float(SpriteShape::Ring), 0, 0, 0}, {}});
+            }
+            if (e < 0.15f) {
+                const float close = std::clamp(1.3f - glm::length(dw::Vec3(p.x, 0, p.z) - out.focus) / 20, 0.0f, 1.0f);
+                const float k = 0.45f * close * (1 - e / 0.15f);
+                if (k > out.flash.w) out.flash = {1, 0.8f, 0.55f, k};
+            }
+            // A Tank bursts into pieces.
+            if (const dw::SceneObject* parent = o.parent())
+                if (const auto* h = parent->Get<EnemyHealth>(); h && h->GetType() == ZombieType::Tank) {
+                    EffectView g = v;
+                    g.kind = "gibs";
+                    g.size = 1;
+                    g.tint = {1, 1, 1, 1};
+                    EmitParticles(g, particles);
+                }
+        } else if (fx->kind == "muzzle") {
+            const float k = std::clamp(1 - e / std::max(0.02f, v.duration), 0.0f, 1.0f);
+            out.lights.push_back({p, 5, dw::Vec3(1, 0.75f, 0.35f) * (3.5f * k)});
+            out.glowSprites.push_back({{p + v.forward * (0.12f * v.size), v.size * 2.2f * (0.6f + 0.4f * k)},
+                                       {1, 0.9f, 0.6f, 0.9f * k}, {float(SpriteShape::Glow), 0, 0, 0}, {}});
+        } else if (fx->kind == "blood") {
+            if (seen.started) {
+                const float r = Hash01(key ^ fx->playCount());
+                const dw::Vec3 at = p + v.forward * (-0.4f - 0.5f * r);
+                decals_.Add({DecalKind::Blood, {at.x, 0, at.z}, 0.8f + 0.7f * r, r * 6.28f, now_, v.seed});
+            }
+        } else if (const auto* cone = o.Get<dw::MeshCollider>(); cone && cone->coneLength > 0 &&
+                                                                  (fx->kind == "fire" || fx->kind == "flame")) {
+            // The flamethrower: one jet along its damage cone while the trigger is held, however
+            // often the shots restart the effect.
+            v.kind = "flame";
+            v.loop = true;
+            v.elapsed = seen.running;
+            v.seed = fx->HandleSlot() * 7919u;
+            v.size = cone->coneLength / 2.25f;
+            const float flicker = 0.85f + 0.15f * std::sin(now_ * 31);
+            const dw::Vec3 f = glm::normalize(v.forward);
+            out.lights.push_back({p + f * (cone->coneLength * 0.5f), cone->coneLength * 1.6f, dw::Vec3(1, 0.55f, 0.2f) * (3.2f * flicker)});
+            out.glowSprites.push_back({{p + f * (cone->coneLength * 0.3f), 0.35f}, {1, 0.85f, 0.45f, 0.8f * flicker},
+                                       {float(SpriteShape::Streak), 0, 0, cone->coneLength * 0.6f}, {f, 0}});
+        } else if (fx->kind == "fire" && out.quality >= 2) {
+            out.lights.push_back({p + dw::Vec3(0, 0.6f, 0), 3.5f, dw::Vec3(1, 0.5f, 0.15f) * 1.4f});
+        }
+        EmitParticles(v, particles);
+    }
+    // Camp fires burn for ever.
+    for (const dw::Vec3& at : memory_->fires) {
+        EffectView v;
+        v.kind = "fire";
+        v.tint = {1, 0.7f, 0.3f, 1};
+        v.position = at + dw::Vec3(0, 0.2f, 0);
+        v.size = 1.6f;
+        v.elapsed = now_;
+        v.loop = true;
+        v.seed = 4242;
+        EmitParticles(v, particles);
+    }
+    for (const ParticleInstance& pi : particles) (pi.additive ? out.glowSprites : out.sprites).push_back(Sprite(pi));
+    const dw::Vec3 eye = out.cameraPos, fwd = out.cameraForward;
+    std::stable_sort(out.sprites.begin(), out.sprites.end(), [&](const SpriteData& a, const SpriteData& b) {
+        return glm::dot(dw::Vec3(a.centreSize) - eye, fwd) > glm::dot(dw::Vec3(b.centreSize) - eye, fwd);
+    });
+}
+
+void SceneLook::CollectDecals(FrameLists& out) {
+    std::vector<DecalBudget::Visible> showing;
+    decals_.Showing(now_, showing);
+    for (const auto& s : showing) {
+        const Decal& d = *s.decal;
+        glm::vec4 color{0.3f, 0.02f, 0.02f, 0.85f};
+        SpriteShape shape = SpriteShape::Blood;
+        if (d.kind == DecalKind::Pool) color = {0.24f, 0.01f, 0.01f, 0.9f}, shape = SpriteShape::Pool;
+        if (d.kind == DecalKind::Scorch) color = {0.02f, 0.02f, 0.02f, 0.85f}, shape = SpriteShape::Scorch;
+        color.w *= s.opacity;
+        out.ground.push_back({{d.position.x, 0.015f, d.position.z, s.size}, color,
+                              {float(shape), d.rotation, static_cast<float>(d.seed % 997), 0}, {}});
+    }
+}
+
+void SceneLook::CollectScreen(dw::Engine& engine, FrameLists& out) {
+    float strength = 1;
+    if (const dw::PrefStore* prefs = engine.prefs()) strength = std::clamp(prefs->GetFloat("ShakeStrength", 1.0f), 0.0f, 1.0f);
+    out.flash.w *= strength;
+    const GameManager* manager = GameManager::Instance.get();
+    const PlayerHealth* player = manager ? manager->Player.get() : nullptr;
+    if (!player) {
+        memory_->lastPlayerHealth = -1;
+        return;
+    }
+    const float h = player->GetCurrentHealth();
+    if (memory_->lastPlayerHealth >= 0 && h < memory_->lastPlayerHealth) {
+        memory_->hurtAt = now_;
+        shake_.Kick(0.45f);
+    }
+    memory_->lastPlayerHealth = h;
+    if (h > 0) {
+        const float low = std::clamp((45 - h) / 35, 0.0f, 1.0f);
+        out.vignette = low * (0.8f + 0.2f * std::sin(now_ * (5 + 4 * low)));
+    }
+    const float since = now_ - memory_->hurtAt;
+    if (since >= 0 && since < 0.3f) {
+        const float k = 0.3f * (1 - since / 0.3f) * strength;
+        if (k > out.flash.w) out.flash = {0.75f, 0.02f, 0.0f, k};
+    }
+}

@@ -1,0 +1,245 @@
+#include "app/sound/AudioOut.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "platform/content/Assets.h"
+#include "platform/media/Audio.h"
+#include "platform/media/Camera.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/media/UI.h"
+
+namespace {
+
+constexpr int kChannels = 48;
+
+bool TryOpen() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (Mix_OpenAudio(dw::kAudioSampleRate, AUDIO_S16SYS, 2, 1024) == 0) return true;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+}
+
+// Whether the kernel lists a sound card. Without one, alsa-lib prints a page of errors to stderr
+// before SDL moves on, so the sound servers are asked directly instead.
+bool AlsaListsACard() {
+    std::ifstream cards("/proc/asound/cards");
+    std::string line;
+    bool any = false;
+    while (std::getline(cards, line)) {
+        if (line.find("no soundcards") != std::string::npos) return false;
+        any |= line.find_first_not_of(" \t") != std::string::npos;
+    }
+    return any;
+}
+
+bool DriverBuiltIn(const char* name) {
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i)
+        if (std::strcmp(SDL_GetAudioDriver(i), name) == 0) return true;
+    return false;
+}
+
+// SDL's own choice of driver, or, with no card for ALSA, the sound servers it would try first.
+bool TryDevice(std::string& why) {
+    if (std::getenv("SDL_AUDIODRIVER") || AlsaListsACard()) {
+        if (TryOpen()) return true;
+        why = SDL_GetError();
+        return false;
+    }
+    why = "no sound card";
+    for (const char* server : {"pipewire", "pulseaudio"}) {
+        if (!DriverBuiltIn(server)) continue;
+        setenv("SDL_AUDIODRIVER", server, 1);
+        if (TryOpen()) return true;
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    return false;
+}
+
+}  // namespace
+
+struct AudioOut::Chunk {
+    std::shared_ptr<const dw::AudioClip> clip;
+    std::vector<int16_t> pcm;  // interleaved at the device's rate and channel count
+    Mix_Chunk* chunk = nullptr;
+    ~Chunk() {
+        if (chunk) Mix_FreeChunk(chunk);
+    }
+};
+
+AudioOut::AudioOut() = default;
+AudioOut::~AudioOut() { Close(); }
+
+bool AudioOut::Open() {
+    std::string why;
+    if (!TryDevice(why)) {
+        // No sound card (a server, a container): SDL's dummy driver still runs the mixer.
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (!TryOpen()) {
+            dw::Log::Write("audio: no sound (" + why + "; dummy driver: " + SDL_GetError() + ")");
+            return false;
+        }
+        dw::Log::Write("audio: no sound device (" + why + "); playing to the dummy driver");
+    }
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency_, &format, &channels_);
+    channels_ = std::max(1, channels_);
+    Mix_AllocateChannels(kChannels);
+    channelVoice_.assign(kChannels, 0);
+    open_ = true;
+    return true;
+}
+
+void AudioOut::Close() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    chunks_.clear();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    open_ = false;
+}
+
+AudioOut::Chunk* AudioOut::ChunkFor(const std::shared_ptr<const dw::AudioClip>& clip) {
+    auto it = chunks_.find(clip.get());
+    if (it != chunks_.end()) return it->second.get();
+    auto c = std::make_unique<Chunk>();
+    c->clip = clip;
+    // Linear resampling when the device runs at another rate; mono copied to every channel.
+    const std::vector<float>& in = clip->samples;
+    const double step = static_cast<double>(dw::kAudioSampleRate) / frequency_;
+    const size_t frames = in.empty() ? 0 : static_cast<size_t>(std::floor((in.size() - 1) / step)) + 1;
+    c->pcm.resize(frames * static_cast<size_t>(channels_));
+    for (size_t f = 0; f < frames; ++f) {
+        const double pos = f * step;
+        const size_t i = static_cast<size_t>(pos);
+        const double t = pos - static_cast<double>(i);
+        const double a = in[i];
+        const double b = i + 1 < in.size() ? in[i + 1] : a;
+        const double v = std::clamp(a + (b - a) * t, -1.0, 1.0);
+        const auto s = static_cast<int16_t>(std::lround(v * 32767));
+        for (int ch = 0; ch < channels_; ++ch) c->pcm[f * static_cast<size_t>(channels_) + static_cast<size_t>(ch)] = s;
+    }
+    if (!c->pcm.empty())
+        c->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c->pcm.data()),
+                                     static_cast<Uint32>(c->pcm.size() * sizeof(int16_t)));
+    Chunk* raw = c.get();
+    chunks_.emplace(clip.get(), std::move(c));
+    return raw;
+}
+
+namespace {
+
+// The music plays everywhere alike; so do the interface's sounds, whose objects stand in screen
+// pixels, not in the world.
+bool Spatial(const dw::AudioWorld::Voice& v, const dw::AudioMixer* music) {
+    if (!v.source) return true;
+    if (music && v.source->mixer.get() == music) return false;
+    const dw::SceneObject& o = v.source->object();
+    return !o.Get<dw::RectPlacement>();
+}
+
+}  // namespace
+
+// The listener stands where the camera looks on the ground, facing as the camera faces.
+SpatialMix HeardBy(const dw::Camera* camera, dw::Vec3 at) {
+    if (!camera) return {};
+    const dw::SceneObject& eye = camera->object();
+    dw::Vec3 listener = eye.position() + eye.forward() * 10.0f;
+    listener.y = 0;
+    return MixAt(at, listener, eye.right());
+}
+
+SpatialMix MixAt(dw::Vec3 source, dw::Vec3 listener, dw::Vec3 right) {
+    const dw::Vec3 d = source - listener;
+    const float across = glm::dot(d, right);
+    const float distance = glm::length(dw::Vec2(d.x, d.z));
+    SpatialMix m;
+    m.pan = std::clamp(across / 14.0f, -1.0f, 1.0f) * 0.8f;
+    m.gain = std::clamp(1.0f - (distance - 12.0f) / 45.0f, 0.3f, 1.0f);
+    return m;
+}
+
+void AudioOut::Update(const dw::Engine& engine) {
+    if (!open_) return;
+    const auto* world = engine.system<dw::AudioWorld>();
+    if (!world) return;
+    if (!musicMixer_) {
+        std::string error;
+        musicMixer_ = dw::Assets::Load<dw::AudioMixer>("mixers/music.json", error);
+        sfxMixer_ = dw::Assets::Load<dw::AudioMixer>("mixers/sfx.json", error);
+    }
+    const dw::Camera* camera = dw::Camera::Main(engine);
+    std::set<uint64_t> listed;
+    for (const dw::AudioWorld::Voice& v : world->Playing()) {
+        if (!v.clip) continue;
+        listed.insert(v.id);
+        const SpatialMix mix = Spatial(v, musicMixer_.get()) ? HeardBy(camera, v.position) : SpatialMix{};
+        // Mixer levels above 0 dB cannot go past the channel's full volume.
+        const int volume =
+            static_cast<int>(std::lround(std::clamp(v.gain * mix.gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+        const auto left = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 - mix.pan)));
+        const auto right = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 + mix.pan)));
+        auto it = voices_.find(v.id);
+        if (it != voices_.end()) {
+            // -1: a voice that found every channel busy stays unheard.
+            const int channel = it->second;
+            if (channel >= 0 && channelVoice_[static_cast<size_t>(channel)] == v.id) {
+                Mix_Volume(channel, volume);
+                Mix_SetPanning(channel, left, right);
+            }
+            continue;
+        }
+        Chunk* c = ChunkFor(v.clip);
+        if (!c || !c->chunk) continue;
+        const int channel = Mix_PlayChannel(-1, c->chunk, v.loop ? -1 : 0);
+        if (channel < 0 || channel >= kChannels) {
+            voices_[v.id] = -1;  // every channel busy: this voice stays unheard
+            continue;
+        }
+        Mix_Volume(channel, volume);
+        Mix_SetPanning(channel, left, right);
+        voices_[v.id] = channel;
+        channelVoice_[static_cast<size_t>(channel)] = v.id;
+    }
+    PlayCues(engine, camera);
+    for (auto it = voices_.begin(); it != voices_.end();) {
+        if (listed.count(it->first)) {
+            ++it;
+            continue;
+        }
+        const int channel = it->second;
+        if (channel >= 0 && channelVoice_[static_cast<size_t>(channel)] == it->first) {
+            Mix_HaltChannel(channel);
+            channelVoice_[static_cast<size_t>(channel)] = 0;
+        }
+        it = voices_.erase(it);
+    }
+}
+
+// The groans and footsteps no rule plays: once each, on the effects' group, placed like the rest.
+void AudioOut::PlayCues(const dw::Engine& engine, const dw::Camera* camera) {
+    cueList_.clear();
+    cues_.Collect(engine, cueList_);
+    const float group = sfxMixer_ ? sfxMixer_->GroupGain("Master") : 1.0f;
+    for (const SoundCues::Cue& cue : cueList_) {
+        Chunk* c = ChunkFor(cue.clip);
+        if (!c || !c->chunk) continue;
+        const SpatialMix mix = HeardBy(camera, cue.position);
+        const int channel = Mix_PlayChannel(-1, c->chunk, 0);
+        if (channel < 0 || channel >= kChannels) return;  // every channel busy: the rest go unheard
+        channelVoice_[static_cast<size_t>(channel)] = 0;
+        Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(cue.volume * group * mix.gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+        Mix_SetPanning(channel, static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 - mix.pan))),
+                       static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 + mix.pan))));
+    }
+}

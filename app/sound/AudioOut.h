@@ -1,0 +1,70 @@
+#pragma once
+// Plays an engine's sounds through SDL2_mixer: every voice the AudioWorld lists gets a mixer
+// channel for as long as it is listed, at the voice's gain (its volume times the mixer group's
+// level, so "MusicVol" and "SFXVol" apply), panned and softened by where it plays in the world
+// (the music and the interface's sounds play centred). It adds the crowd's groans and the
+// footsteps (SoundCues). With no sound device it falls back to SDL's dummy
+// driver, and with no audio at all it stays silent: sound never stops the game.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "app/sound/SoundCues.h"
+#include "platform/core/Math.h"
+
+namespace dw {
+class AudioClip;
+class AudioMixer;
+class Camera;
+class Engine;
+}  // namespace dw
+
+namespace dw {
+class Camera;
+}
+
+// Where a sound in the world sits in the stereo picture: `pan` -1 (left) to 1 (right) by how far
+// it is across the listener's view, and a gain that falls off with distance, never below 0.3 so
+// a fight at the arena's far side is still heard.
+struct SpatialMix {
+    float pan = 0;
+    float gain = 1;
+};
+SpatialMix MixAt(dw::Vec3 source, dw::Vec3 listener, dw::Vec3 right);
+SpatialMix HeardBy(const dw::Camera* camera, dw::Vec3 at);
+
+class AudioOut {
+public:
+    AudioOut();
+    ~AudioOut();
+    AudioOut(const AudioOut&) = delete;
+    AudioOut& operator=(const AudioOut&) = delete;
+
+    // Opens the device (SDL's audio subsystem is started here). False when there is no audio,
+    // not even the dummy driver; Update then does nothing.
+    bool Open();
+    bool open() const { return open_; }
+    // Starts the voices that are new since the last call, sets the gains of the others and stops
+    // the channels of voices no longer listed. Once per frame, after the engine's step.
+    void Update(const dw::Engine& engine);
+
+private:
+    struct Chunk;
+    Chunk* ChunkFor(const std::shared_ptr<const dw::AudioClip>& clip);
+    void PlayCues(const dw::Engine& engine, const dw::Camera* camera);
+    void Close();
+
+    bool open_ = false;
+    int frequency_ = 44100;
+    int channels_ = 2;
+    // Converted clips, by clip; each keeps its clip alive so the key stays unique.
+    std::map<const dw::AudioClip*, std::unique_ptr<Chunk>> chunks_;
+    // Voice id to channel, and each channel's voice (a channel finished and reused belongs to
+    // its new voice, so a gone voice must not halt it).
+    std::map<uint64_t, int> voices_;
+    std::vector<uint64_t> channelVoice_;
+    std::shared_ptr<const dw::AudioMixer> musicMixer_, sfxMixer_;
+    SoundCues cues_;
+    std::vector<SoundCues::Cue> cueList_;
+};

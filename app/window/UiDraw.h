@@ -1,0 +1,61 @@
+#pragma once
+// The interface on screen: draws every active canvas of an engine with Dear ImGui draw lists
+// (texts, images, buttons, sliders, dropdowns, touch sticks and buttons), the house ads of the
+// local ad services over them, and the cursor; and routes the pointer: an open dropdown's list
+// and the ads take a press first, everything else goes to the engine's UiWorld. Points here are
+// game-screen pixels from the top-left (the window converts its own, see ScreenFit); the drawing
+// scales them onto the window. The header keeps SDL, GL and ImGui out of its includers.
+#include <memory>
+#include <string>
+
+#include "platform/core/Math.h"
+
+struct SDL_Window;
+namespace dw {
+class Engine;
+class UiControl;
+}  // namespace dw
+
+class UiDraw {
+public:
+    UiDraw();
+    ~UiDraw();
+    UiDraw(const UiDraw&) = delete;
+    UiDraw& operator=(const UiDraw&) = delete;
+
+    // Needs the window's current GL context. Loads the font at every size the game uses; a
+    // missing font file falls back to ImGui's own (logged). False with `error` when the GL side
+    // cannot start.
+    bool Init(SDL_Window* window, const std::string& fontPath, std::string& error);
+
+    // The pointer, by id (0 the mouse, touches from 1). PointerDown answers whether the interface
+    // took the press (a control, a dropdown's list or an ad); the game then leaves it alone.
+    bool PointerDown(dw::Engine& engine, int pointer, dw::Vec2 p);
+    void PointerMove(dw::Engine& engine, int pointer, dw::Vec2 p);
+    void PointerUp(dw::Engine& engine, int pointer, dw::Vec2 p);
+    // Where the mouse is, for hover highlights and the drawn cursor.
+    void SetHover(dw::Vec2 p, bool inside);
+
+    // The on-screen touch controls (touch sticks and touch buttons, with what they hold) are
+    // drawn only while touch is the device in use. The mouse never presses them, shown or not:
+    // a mouse press over a stick aims and fires.
+    void SetTouchControlsShown(bool shown);
+    // The control the gamepad has focused, outlined; nullptr for none.
+    void SetFocus(const dw::UiControl* control);
+    // A small readout in the bottom-left corner; "" shows none.
+    void SetFrameRateText(std::string text);
+    // A line across the bottom of the screen over everything ("" for none): the attract mode's
+    // invitation.
+    void SetNotice(std::string text);
+    // Every text drawn this much larger (the interface scale setting, 0.5 to 2).
+    void SetTextScale(float scale);
+    // The screen flash (an image of a FlashFade object) drawn at this fraction of its strength.
+    void SetFlashStrength(float strength);
+
+    // Draws over whatever is in the framebuffer (the 3D picture).
+    void Draw(dw::Engine& engine);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,485 @@
+// The windowed program: an SDL window with an OpenGL 3.3 core context, the engine's frame loop at
+// real time, and the devices (keyboard, mouse, touch, gamepad) fed into the engine's input and
+// interface models.
+//
+// Keys (as bound in the settings; these are the defaults): W A S D or the arrows walk; the left
+// mouse button held on the arena aims at the pointer and fires; the right mouse button, left
+// shift or G throws a grenade; Escape pauses and resumes a match, leaves an arena's start and
+// game-over screens for the menu, and asks before quitting from the menu; F11 or Alt+Enter
+// switches fullscreen; F3 shows the frame rate. A gamepad's sticks walk and aim, A or the right
+// trigger throws, Start pauses, and the pad moves through the menus (A presses, B goes back).
+// Switches for looking at the game from a script: DEADWAVE_SCREENSHOT (WindowSession.h),
+// DEADWAVE_SCRIPT and DEADWAVE_STATE (WindowSessionScript.cpp), DEADWAVE_ATTRACT_SECONDS (the
+// menu's wait before the attract mode) and DEADWAVE_STATS=1, which logs the frame rate.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/host/FrameWatch.h"
+#include "app/host/Gl.h"
+#include "app/host/Host.h"
+#include "app/run/MatchRunner.h"
+#include "app/replay/ReplayKeeper.h"
+#include "app/replay/ReplayPlayer.h"
+#include "app/replay/ReplayState.h"
+#include "app/replay/ReplayWatch.h"
+#include "app/run/StartupSettings.h"
+#include "app/window/WindowSession.h"
+#include "app/window/WindowTestScene.h"
+#include "match/GameManager.h"
+#include "match/MapNames.h"
+#include "menus/QuitGame.h"
+#include "platform/content/Assets.h"
+#include "platform/media/Display.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/media/ReplayLibrary.h"
+#include "platform/content/SceneManager.h"
+
+// KeyNameOfScancode's table is written in USB HID numbers; SDL's scancodes are the same.
+static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_1 == 30 && SDL_SCANCODE_F1 == 58 &&
+              SDL_SCANCODE_RIGHT == 79 && SDL_SCANCODE_UP == 82 && SDL_SCANCODE_LCTRL == 224 &&
+              SDL_SCANCODE_RALT == 230);
+
+namespace {
+
+constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// The scene to start in: the arena asked for, else the main menu, else the first arena, else the
+// window's own test scene with the reasons on it.
+void LoadFirstScene(dw::Engine& engine, const RunOptions& options, std::function<void()> quit) {
+    auto* scenes = engine.system<dw::SceneManager>();
+    std::vector<std::string> errors;
+    int index = 0;
+    if (options.mapGiven) {
+        const auto& names = MapNames::MAPNAMES;
+        const auto it = std::find(names.begin(), names.end(), options.map);
+        index = it == names.end() ? 1 : static_cast<int>(it - names.begin()) + 1;
+        if (it == names.end()) dw::Log::Write("window: no map \"" + options.map + "\"; opening " + names[0]);
+    }
+    if (scenes && scenes->LoadSceneNow(index, &errors)) return;
+    if (scenes && index == 0) {
+        dw::Log::Write("window: the main menu did not load; opening " + MapNames::MAPNAMES[0]);
+        std::vector<std::string> more;
+        if (scenes->LoadSceneNow(1, &more)) return;
+        errors.insert(errors.end(), more.begin(), more.end());
+    }
+    std::string message = "No scene of the build list could be loaded.";
+    for (size_t i = 0; i < errors.size() && i < 4; ++i) message += "\n" + errors[i];
+    BuildWindowTestScene(engine, message, std::move(quit));
+}
+
+// The keys an attract match needs from the player's store: how it looks and sounds, and the
+// best scores it shows. Its own scores stay in its copy.
+void CopyForAttract(const dw::PrefStore& from, dw::PrefStore& to) {
+    for (const char* key : {"PlayerHead", "PlayerColorHead", "PlayerBody", "PlayerColorBody"})
+        to.SetInt(key, from.GetInt(key, 0));
+    if (from.HasKey("Quality")) to.SetInt("Quality", from.GetInt("Quality", 0));
+    to.SetFloat("MusicVolume", from.GetFloat("MusicVolume", 0.5f));
+    to.SetFloat("SFXVolume", from.GetFloat("SFXVolume", 0.3f));
+    for (const std::string& map : MapNames::MAPNAMES) to.SetInt(map, from.GetInt(map, 0));
+    namespace fp = frontendprefs;
+    for (const std::string& key : {fp::kFullscreen, fp::kVSync, fp::kFrameCap, fp::kShowFrameRate})
+        if (from.HasKey(key)) to.SetInt(key, from.GetInt(key, 0));
+    for (const std::string& key : {fp::kResolutionScale, fp::kInterfaceScale, fp::kShakeStrength})
+        if (from.HasKey(key)) to.SetFloat(key, from.GetFloat(key, 1));
+    to.SetInt(fp::kControlsHintSeen, 1);
+}
+
+}  // namespace
+
+ScreenshotRequest ScreenshotFromEnvironment() {
+    ScreenshotRequest r;
+    if (const char* p = std::getenv("DEADWAVE_SCREENSHOT")) r.path = p;
+    if (const char* f = std::getenv("DEADWAVE_SCREENSHOT_FRAME")) {
+        char* end = nullptr;
+        const unsigned long long n = std::strtoull(f, &end, 10);
+        if (end != f && *end == '\0') r.frame = n;
+        else dw::Log::Write("window: DEADWAVE_SCREENSHOT_FRAME is not a frame number: " + std::string(f));
+    }
+    return r;
+}
+
+WindowSession::WindowSession(SDL_Window* window, dw::Engine& engine, dw::PrefStore& prefs, RunOptions options)
+    : window_(window), engine_(engine), prefs_(prefs), options_(std::move(options)) {}
+
+WindowSession::~WindowSession() {
+    if (pad_) SDL_GameControllerClose(pad_);
+    if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
+    if (sceneColor_) glDeleteRenderbuffers(1, &sceneColor_);
+    if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
+}
+
+bool WindowSession::Start(std::string& error) {
+    if (!renderer_.Init(error)) return false;
+    renderer_.SetFade(&occluders_);
+    if (!ui_.Init(window_, kFontPath, error)) return false;
+    audio_.Open();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    softwarePacing_ = driver && std::string(driver) == "offscreen";
+    QuitGame::requested = false;
+    // DEADWAVE_ATTRACT_SECONDS: how long the menu waits before the attract mode (tests).
+    if (const char* after = std::getenv("DEADWAVE_ATTRACT_SECONDS")) {
+        char* end = nullptr;
+        const double seconds = std::strtod(after, &end);
+        if (end != after && *end == '\0' && seconds > 0) idle_ = IdleTimer(seconds);
+        else dw::Log::Write("window: DEADWAVE_ATTRACT_SECONDS is not a number of seconds: " + std::string(after));
+    }
+    ApplyStoredSettings(engine_);
+    ApplyDisplaySettings();
+    SyncScreenSize();
+    ReloadBindings();
+    // The match options of a headless run hold in the window too: the bot plays, the character
+    // takes no damage, the match stops at the time limit and its report is written.
+    if (!watch_ && (options_.autoplay || options_.invulnerable || options_.timeLimit > 0 || !options_.reportPath.empty()))
+        StartBot(false);
+    if (!bot_ && !watch_) LoadFirstScene(engine_, options_, [this] { Quit(); });
+    last_ = SDL_GetPerformanceCounter();
+    return true;
+}
+
+void WindowSession::ReloadBindings() {
+    if (bindingsRevision_ == KeyBindings::revision) return;
+    bindingsRevision_ = KeyBindings::revision;
+    bindings_ = KeyBindings::Load(&prefs_);
+}
+
+// ---------------------------------------------------------------- the bot
+
+void WindowSession::StartBot(bool attract) {
+    RunOptions o = options_;
+    if (attract) {
+        o.autoplay = true;
+        // A random arena each time, with the player's look, in a store of its own.
+        const auto& names = MapNames::MAPNAMES;
+        o.map = names[static_cast<size_t>(engine_.random().Range(0, static_cast<int>(names.size())))];
+        o.invulnerable = false;
+        o.timeLimit = 0;
+        o.reportPath.clear();
+        attractPrefs_ = dw::PrefStore();
+        CopyForAttract(prefs_, attractPrefs_);
+        engine_.SetPrefs(&attractPrefs_);
+        dw::Log::Write("window: attract mode in " + o.map);
+    }
+    bot_ = std::make_unique<MatchRunner>(o, engine_);
+    attract_ = attract;
+    std::string error;
+    if (!bot_->Start(error)) {
+        dw::Log::Write("window: the bot cannot play: " + error);
+        bot_.reset();
+        if (attract) EndAttract();
+    }
+}
+
+void WindowSession::EndAttract() {
+    bot_.reset();
+    attract_ = false;
+    engine_.SetPrefs(&prefs_);
+    if (auto* scenes = engine_.system<dw::SceneManager>()) scenes->LoadSceneNow(0, nullptr);
+    idle_.Input();
+}
+
+void WindowSession::StepBot(bool before) {
+    if (!bot_) return;
+    if (before) {
+        bot_->BeforeFrame();
+        return;
+    }
+    if (bot_->AfterFrame()) return;
+    if (attract_) {
+        // The attract match is over: another one, after the game-over screen has been seen.
+        EndAttract();
+        return;
+    }
+    FinishBot();
+}
+
+// The command line's match is over: its report, then the end of the program.
+void WindowSession::FinishBot() {
+    const MatchReport report = bot_->Finish();
+    if (!options_.reportPath.empty()) {
+        std::ofstream out(options_.reportPath, std::ios::trunc);
+        out << ReportJson(report);
+        if (!out.flush()) {
+            std::fprintf(stderr, "deadwave: cannot write the report to %s\n", options_.reportPath.c_str());
+            status_ = 1;
+        }
+    }
+    dw::Log::Write("window: the match ended (" + report.result + ", score " + std::to_string(report.score) + ")");
+    bot_.reset();
+    running_ = false;
+}
+
+// ---------------------------------------------------------------- replays
+
+void WindowSession::NotePauseToggle(bool toggled) {
+    if (toggled && keeper_) keeper_->NotePauseToggle();
+}
+
+// While a replay plays, the devices drive the watch, never the match.
+bool WindowSession::WatchEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_KEYDOWN:
+            if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && menuWatch_) StopWatching();
+            else if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) running_ = false;
+            else if (!e.key.repeat) watch_->Key(std::string(KeyNameOfScancode(e.key.keysym.scancode)));
+            return true;
+        case SDL_MOUSEBUTTONDOWN: {
+            const dw::Vec2 at = ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            watch_->Press(at.x, fit_.screen.y - at.y);
+            return true;
+        }
+        case SDL_MOUSEMOTION:
+            ui_.SetHover(ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), true);
+            return true;
+        case SDL_MOUSEBUTTONUP: case SDL_KEYUP: case SDL_FINGERDOWN: case SDL_FINGERMOTION:
+        case SDL_FINGERUP: case SDL_CONTROLLERAXISMOTION: case SDL_CONTROLLERBUTTONDOWN: case SDL_CONTROLLERBUTTONUP:
+            return true;
+        default: return false;
+    }
+}
+
+// The map page asked for a map's best run: it plays in this engine, the menu comes back after.
+void WindowSession::WatchBestRunIfAsked() {
+    auto* library = engine_.system<dw::ReplayLibrary>();
+    const std::optional<std::string> map = library ? library->TakeRequest() : std::nullopt;
+    if (!map || !keeper_) return;
+    Replay replay;
+    std::string error;
+    if (!LoadReplay(ReplayKeeper::BestPath(keeper_->folder(), *map), "", replay, error)) {
+        dw::Log::Write("replay: " + error);
+        return;
+    }
+    ReleaseEverything();
+    keeper_->SetPaused(true);
+    menuWatch_ = std::make_unique<ReplayWatch>(engine_, std::move(replay));
+    watch_ = menuWatch_.get();
+    if (!watch_->Start(error)) {
+        dw::Log::Write("replay: " + error);
+        StopWatching();
+    }
+}
+
+void WindowSession::StopWatching() {
+    watch_ = nullptr;
+    menuWatch_.reset();
+    keeper_->SetPaused(false);
+    if (auto* scenes = engine_.system<dw::SceneManager>()) scenes->LoadSceneNow(0);
+    SyncScreenSize();
+}
+
+// ---------------------------------------------------------------- one frame
+
+bool WindowSession::Frame() {
+    if (!running_) return false;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    double delta = static_cast<double>(start - last_) / frequency;
+    last_ = start;
+    constexpr double kFrameSeconds = 1.0 / 60.0;
+    if (shot_.wanted() || !script_.empty()) delta = kFrameSeconds;
+
+    // 1. Devices into the engine's models (the engine samples them at the frame's start).
+    RunScript();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+    if (QuitGame::requested) running_ = false;
+    if (!running_) return false;
+    ReloadBindings();
+    ApplyDisplaySettings();
+    if (!watch_ && !(bot_ && (attract_ || options_.autoplay))) {
+        DriveCharacterSticks(engine_, devices_);
+        DriveThrowButtons(engine_, devices_.throwButton, throwHeld_);
+    }
+    UpdateControlsHint(engine_, device_, bindings_);
+    if (!bot_ && !watch_ && idle_.Frame(delta, InMainMenu(engine_))) StartBot(true);
+
+    // 2. The engine's frame, at the real time that passed.
+    if (watch_) {
+        watch_->Frame(delta);
+    } else {
+        StepBot(true);
+        if (keeper_) keeper_->BeforeFrame(static_cast<float>(delta));
+        engine_.StepFrame(static_cast<float>(delta));
+        if (keeper_) keeper_->AfterFrame();
+        StepBot(false);
+        WatchBestRunIfAsked();
+    }
+    audio_.Update(engine_);
+    WatchFrame(engine_, delta);
+
+    // The readout, twice a second; DEADWAVE_STATS logs it every five seconds.
+    ++rateFrames_;
+    rateSpan_ += delta;
+    statsSpan_ += delta;
+    if (rateSpan_ >= 0.5) {
+        char line[48];
+        std::snprintf(line, sizeof line, "%.0f fps", rateFrames_ / rateSpan_);
+        rateText_ = line;
+        rateFrames_ = 0;
+        rateSpan_ = 0;
+    }
+    if (statsSpan_ >= 5) {
+        statsSpan_ = 0;
+        if (std::getenv("DEADWAVE_STATS")) dw::Log::Write("window: " + rateText_);
+    }
+
+    // 3. The picture: the world, then the interface over it.
+    int fw = 0, fh = 0;
+    SDL_GL_GetDrawableSize(window_, &fw, &fh);
+    occluders_.Update(engine_, static_cast<float>(delta));
+    DrawWorld(fw, fh);
+    ui_.SetTouchControlsShown(device_ == InputDevice::Touch);
+    ui_.SetFocus(pad_ ? focus_.get() : nullptr);
+    ui_.SetFrameRateText(applied_.showFrameRate ? rateText_ : "");
+    ui_.SetNotice(attract_ ? "Press any key to play" : "");
+    ui_.Draw(engine_);
+    if (shot_.wanted() && frame_ >= shot_.frame) {
+        glFinish();
+        if (WritePng(shot_.path, fw, fh)) {
+            dw::Log::Write("window: wrote " + shot_.path + " (frame " + std::to_string(frame_) + ")");
+        } else {
+            dw::Log::Write("window: could not write " + shot_.path);
+            status_ = 1;
+        }
+        running_ = false;
+        return false;
+    }
+    SDL_GL_SwapWindow(window_);
+    ++frame_;
+    PaceFrame(start);
+    return running_;
+}
+
+int WindowSession::Run() {
+    while (Frame()) {
+    }
+    if (bot_ && !attract_) FinishBot();
+    RememberWindowSize();
+    WriteState();
+    return status_;
+}
+
+// ---------------------------------------------------------------- the program
+
+int RunWindow(const RunOptions& options) {
+    dw::Log::SetEcho(true);
+    const ScreenshotRequest shot = ScreenshotFromEnvironment();
+    Replay watched;
+    if (!options.replayPath.empty()) {
+        if (!options.contentDir.empty()) dw::Assets::SetContentRoot(options.contentDir);
+        std::string error;
+        if (!LoadReplay(options.replayPath, options.contentDir, watched, error)) {
+            std::fprintf(stderr, "deadwave: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    std::vector<ScriptStep> script;
+    if (const char* text = std::getenv("DEADWAVE_SCRIPT")) {
+        std::string error;
+        if (!ParseScript(text, script, error)) {
+            std::fprintf(stderr, "deadwave: DEADWAVE_SCRIPT: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
+    // Touches come as finger events only; the mouse is the mouse.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "deadwave: cannot open a window: %s (try --headless)\n", SDL_GetError());
+        return 1;
+    }
+    // With no display SDL falls back to a driver that shows nothing; a game nobody can see would
+    // run on unnoticed, so that happens only when it is asked for (a screenshot, a script, or the
+    // driver named in SDL_VIDEODRIVER).
+    if (const char* current = SDL_GetCurrentVideoDriver()) {
+        const std::string driver = current;
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if ((driver == "offscreen" || driver == "dummy") && shot.path.empty() && script.empty() &&
+            !(asked && driver == asked)) {
+            std::fprintf(stderr, "deadwave: no display to open a window on (set DISPLAY, or use --headless)\n");
+            SDL_Quit();
+            return 1;
+        }
+    }
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        dw::Log::Write(std::string("window: no gamepad support: ") + SDL_GetError());
+
+    // The store outlives the engine that points at it, and is read before the window opens: the
+    // window comes back at the size it was left at.
+    if (!options.contentDir.empty()) dw::Assets::SetContentRoot(options.contentDir);
+    dw::PrefStore prefs(options.prefsPath.empty() ? dw::PrefStore::DefaultPath() : options.prefsPath);
+    for (const auto& map : MapNames::MAPNAMES) prefs.KeepLargest(map);  // best scores
+    int width = dw::Screen::kDefaultWidth, height = dw::Screen::kDefaultHeight;
+    if (host::ProgramOwnsWindow()) {
+        width = std::clamp(prefs.GetInt(frontendprefs::kWindowWidth, width), 320, 7680);
+        height = std::clamp(prefs.GetInt(frontendprefs::kWindowHeight, height), 180, 4320);
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+            width = std::min(width, usable.w);
+            height = std::min(height, usable.h);
+        }
+    }
+
+    dw::gl::RequestContextAttributes();
+    SDL_Window* window = SDL_CreateWindow("Deadwave", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        std::fprintf(stderr, "deadwave: cannot open a window: %s (try --headless)\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        std::fprintf(stderr, "deadwave: no %s context: %s (try --headless)\n", dw::gl::ContextName(), SDL_GetError());
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return 1;
+    }
+    SDL_GL_MakeCurrent(window, context);
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?";
+    dw::Log::Write("window: " + driver + ", OpenGL " + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
+                   " on " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+
+    int status = 1;
+    {
+        // The session (and its GL objects) goes before the context.
+        dw::Engine engine;  // with its standard facilities
+        engine.SetPrefs(&prefs);
+        engine.random().Seed(options.seed);
+        if (auto* quality = engine.system<dw::QualitySettings>())
+            quality->SetDefaultLevel(dw::gl::DefaultQualityLevel());
+
+        std::unique_ptr<ReplayKeeper> keeper;
+        std::unique_ptr<ReplayWatch> watch;
+        if (options.replayPath.empty()) {
+            engine.AddSystem(std::make_unique<dw::ReplayLibrary>(engine));
+            keeper = std::make_unique<ReplayKeeper>(engine, ReplayKeeper::FolderBeside(prefs.Path()), options.recordPath,
+                                                    ContentHash(dw::Assets::ContentRoot()));
+        } else {
+            watch = std::make_unique<ReplayWatch>(engine, std::move(watched));
+        }
+
+        WindowSession session(window, engine, prefs, options);
+        session.SetReplays(keeper.get(), watch.get());
+        session.SetScreenshot(shot);
+        const char* state = std::getenv("DEADWAVE_STATE");
+        session.SetScript(std::move(script), state ? state : "");
+        std::string error;
+        if (!session.Start(error)) std::fprintf(stderr, "deadwave: %s\n", error.c_str());
+        else if (watch && !watch->Start(error)) std::fprintf(stderr, "deadwave: %s\n", error.c_str());
+        else status = session.Run();
+        engine.SetPrefs(&prefs);
+    }
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    host::SessionEnded(status);
+    return status;
+}

@@ -1,0 +1,122 @@
+#include "app/window/WindowRules.h"
+
+#include "match/GameManager.h"
+#include "match/PauseMenu.h"
+#include "menus/ExitButtonScript.h"
+#include "menus/FrontendPrefs.h"
+#include "menus/KeyBindings.h"
+#include "platform/core/Engine.h"
+#include "platform/store/PrefStore.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/media/UI.h"
+#include "player/PlayerHealth.h"
+
+namespace {
+
+// The objects the frontend looks for, by the names the shipped scenes give them.
+constexpr const char* kQuitDialog = "Menu Canvas/Quit Dialog";
+constexpr const char* kMenuCanvas = "Menu Canvas";
+constexpr const char* kGameOver = "Canvas UI/Game Over";
+constexpr const char* kLoading = "Canvas UI/Loading Screen";
+constexpr const char* kHint = "Canvas UI/Start Screen/Controls Hint";
+
+bool Shown(const dw::Engine& engine, const char* path) {
+    const dw::SceneObject* o = engine.Find(path);
+    return o && o->activeInHierarchy();
+}
+
+// Searches inactive objects too (Find sees active ones only).
+dw::SceneObject* FindAny(const dw::Engine& engine, const char* path) {
+    for (const auto& scene : engine.scenes())
+        if (dw::SceneObject* o = scene->FindRoot(path)) return o;
+    return nullptr;
+}
+
+template <class T>
+T* FirstInScenes(const dw::Engine& engine) {
+    for (const auto& scene : engine.scenes())
+        for (const auto& root : scene->roots())
+            if (T* c = root->GetInChildren<T>()) return c;
+    return nullptr;
+}
+
+}  // namespace
+
+bool InMainMenu(const dw::Engine& engine) { return !GameManager::Instance && Shown(engine, kMenuCanvas); }
+
+bool MatchInPlay(const dw::Engine& engine) {
+    const GameManager* manager = GameManager::Instance.get();
+    return manager && manager->Player && manager->EnemyTarget && !Shown(engine, kGameOver);
+}
+
+EscapeAction EscapeFor(const dw::Engine& engine) {
+    if (GameManager::Instance) {
+        if (Shown(engine, kLoading)) return EscapeAction::None;
+        if (MatchInPlay(engine) && FirstInScenes<PauseMenu>(engine))
+            return PauseMenu::GameIsPaused ? EscapeAction::Resume : EscapeAction::Pause;
+        return FirstInScenes<ExitButtonScript>(engine) ? EscapeAction::BackToMenu : EscapeAction::None;
+    }
+    if (Shown(engine, kQuitDialog)) return EscapeAction::CancelQuit;
+    if (FindAny(engine, kQuitDialog)) return EscapeAction::AskQuit;
+    return EscapeAction::None;
+}
+
+EscapeAction PressEscape(dw::Engine& engine) {
+    const EscapeAction action = EscapeFor(engine);
+    switch (action) {
+        case EscapeAction::Pause: FirstInScenes<PauseMenu>(engine)->Pause(); break;
+        case EscapeAction::Resume: FirstInScenes<PauseMenu>(engine)->Resume(); break;
+        case EscapeAction::BackToMenu: FirstInScenes<ExitButtonScript>(engine)->ExitToMainMenu(); break;
+        case EscapeAction::AskQuit: FindAny(engine, kQuitDialog)->SetActive(true); break;
+        case EscapeAction::CancelQuit: FindAny(engine, kQuitDialog)->SetActive(false); break;
+        case EscapeAction::None: break;
+    }
+    return action;
+}
+
+bool PauseOnFocusLoss(dw::Engine& engine) {
+    if (EscapeFor(engine) != EscapeAction::Pause) return false;
+    FirstInScenes<PauseMenu>(engine)->Pause();
+    return true;
+}
+
+std::string ControlsHintText(InputDevice device, const KeyBindings& keys) {
+    switch (device) {
+        case InputDevice::Gamepad:
+            return "Left stick walks - right stick aims and fires\nA or right trigger throws a grenade - "
+                   "Start pauses";
+        case InputDevice::Touch:
+            return "Left stick walks - right stick aims and fires\nThe Throw button throws a grenade";
+        case InputDevice::KeysAndMouse: break;
+    }
+    auto key = [&keys](KeyAction a) {
+        const std::string& k = keys.Key(a, 0).empty() ? keys.Key(a, 1) : keys.Key(a, 0);
+        return k.empty() ? std::string("(unbound)") : KeyBindings::Display(k);
+    };
+    return key(KeyAction::Forward) + " " + key(KeyAction::Left) + " " + key(KeyAction::Back) + " " +
+           key(KeyAction::Right) + " walk - hold the left mouse button to aim and fire\n" +
+           key(KeyAction::Throw) + " or the right mouse button throws a grenade - Esc pauses";
+}
+
+void UpdateControlsHint(dw::Engine& engine, InputDevice device, const KeyBindings& keys) {
+    dw::PrefStore* prefs = engine.prefs();
+    const bool seen = prefs && prefs->GetInt(frontendprefs::kControlsHintSeen, 0) != 0;
+    if (!seen && prefs && GameManager::Instance && Shown(engine, kGameOver))
+        prefs->SetInt(frontendprefs::kControlsHintSeen, 1);
+    dw::SceneObject* hint = FindAny(engine, kHint);
+    if (!hint) return;
+    if (hint->activeSelf() == seen) hint->SetActive(!seen);
+    if (dw::Text* text = hint->Get<dw::Text>(); text && !seen) text->text = ControlsHintText(device, keys);
+}
+
+bool IdleTimer::Frame(double seconds, bool inMenu) {
+    if (!inMenu) {
+        idle_ = 0;
+        return false;
+    }
+    idle_ += seconds;
+    if (idle_ < after_) return false;
+    idle_ = 0;
+    return true;
+}

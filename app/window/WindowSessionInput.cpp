@@ -1,0 +1,341 @@
+// The devices of the window session: keys through the player's bindings, the mouse, touches and
+// a gamepad, into the engine's input and interface models; the touch controls show only while
+// touch is the device in use, and the pad moves through the menus.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/host/Host.h"
+#include "app/window/WindowSession.h"
+#include "match/PauseMenu.h"
+#include "menus/ControlsMenu.h"
+#include "menus/FrontendPrefs.h"
+#include "platform/core/Engine.h"
+#include "platform/media/Input.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/media/UI.h"
+
+namespace {
+
+constexpr int kMousePointer = 0;
+constexpr int kFirstTouchPointer = 1;
+constexpr int kMaxTouches = 10;
+// The bits of throwKeys_: bound keys, the right mouse button, the pad's A and its trigger.
+constexpr int kThrowFromKeys = 0, kThrowFromMouse = 1, kThrowFromPadA = 2, kThrowFromTrigger = 3;
+constexpr float kTriggerHeld = 0.5f;
+
+int MouseButtonIndex(Uint8 sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_LEFT: return 0;
+        case SDL_BUTTON_RIGHT: return 1;
+        case SDL_BUTTON_MIDDLE: return 2;
+        case SDL_BUTTON_X1: return 3;
+        case SDL_BUTTON_X2: return 4;
+        default: return -1;
+    }
+}
+
+ControlsMenu* ListeningControlsMenu(const dw::Engine& engine) {
+    for (const auto& scene : engine.scenes())
+        for (const auto& root : scene->roots())
+            for (ControlsMenu* menu : root->GetAllInChildren<ControlsMenu>())
+                if (menu->IsActiveAndEnabled() && menu->listening() >= 0) return menu;
+    return nullptr;
+}
+
+}  // namespace
+
+void WindowSession::UsedDevice(InputDevice device) {
+    idle_.Input();
+    device_ = device;
+}
+
+void WindowSession::SetThrowKey(int key, bool down) {
+    if (down) throwKeys_ |= 1u << key;
+    else throwKeys_ &= ~(1u << key);
+    devices_.throwButton = throwKeys_ != 0;
+}
+
+void WindowSession::ReleaseEverything() {
+    if (auto* input = engine_.system<dw::InputWorld>()) input->ReleaseAll();
+    const dw::Vec2 away = devices_.pointer;
+    if (mouseOnUi_) ui_.PointerUp(engine_, kMousePointer, FlipY(away, fit_.screen.y));
+    for (const auto& [id, pointer] : fingers_) ui_.PointerUp(engine_, pointer, {-1, -1});
+    fingers_.clear();
+    mouseOnUi_ = false;
+    devices_ = DeviceSnapshot{};
+    devices_.pointer = away;
+    heldKeys_.clear();
+    throwKeys_ = 0;
+    triggerHeld_ = false;
+    DriveThrowButtons(engine_, false, throwHeld_);
+}
+
+void WindowSession::Escape() {
+    if (attract_) {
+        EndAttract();
+        return;
+    }
+    const EscapeAction action = PressEscape(engine_);
+    NotePauseToggle(action == EscapeAction::Pause || action == EscapeAction::Resume);
+    if (action == EscapeAction::Pause || action == EscapeAction::Resume) ReleaseEverything();
+    focus_.reset();
+}
+
+void WindowSession::Key(const SDL_KeyboardEvent& k, bool down) {
+    if (k.repeat) return;
+    const std::string name(KeyNameOfScancode(k.keysym.scancode));
+    if (down) UsedDevice(InputDevice::KeysAndMouse);
+    if (down && attract_) {
+        EndAttract();
+        return;
+    }
+    if (down) {
+        if (ControlsMenu* menu = ListeningControlsMenu(engine_)) {
+            if (!name.empty()) menu->TakeKey(name);
+            return;
+        }
+    }
+    if (!name.empty())
+        if (auto* input = engine_.system<dw::InputWorld>()) input->SetKey(name, down);
+    if (down && k.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+        Escape();
+        return;
+    }
+    const bool alt = (k.keysym.mod & KMOD_ALT) != 0;
+    if (down && alt && host::ProgramOwnsWindow() &&
+        (k.keysym.scancode == SDL_SCANCODE_RETURN || k.keysym.scancode == SDL_SCANCODE_KP_ENTER)) {
+        ToggleFullscreen();
+        return;
+    }
+    BoundInput(name, down);
+}
+
+// A key or pad button by its binding name: the held ones walk and throw, a press does the rest.
+void WindowSession::BoundInput(const std::string& name, bool down) {
+    if (down && !name.empty()) heldKeys_.insert(name);
+    else heldKeys_.erase(name);
+    auto held = [this](KeyAction a) {
+        return std::any_of(heldKeys_.begin(), heldKeys_.end(),
+                           [&](const std::string& key) { return bindings_.Has(a, key); });
+    };
+    devices_.forward = held(KeyAction::Forward);
+    devices_.back = held(KeyAction::Back);
+    devices_.left = held(KeyAction::Left);
+    devices_.right = held(KeyAction::Right);
+    SetThrowKey(kThrowFromKeys, held(KeyAction::Throw));
+    if (!down) return;
+    if (host::ProgramOwnsWindow() && bindings_.Has(KeyAction::Fullscreen, name)) ToggleFullscreen();
+    if (bindings_.Has(KeyAction::FrameRate, name))
+        prefs_.SetInt(frontendprefs::kShowFrameRate, applied_.showFrameRate ? 0 : 1);
+    if (bindings_.Has(KeyAction::Pause, name)) {
+        const EscapeAction now = EscapeFor(engine_);
+        if (now == EscapeAction::Pause || now == EscapeAction::Resume) Escape();
+    }
+}
+
+void WindowSession::MouseButton(const SDL_MouseButtonEvent& b, bool down) {
+    if (b.which == SDL_TOUCH_MOUSEID) return;  // touches arrive as fingers
+    const int index = MouseButtonIndex(b.button);
+    if (index < 0) return;
+    if (down) UsedDevice(InputDevice::KeysAndMouse);
+    if (down && attract_) {
+        EndAttract();
+        return;
+    }
+    auto* input = engine_.system<dw::InputWorld>();
+    const dw::Vec2 at = ToScreen(static_cast<float>(b.x), static_cast<float>(b.y));
+    if (index == 1) SetThrowKey(kThrowFromMouse, down);
+    if (index == 0) {
+        // A press on the interface is the interface's: the game does not see it as a shot. The
+        // touch controls never take the mouse (UiDraw), so a press over a stick still fires.
+        if (down) {
+            mouseOnUi_ = ui_.PointerDown(engine_, kMousePointer, at);
+            if (mouseOnUi_) return;
+        } else if (mouseOnUi_) {
+            ui_.PointerUp(engine_, kMousePointer, at);
+            mouseOnUi_ = false;
+            return;
+        }
+        devices_.aimButton = down;
+    }
+    if (input) input->SetMouseButton(index, down);
+}
+
+void WindowSession::Finger(const SDL_TouchFingerEvent& f, Uint32 type) {
+    const dw::Vec2 at{f.x * fit_.screen.x, f.y * fit_.screen.y};
+    if (type == SDL_FINGERDOWN) {
+        UsedDevice(InputDevice::Touch);
+        if (attract_) {
+            EndAttract();
+            return;
+        }
+        int pointer = kFirstTouchPointer;
+        for (bool taken = true; taken && pointer < kFirstTouchPointer + kMaxTouches;) {
+            taken = false;
+            for (const auto& [id, p] : fingers_)
+                if (p == pointer) taken = true;
+            if (taken) ++pointer;
+        }
+        if (pointer >= kFirstTouchPointer + kMaxTouches) return;
+        fingers_[f.fingerId] = pointer;
+        ui_.PointerDown(engine_, pointer, at);
+        return;
+    }
+    auto it = fingers_.find(f.fingerId);
+    if (it == fingers_.end()) return;
+    if (type == SDL_FINGERMOTION) {
+        ui_.PointerMove(engine_, it->second, at);
+    } else {
+        ui_.PointerUp(engine_, it->second, at);
+        fingers_.erase(it);
+    }
+}
+
+void WindowSession::PadDevice(int which, bool added) {
+    if (added && !pad_) {
+        pad_ = SDL_GameControllerOpen(which);
+        if (pad_) dw::Log::Write(std::string("window: gamepad ") + SDL_GameControllerName(pad_));
+    } else if (!added && pad_ && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_)) == which) {
+        SDL_GameControllerClose(pad_);
+        pad_ = nullptr;
+        focus_.reset();
+        ReleaseEverything();
+    }
+}
+
+// The pad drives the match while one is in play and the menus otherwise (the pause screen too).
+void WindowSession::PadAxis(SDL_GameControllerAxis axis, float v) {
+    if (std::abs(v) > 0.5f) {
+        UsedDevice(InputDevice::Gamepad);
+        if (attract_) {
+            EndAttract();
+            return;
+        }
+    }
+    if (auto* input = engine_.system<dw::InputWorld>())
+        if (const char* name = SDL_GameControllerGetStringForAxis(axis)) input->SetGamepadAxis(name, v);
+    if (axis == SDL_CONTROLLER_AXIS_LEFTX) devices_.leftPad.x = v;
+    if (axis == SDL_CONTROLLER_AXIS_LEFTY) devices_.leftPad.y = v;
+    if (axis == SDL_CONTROLLER_AXIS_RIGHTX) devices_.rightPad.x = v;
+    if (axis == SDL_CONTROLLER_AXIS_RIGHTY) devices_.rightPad.y = v;
+    if (axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
+        const bool held = v > kTriggerHeld;
+        if (held != triggerHeld_) {
+            triggerHeld_ = held;
+            if (MatchInPlay(engine_) || !held) SetThrowKey(kThrowFromTrigger, held);
+        }
+    }
+    // The left stick steps the menus' focus once per push, like the pad's arrows.
+    if (axis == SDL_CONTROLLER_AXIS_LEFTX || axis == SDL_CONTROLLER_AXIS_LEFTY) {
+        const dw::Vec2 stick = StickFromPad(devices_.leftPad, 0.5f);
+        const bool wasPushed = padNav_ != dw::Vec2(0);
+        padNav_ = stick;
+        const bool inMenus = !MatchInPlay(engine_) || PauseMenu::GameIsPaused;
+        if (inMenus && !wasPushed && stick != dw::Vec2(0)) MenuMove(stick);
+    }
+}
+
+void WindowSession::PadButton(SDL_GameControllerButton button, bool down) {
+    if (down) UsedDevice(InputDevice::Gamepad);
+    if (down && attract_) {
+        EndAttract();
+        return;
+    }
+    const char* padName = SDL_GameControllerGetStringForButton(button);
+    if (down && padName)
+        if (ControlsMenu* menu = ListeningControlsMenu(engine_)) {
+            menu->TakeKey(std::string(KeyBindings::kPadPrefix) + padName);
+            return;
+        }
+    if (auto* input = engine_.system<dw::InputWorld>(); input && padName) input->SetGamepadButton(padName, down);
+    if (padName) BoundInput(std::string(KeyBindings::kPadPrefix) + padName, down);
+    const bool playing = MatchInPlay(engine_) && !PauseMenu::GameIsPaused;
+    if (button == SDL_CONTROLLER_BUTTON_A) SetThrowKey(kThrowFromPadA, down && playing);
+    if (!down) return;
+    if (button == SDL_CONTROLLER_BUTTON_START) {
+        if (MatchInPlay(engine_)) Escape();
+        else MenuPress();
+        return;
+    }
+    if (playing) return;
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A: MenuPress(); break;
+        case SDL_CONTROLLER_BUTTON_B: Escape(); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: MenuMove({0, 1}); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: MenuMove({0, -1}); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: MenuMove({-1, 0}); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: MenuMove({1, 0}); break;
+        default: break;
+    }
+}
+
+// Left and right change a focused slider or dropdown; otherwise the focus moves.
+void WindowSession::MenuMove(dw::Vec2 direction) {
+    dw::UiControl* focused = focus_.get();
+    if (focused && !IsFocusable(engine_, *focused)) focused = nullptr;
+    if (focused && std::abs(direction.x) > std::abs(direction.y) && AdjustControl(*focused, direction.x > 0 ? 1 : -1))
+        return;
+    if (dw::UiControl* next = NextFocus(engine_, focused, direction)) focus_ = next;
+}
+
+void WindowSession::MenuPress() {
+    dw::UiControl* focused = focus_.get();
+    if (!focused || !IsFocusable(engine_, *focused)) {
+        focus_ = NextFocus(engine_, nullptr, {0, 0});
+        return;
+    }
+    PressControl(*focused);
+}
+
+void WindowSession::HandleEvent(const SDL_Event& e) {
+    if (watch_ && WatchEvent(e)) return;
+    auto* input = engine_.system<dw::InputWorld>();
+    switch (e.type) {
+        case SDL_QUIT: running_ = false; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                SyncScreenSize();
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                       e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                // Another window, alt-tab, a call: the match waits for the player.
+                NotePauseToggle(PauseOnFocusLoss(engine_));
+                ReleaseEverything();
+            } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
+                ui_.SetHover({-1, -1}, false);
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            NotePauseToggle(PauseOnFocusLoss(engine_));
+            ReleaseEverything();
+            break;
+        case SDL_KEYDOWN: Key(e.key, true); break;
+        case SDL_KEYUP: Key(e.key, false); break;
+        case SDL_MOUSEMOTION: {
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            UsedDevice(InputDevice::KeysAndMouse);
+            const dw::Vec2 at = ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            devices_.pointer = FlipY(at, fit_.screen.y);
+            if (input) input->SetPointer(devices_.pointer);
+            ui_.SetHover(at, true);
+            if (mouseOnUi_) ui_.PointerMove(engine_, kMousePointer, at);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN: MouseButton(e.button, true); break;
+        case SDL_MOUSEBUTTONUP: MouseButton(e.button, false); break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: Finger(e.tfinger, e.type); break;
+        case SDL_CONTROLLERDEVICEADDED: PadDevice(e.cdevice.which, true); break;
+        case SDL_CONTROLLERDEVICEREMOVED: PadDevice(e.cdevice.which, false); break;
+        case SDL_CONTROLLERAXISMOTION:
+            PadAxis(static_cast<SDL_GameControllerAxis>(e.caxis.axis), PadAxisValue(e.caxis.value));
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            PadButton(static_cast<SDL_GameControllerButton>(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        default: break;
+    }
+}

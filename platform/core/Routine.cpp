@@ -1,0 +1,150 @@
+#include "platform/core/Routine.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/core/Component.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Interned.h"
+#include "platform/core/Log.h"
+
+namespace dw {
+
+void Routine::promise_type::unhandled_exception() {
+    // A routine that throws is a bug in the game's code: stop at once and loudly.
+    Log::Write("A routine ended with an exception");
+    std::terminate();
+}
+
+Routine& Routine::operator=(Routine&& o) noexcept {
+    if (this != &o) {
+        if (handle_) handle_.destroy();
+        handle_ = o.handle_;
+        o.handle_ = {};
+    }
+    return *this;
+}
+
+Routine::~Routine() {
+    if (handle_) handle_.destroy();
+}
+
+RoutineRunner::~RoutineRunner() {
+    for (auto& e : entries_)
+        if (!e->finished && e->handle) e->handle.destroy();
+}
+
+bool RoutineRunner::Start(Component& owner, std::string name, Routine routine) {
+    auto h = routine.Release();
+    if (!h) return false;
+    if (!owner.object_ || !owner.object_->activeInHierarchy() || owner.destroyQueued_) {
+        // Like a routine on an inactive object anywhere else: it never starts.
+        h.destroy();
+        Log::Write("Routine '" + name + "' not started: its object is inactive");
+        return false;
+    }
+    auto entry = std::make_unique<Entry>();
+    entry->handle = h;
+    entry->owner = &owner;
+    entry->name = Interned(name);
+    Entry* e = entry.get();
+    entries_.push_back(std::move(entry));
+    RoutineRunner::Entry** link = &owner.object_->routines_;
+    while (*link) link = &(*link)->nextOfObject;
+    *link = e;
+    Advance(*e);
+    return !e->finished;
+}
+
+void RoutineRunner::Advance(Entry& e) {
+    auto& promise = e.handle.promise();
+    if (promise.bound.WasSet() && !promise.bound) {
+        Finish(e);
+        return;
+    }
+    promise.waitKind = WaitKind::None;
+    e.running = true;
+    e.handle.resume();
+    e.running = false;
+    if (e.stopRequested || e.handle.done()) {
+        Finish(e);
+        return;
+    }
+    e.kind = promise.waitKind == WaitKind::None ? WaitKind::Frame : promise.waitKind;
+    e.waitFrame = engine_.frameCount();
+    if (e.kind == WaitKind::Seconds) e.resumeAt = engine_.timePrecise() + promise.waitSeconds;
+}
+
+void RoutineRunner::Finish(Entry& e) {
+    if (e.finished) return;
+    if (e.running) {
+        // Stopped from inside its own step: finish once the step returns.
+        e.stopRequested = true;
+        Unlink(e);
+        return;
+    }
+    e.finished = true;
+    Unlink(e);
+    e.handle.destroy();
+    e.handle = {};
+    ++finishedCount_;
+}
+
+// Takes the entry out of its owner's object's list.
+void RoutineRunner::Unlink(Entry& e) {
+    if (!e.owner) return;
+    for (Entry** link = &e.owner->object_->routines_; *link; link = &(*link)->nextOfObject)
+        if (*link == &e) {
+            *link = e.nextOfObject;
+            break;
+        }
+    e.nextOfObject = nullptr;
+    e.owner = nullptr;
+}
+
+// The owner's routines as they are now: finishing one changes the list.
+std::vector<RoutineRunner::Entry*> RoutineRunner::RoutinesOf(const Component& owner) {
+    std::vector<Entry*> list;
+    if (!owner.object_) return list;
+    for (Entry* e = owner.object_->routines_; e; e = e->nextOfObject)
+        if (e->owner == &owner) list.push_back(e);
+    return list;
+}
+
+void RoutineRunner::Stop(Component& owner, const std::string& name) {
+    for (Entry* e : RoutinesOf(owner))
+        if (*e->name == name) Finish(*e);
+}
+
+void RoutineRunner::StopAll(Component& owner) {
+    for (Entry* e : RoutinesOf(owner)) Finish(*e);
+}
+
+bool RoutineRunner::IsRunning(const Component& owner, const std::string& name) const {
+    if (!owner.object_) return false;
+    for (const Entry* e = owner.object_->routines_; e; e = e->nextOfObject)
+        if (e->owner == &owner && *e->name == name && !e->finished && !e->stopRequested) return true;
+    return false;
+}
+
+void RoutineRunner::Step() {
+    const uint64_t frame = engine_.frameCount();
+    const double now = engine_.timePrecise() + 1e-6;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        Entry& e = *entries_[i];
+        if (e.finished || e.running || e.waitFrame >= frame) continue;
+        if (e.kind == WaitKind::Seconds && now < e.resumeAt) continue;
+        Advance(e);
+    }
+    Compact();
+}
+
+void RoutineRunner::Compact() {
+    if (finishedCount_ < 64 || finishedCount_ * 2 < entries_.size()) return;
+    std::erase_if(entries_, [](const std::unique_ptr<Entry>& e) { return e->finished; });
+    finishedCount_ = 0;
+}
+
+size_t RoutineRunner::Count() const { return entries_.size() - finishedCount_; }
+
+}  // namespace dw

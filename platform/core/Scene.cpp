@@ -1,0 +1,50 @@
+#include "platform/core/Scene.h"
+
+#include <algorithm>
+
+#include "platform/core/Engine.h"
+
+namespace dw {
+
+Scene::~Scene() = default;
+
+SceneObject* Scene::FindRoot(std::string_view path) const {
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (auto& r : roots_)
+        if (r->name() == first) {
+            if (slash == std::string_view::npos) return r.get();
+            if (SceneObject* o = r->FindChild(path.substr(slash + 1))) return o;
+        }
+    return nullptr;
+}
+
+SceneObject* Scene::AddRoot(std::unique_ptr<SceneObject> o) {
+    SceneObject* raw = o.get();
+    raw->parent_ = nullptr;
+    raw->SetSceneRecursive(this);
+    roots_.push_back(std::move(o));
+    if (raw->activeSelf_) engine_.ObjectBecameActive(*raw);
+    return raw;
+}
+
+void Scene::AddRoots(std::vector<std::unique_ptr<SceneObject>> roots) {
+    std::vector<SceneObject*> raw;
+    for (auto& o : roots) {
+        raw.push_back(o.get());
+        o->parent_ = nullptr;
+        o->SetSceneRecursive(this);
+        roots_.push_back(std::move(o));
+    }
+    engine_.ObjectsEnterTogether(raw);
+}
+
+std::unique_ptr<SceneObject> Scene::Detach(SceneObject* o) {
+    auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& r) { return r.get() == o; });
+    if (it == roots_.end()) return nullptr;
+    auto owned = std::move(*it);
+    roots_.erase(it);
+    return owned;
+}
+
+}  // namespace dw

@@ -1,0 +1,88 @@
+#include "platform/media/Effects.h"
+
+#include <algorithm>
+
+#include "platform/core/Registry.h"
+#include "platform/core/SceneObject.h"
+
+namespace dw {
+
+DW_REGISTER_COMPONENT(ParticleEffect) {
+    t.Field("kind", &ParticleEffect::kind);
+    t.Field("color", &ParticleEffect::color);
+    t.Field("duration", &ParticleEffect::duration);
+    t.Field("size", &ParticleEffect::size);
+    t.Field("loop", &ParticleEffect::loop);
+    t.Field("playOnAwake", &ParticleEffect::playOnAwake);
+    t.Field("destroyOnFinish", &ParticleEffect::destroyOnFinish);
+    t.Op("Play", static_cast<void (ParticleEffect::*)()>(&ParticleEffect::Play));
+    t.Op("Stop", static_cast<void (ParticleEffect::*)()>(&ParticleEffect::Stop));
+}
+
+void ParticleEffect::Play(bool withChildren) {
+    PlayOne();
+    if (!withChildren) return;
+    for (ParticleEffect* e : object().GetAllInChildren<ParticleEffect>())
+        if (e != this) e->PlayOne();
+}
+
+void ParticleEffect::Stop(bool withChildren) {
+    StopOne();
+    if (!withChildren) return;
+    for (ParticleEffect* e : object().GetAllInChildren<ParticleEffect>())
+        if (e != this) e->StopOne();
+}
+
+void ParticleEffect::PlayOne() {
+    // An effect on an inactive object (or a template) does not play; enabling it later plays it
+    // when playOnAwake.
+    if (!IsActiveAndEnabled()) return;
+    run_.playing = true;
+    run_.startedAt = engine().timePrecise();
+    ++run_.playCount;
+    if (!run_.listed)
+        if (auto* world = engine().system<EffectsWorld>()) world->Track(*this);
+}
+
+void ParticleEffect::StopOne() { run_.playing = false; }
+
+float ParticleEffect::elapsed() const {
+    return run_.playing ? static_cast<float>(engine().timePrecise() - run_.startedAt) : 0;
+}
+
+void ParticleEffect::OnEnable() {
+    if (playOnAwake) PlayOne();
+}
+
+void ParticleEffect::OnDisable() { StopOne(); }
+
+void EffectsWorld::Track(ParticleEffect& e) {
+    e.run_.listed = true;
+    playing_.emplace_back(&e);
+}
+
+void EffectsWorld::AfterFrameSteps(float) {
+    double now = engine_.timePrecise();
+    for (size_t i = 0; i < playing_.size(); ++i) {
+        ParticleEffect* e = playing_[i].get();
+        if (!e || !e->run_.playing) continue;
+        if (e->loop || now - e->run_.startedAt < e->duration) continue;
+        e->StopOne();
+        if (e->destroyOnFinish) engine_.Destroy(&e->object());
+    }
+    auto stale = [](const Handle<ParticleEffect>& h) {
+        ParticleEffect* e = h.get();
+        if (e && !e->run_.playing) e->run_.listed = false;
+        return !e || !e->run_.playing;
+    };
+    playing_.erase(std::remove_if(playing_.begin(), playing_.end(), stale), playing_.end());
+}
+
+std::vector<ParticleEffect*> EffectsWorld::Playing() const {
+    std::vector<ParticleEffect*> out;
+    for (const auto& h : playing_)
+        if (ParticleEffect* e = h.get(); e && e->run_.playing) out.push_back(e);
+    return out;
+}
+
+}  // namespace dw

@@ -1,0 +1,121 @@
+#pragma once
+// Internal to the physics facility: includes Bullet. Game code includes platform/physics/Physics.h.
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <btBulletCollisionCommon.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/SmallPool.h"
+
+namespace dw::detail {
+
+// A Bullet broad phase built on two btDbvt trees, as btDbvtBroadphase is, with one difference
+// that matters for a crowd: proxies of the passive filter group (solid colliders with no dynamic
+// body) live in a tree of their own that is never searched for pairs among itself. Pairs are only
+// searched from the active proxies (dynamic bodies and triggers), each against both trees. A step
+// then costs a tree update per moved passive proxy plus one search per active proxy, however
+// densely the passive proxies overlap each other, where btDbvtBroadphase would enumerate every
+// overlapping passive pair and drop it at the filter.
+//
+// Leaves are fattened by kLeafMargin, and stretched along the last move, so that moves do not
+// reinsert them every step; pairs and queries test the exact boxes.
+//
+// A passive proxy that moves and is small (a zombie moved by position) leaves its tree for a grid
+// of square cells on the ground plane, keyed by the cell of its box's centre. A packed moving
+// crowd makes a tree of overlapping leaves that every move reinserts into at a depth that grows
+// with the crowd; in the grid a move costs nothing until the centre crosses into another cell,
+// and then a swap in two short lists. Searches visit the cells under the searched box widened by
+// the largest half size of a grid proxy.
+class TwoTreeBroadphase final : public btBroadphaseInterface {
+public:
+    static constexpr btScalar kLeafMargin = 0.2f;
+    static constexpr btScalar kPredictedMoves = 8;
+    static constexpr btScalar kCellSize = 2;  // world units; grid proxies are at most this wide
+
+    explicit TwoTreeBroadphase(int passiveGroup);
+    ~TwoTreeBroadphase() override;
+
+    // Whether an active proxy searches for its pairs itself. One that does not (a trigger whose
+    // pairs all need the other side to want them) is still found by the searches of the others.
+    using SearchTest = bool (*)(const void* context, const btBroadphaseProxy*);
+    void SetSearchTest(SearchTest test, const void* context) {
+        searchTest_ = test;
+        searchContext_ = context;
+    }
+
+    btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax,
+                                   int shapeType, void* userPtr, int group, int mask,
+                                   btDispatcher* dispatcher) override;
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                 btDispatcher* dispatcher) override;
+    void getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const override;
+    void rayTest(const btVector3& rayFrom, const btVector3& rayTo,
+                 btBroadphaseRayCallback& callback, const btVector3& aabbMin,
+                 const btVector3& aabbMax) override;
+    void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
+                  btBroadphaseAabbCallback& callback) override;
+    void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+    btOverlappingPairCache* getOverlappingPairCache() override { return &pairs_; }
+    const btOverlappingPairCache* getOverlappingPairCache() const override { return &pairs_; }
+    void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
+    void printStats() override {}
+
+private:
+    enum Home : int { kActiveTree = 0, kPassiveTree = 1, kGrid = 2 };
+    struct Cell {
+        int x = 0, z = 0;
+    };
+    // One per collider, so a crowd has thousands. The first fields fill the base's tail padding,
+    // a proxy is in a tree or in the grid, never both, and the pool gives it a block of exactly
+    // its size (Bullet's own allocation would round it to 16 bytes). Not 64 bytes, though: that
+    // is the size of the tree nodes a spawned crowd frees when it starts to move and leaves for
+    // the grid, and freed nodes among live proxies would keep their pages.
+    struct Proxy : btBroadphaseProxy {
+        Proxy(const btVector3& mn, const btVector3& mx, void* user, int group, int mask)
+            : btBroadphaseProxy(mn, mx, user, group, mask) {}
+        DW_POOLED_ALLOCATION
+        uint8_t tree = kActiveTree;  // a Home
+        bool searches = true;        // this step
+        union {
+            btDbvtNode* leaf = nullptr;  // in trees_[tree]
+            Cell cell;                   // in the grid: the cell of its box's centre
+        };
+        int activeIndex = -1;  // in active_
+        int slot = -1;         // in its grid bucket
+    };
+    static constexpr size_t kBuckets = 4096;  // cells hash into these; a power of two
+    static constexpr int kTrees = 2;
+    static constexpr size_t kScannedActive = 32;  // up to this many, active pairs by a scan
+
+    static int CellOf(btScalar v);
+    static size_t BucketOf(int x, int z);
+    void GridInsert(Proxy* p);
+    void GridRemove(Proxy* p);
+    // Calls f(proxy) once for each grid proxy whose cell lies under [mn, mx] widened by gridHalf_;
+    // the caller tests the boxes.
+    template <class F> void VisitGrid(const btVector3& mn, const btVector3& mx, F&& f) const;
+
+    int passiveGroup_;
+    SearchTest searchTest_ = nullptr;
+    const void* searchContext_ = nullptr;
+    int nextId_ = 1;
+    btDbvt trees_[kTrees];
+    std::vector<Proxy*> active_;
+    btHashedOverlappingPairCache pairs_;
+    btNodeStack stack_;
+    std::vector<std::vector<Proxy*>> buckets_;
+    size_t gridCount_ = 0;
+    btScalar gridHalf_ = 0;  // the largest half size along x or z of any grid proxy so far
+    btAlignedObjectArray<const btDbvtNode*> rayStack_;
+    struct ScanBox {
+        btVector3 mn, mx;
+        Proxy* proxy;
+        bool searches;
+    };
+    std::vector<ScanBox> scan_;  // scratch for pairing the active proxies
+};
+
+}  // namespace dw::detail

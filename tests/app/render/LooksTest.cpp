@@ -1,0 +1,327 @@
+// The picture's own logic: figures and their poses, the looks of the zombie kinds and of the
+// dressed character, the ground marks' budget, the shake, effect plays, and the frame lists a
+// crowd makes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "MatchStatics.h"
+#include "app/render/ActorLooks.h"
+#include "app/render/FrameFx.h"
+#include "app/run/MatchRunner.h"
+#include "app/render/PropModels.h"
+#include "app/render/SceneLook.h"
+#include "app/sound/SoundCues.h"
+#include "match/GameManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/content/SceneManager.h"
+#include "platform/content/Resources.h"
+#include "player/PlayerHealth.h"
+#include "zombies/EnemyHealth.h"
+#include "zombies/EnemySpawner.h"
+
+namespace {
+
+struct Extent {
+    float low = 1e9f, high = -1e9f, across = 0;
+};
+
+// The vertical reach of a posed figure and its widest x, from the corners of every part's box.
+Extent ExtentOf(const Figure& f, const Pose& p) {
+    std::vector<glm::mat4> parts;
+    PoseFigure(f, p, parts);
+    Extent e;
+    for (const glm::mat4& m : parts)
+        for (float x : {-0.5f, 0.5f})
+            for (float y : {-0.5f, 0.5f})
+                for (float z : {-0.5f, 0.5f}) {
+                    const glm::vec4 c = m * glm::vec4(x, y, z, 1);
+                    e.low = std::min(e.low, c.y);
+                    e.high = std::max(e.high, c.y);
+                    e.across = std::max(e.across, std::abs(c.x));
+                }
+    return e;
+}
+
+TEST(FigureTest, PosesKeepTheFigureOnTheGroundStandingLyingOrRising) {
+    const Figure human = HumanFigure({});
+    struct Case {
+        Gait gait;
+        const char* state;
+        float time;
+        float lowMin, lowMax, highMin, highMax;
+    } cases[] = {
+        {Gait::Armed, "Idle", 0.3f, -0.08f, 0.06f, 1.7f, 2.0f},           // feet on the ground
+        {Gait::Armed, "Walk", 0.25f, -0.12f, 0.1f, 1.6f, 2.0f},
+        {Gait::Shambler, "Run", 0.6f, -0.15f, 0.12f, 1.3f, 2.0f},
+        {Gait::Armed, "Death2", 1.0f, -0.35f, 0.3f, 0.0f, 1.0f},          // lying on the ground
+        {Gait::Shambler, "Death1", 2.5f, -0.35f, 0.3f, 0.0f, 1.0f},
+        {Gait::Shambler, "Death3", 1.0f, -0.35f, 0.3f, 0.0f, 1.0f},
+        {Gait::Crawler, "Walk", 0.5f, -0.3f, 0.15f, 0.0f, 0.85f},         // dragging itself low
+        {Gait::Shambler, "Rise", 0.0f, -2.2f, -1.0f, -0.5f, 0.3f},        // still under the ground
+        {Gait::Shambler, "Rise", 1.0f, -0.15f, 0.1f, 1.3f, 2.0f},
+    };
+    for (const Case& c : cases) {
+        const Extent e = ExtentOf(human, ClipPose(c.gait, c.state, c.time, 0));
+        EXPECT_GE(e.low, c.lowMin) << c.state << " at " << c.time;
+        EXPECT_LE(e.low, c.lowMax) << c.state << " at " << c.time;
+        EXPECT_GE(e.high, c.highMin) << c.state << " at " << c.time;
+        EXPECT_LE(e.high, c.highMax) << c.state << " at " << c.time;
+    }
+}
+
+TEST(FigureTest, BlendingMeetsBothEndsAndLoopsRepeatTheirCycle) {
+    const Pose idle = ClipPose(Gait::Shambler, "Idle", 0.2f, 0);
+    const Pose swipe = ClipPose(Gait::Shambler, "Swipe", 0.45f, 0);
+    const Pose start = BlendPoses(idle, swipe, 0), end = BlendPoses(idle, swipe, 1);
+    const Pose half = BlendPoses(idle, swipe, 0.5f);
+    const auto arm = static_cast<size_t>(Bone::UpperArmR);
+    EXPECT_FLOAT_EQ(start.angles[arm].x, idle.angles[arm].x);
+    EXPECT_FLOAT_EQ(end.angles[arm].x, swipe.angles[arm].x);
+    EXPECT_FLOAT_EQ(half.angles[arm].x, (idle.angles[arm].x + swipe.angles[arm].x) / 2);
+    // Normalised time 1.25 of a loop is its 0.25; state names match whatever their case.
+    const Pose a = ClipPose(Gait::Armed, "walk", 1.25f, 0), b = ClipPose(Gait::Armed, "WALK", 0.25f, 0);
+    EXPECT_NEAR(a[Bone::ThighL].x, b[Bone::ThighL].x, 1e-3f);
+    EXPECT_GT(std::abs(a[Bone::ThighL].x), 10);  // mid-stride, the legs apart
+    // Two zombies a phase apart do not step together.
+    EXPECT_GT(std::abs(ClipPose(Gait::Shambler, "Walk", 0.1f, 0)[Bone::ThighL].x -
+                       ClipPose(Gait::Shambler, "Walk", 0.1f, 0.5f)[Bone::ThighL].x),
+              5);
+}
+
+TEST(ZombieLookTest, EachKindReadsApartBySilhouetteAndColour) {
+    const Pose idle = ClipPose(Gait::Shambler, "Idle", 0, 0);
+    const Figure normal = ZombieFigure(ZombieType::Normal, 1), hulk = ZombieFigure(ZombieType::Hulk, 1);
+    const Figure tank = ZombieFigure(ZombieType::Tank, 1), infected = ZombieFigure(ZombieType::Infected, 1);
+    EXPECT_GT(ExtentOf(hulk, idle).across, 1.25f * ExtentOf(normal, idle).across);
+    auto skin = [](const Figure& f) { return f.colors[static_cast<size_t>(Slot::Skin)]; };
+    EXPECT_GT(skin(infected).g, 1.5f * skin(infected).r);  // green
+    EXPECT_GT(skin(tank).r, 1.8f * skin(tank).b);          // sickly yellow
+    auto glowing = [](const Figure& f) {
+        return std::count_if(f.parts.begin(), f.parts.end(), [](const RigPart& p) { return p.slot == Slot::Glow; });
+    };
+    EXPECT_GT(glowing(tank), glowing(normal));
+    EXPECT_GT(tank.glow, normal.glow);
+    EXPECT_EQ(ZombieGait(ZombieType::Crawling), Gait::Crawler);
+    EXPECT_EQ(ZombieGait(ZombieType::Hulk), Gait::Shambler);
+    // A crowd is not a row of twins, and one zombie keeps its look.
+    std::set<float> shirts;
+    for (uint32_t seed = 0; seed < 12; ++seed) shirts.insert(ZombieFigure(ZombieType::Normal, seed).colors[1].r);
+    EXPECT_GE(shirts.size(), 3u);
+    EXPECT_EQ(ZombieFigure(ZombieType::Normal, 5).colors, ZombieFigure(ZombieType::Normal, 5).colors);
+}
+
+TEST(CharacterLookTest, HeadsAndBodiesAreVariantsInTheirColours) {
+    const dw::Color red{0.8f, 0.1f, 0.1f, 1}, blue{0.1f, 0.2f, 0.8f, 1}, legs{0.2f, 0.4f, 0.2f, 1};
+    std::set<size_t> partCounts;
+    for (int head = 0; head < kHeadVariants; ++head)
+        for (int body = 0; body < kBodyVariants; ++body) {
+            const Figure f = CharacterFigure(head, red, body, blue, legs);
+            partCounts.insert(f.parts.size() * 16 + static_cast<size_t>(f.parts.back().mesh));
+            for (const RigPart& p : f.parts) {
+                const dw::Color c = f.colors[static_cast<size_t>(p.slot)];
+                if (p.bone == Bone::Head && p.size.x > 0.2f && p.slot != Slot::Skin) {
+                    EXPECT_EQ(c, red);
+                }
+                if (p.bone == Bone::ThighL) {
+                    EXPECT_EQ(c, legs);
+                }
+            }
+            const bool bodyColoured = std::any_of(f.parts.begin(), f.parts.end(), [&](const RigPart& p) {
+                return p.bone == Bone::Torso && f.colors[static_cast<size_t>(p.slot)] == blue;
+            });
+            EXPECT_TRUE(bodyColoured) << "body " << body;
+        }
+    EXPECT_GE(partCounts.size(), 4u);
+    // Indexes past the variants wrap instead of reading past them.
+    EXPECT_EQ(CharacterFigure(5, red, -1, blue, legs).parts.size(), CharacterFigure(1, red, 3, blue, legs).parts.size());
+}
+
+TEST(PropTest, ArenaNamesPickModelsThatFillTheirFootprint) {
+    struct Case {
+        const char* name;
+        std::optional<Prop> prop;
+    } cases[] = {{"Car North 1", Prop::Car}, {"Tent 3", Prop::Tent}, {"Pump West 1", Prop::Pump},
+                 {"Pump Island West", std::nullopt}, {"Top Crate", Prop::Crate}, {"Barrier 2", Prop::Barrier},
+                 {"Lamp Post 4", Prop::LampPost}, {"Fallen Log 1", Prop::Log}, {"Wall North", std::nullopt}};
+    for (const Case& c : cases) EXPECT_EQ(PropForName(c.name), c.prop) << c.name;
+    const dw::Vec3 size{2.0f, 0.9f, 4.4f};
+    const MeshData car = BuildProp(Prop::Car, size);
+    float lowY = 1e9f, maxZ = 0;
+    bool painted = false, ownColour = false;
+    for (const MeshVertex& v : car.vertices) {
+        lowY = std::min(lowY, v.position.y);
+        maxZ = std::max(maxZ, std::abs(v.position.z));
+        painted |= v.paint > 0.5f;
+        ownColour |= v.paint < 0.5f;
+    }
+    EXPECT_NEAR(lowY, 0, 0.02f);              // on the ground
+    EXPECT_NEAR(maxZ, size.z / 2, 0.1f);      // as long as the box it replaces
+    EXPECT_TRUE(painted && ownColour);        // a body in the drawn colour, tyres in their own
+    EXPECT_EQ(car.indices.size() % 3, 0u);
+    for (int slot = 0; slot <= 8; ++slot) EXPECT_FALSE(BuildWeapon(slot).vertices.empty()) << slot;
+}
+
+TEST(DecalBudgetTest, KeepsItsBudgetReplacingTheOldestAndFadesOut) {
+    DecalBudget marks(3);
+    for (int i = 0; i < 5; ++i) marks.Add({DecalKind::Blood, {static_cast<float>(i), 0, 0}, 1, 0, static_cast<float>(i), 0});
+    std::vector<DecalBudget::Visible> showing;
+    marks.Showing(5, showing);
+    ASSERT_EQ(showing.size(), 3u);
+    EXPECT_EQ(showing.front().decal->position.x, 2);  // the two oldest went first
+    EXPECT_EQ(showing.back().decal->position.x, 4);
+    showing.clear();
+    marks.Showing(2 + DecalBudget::kStay + DecalBudget::kFade / 2, showing);
+    ASSERT_FALSE(showing.empty());
+    EXPECT_NEAR(showing.front().opacity, 0.5f, 1e-3f);
+    showing.clear();
+    marks.Showing(4 + DecalBudget::kStay + DecalBudget::kFade, showing);
+    EXPECT_TRUE(showing.empty());
+    // A pool spreads over its first second.
+    DecalBudget pools(1);
+    pools.Add({DecalKind::Pool, {0, 0, 0}, 2, 0, 0, 0});
+    std::vector<DecalBudget::Visible> early, late;
+    pools.Showing(0.05f, early);
+    pools.Showing(1.5f, late);
+    EXPECT_LT(early[0].size, late[0].size);
+    EXPECT_FLOAT_EQ(late[0].size, 2);
+}
+
+TEST(ScreenShakeTest, KicksAddUpToOneDrainAndFollowTheStrengthSetting) {
+    ScreenShake shake;
+    shake.Kick(0.7f);
+    shake.Kick(0.7f);
+    EXPECT_FLOAT_EQ(shake.trauma(), 1);
+    float biggest = 0;
+    for (float t = 0; t < 1; t += 0.013f) biggest = std::max(biggest, glm::length(shake.Offset(t, 1)));
+    EXPECT_GT(biggest, 0.2f);
+    EXPECT_EQ(shake.Offset(0.37f, 0), dw::Vec3(0));  // shake switched off
+    EXPECT_NEAR(glm::length(shake.Offset(0.37f, 0.5f)), 0.5f * glm::length(shake.Offset(0.37f, 1)), 1e-5f);
+    shake.Advance(0.7f);
+    EXPECT_EQ(shake.trauma(), 0);
+    EXPECT_EQ(shake.Offset(0.37f, 1), dw::Vec3(0));
+}
+
+TEST(PlayTrackerTest, RestartsShotAfterShotAreOnePlayAndAPauseStartsAfresh) {
+    PlayTracker plays;
+    EXPECT_TRUE(plays.Observe(1, 1, 0, 10).started);
+    float now = 10;
+    PlayTracker::Seen seen;
+    for (uint32_t shot = 2; shot < 12; ++shot) {  // a restart every 0.1 s, seen every frame
+        now += 0.05f;
+        plays.Observe(1, shot - 1, 0.05f, now);
+        now += 0.05f;
+        seen = plays.Observe(1, shot, 0, now);
+        EXPECT_TRUE(seen.started);
+    }
+    EXPECT_NEAR(seen.running, 1.0f, 1e-3f);
+    // After a gap longer than the join, the play starts again from its own elapsed time.
+    seen = plays.Observe(1, 20, 0.02f, now + 1);
+    EXPECT_NEAR(seen.running, 0.02f, 1e-4f);
+    EXPECT_FALSE(plays.Observe(1, 20, 0.04f, now + 1.02f).started);
+}
+
+// An arena in play with the waves stopped, and a crowd cloned round the character.
+class CrowdLookTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        matchstatics::ResetArenaStatics();
+        RunOptions o;
+        o.invulnerable = true;
+        o.timeLimit = 1000;
+        o.prefsPath = (std::filesystem::temp_directory_path() / "deadwave-looks-prefs.json").string();
+        std::filesystem::remove(o.prefsPath);
+        runner_ = std::make_unique<MatchRunner>(o);
+        std::string error;
+        ASSERT_TRUE(runner_->Start(error)) << error;
+        if (EnemySpawner::Instance) EnemySpawner::Instance->object().SetActive(false);
+    }
+    void TearDown() override {
+        runner_.reset();
+        matchstatics::ResetArenaStatics();
+    }
+    void AddZombies(int n, const char* kind, ZombieType type) {
+        auto t = dw::Resources::LoadTemplate(kind);
+        ASSERT_TRUE(t);
+        for (int i = 0; i < n; ++i) {
+            dw::SceneObject* z = runner_->engine().Clone(*t, {static_cast<float>(i % 10) - 5, 0, 6.0f + static_cast<float>(i / 10)},
+                                                         dw::kIdentity);
+            z->Get<EnemyHealth>()->SetType(type);
+        }
+        for (int i = 0; i < 3; ++i) runner_->Step();
+    }
+    std::unique_ptr<MatchRunner> runner_;
+    SceneLook look_;
+};
+
+TEST_F(CrowdLookTest, ABiggerCrowdAddsInstancesNotBatches) {
+    FrameLists few, many;
+    AddZombies(5, "zombies/Normal", ZombieType::Normal);
+    look_.Prepare(runner_->engine(), few);
+    AddZombies(60, "zombies/Normal", ZombieType::Normal);
+    look_.Prepare(runner_->engine(), many);
+    ASSERT_TRUE(few.hasCamera);
+    EXPECT_EQ(many.batches.size(), few.batches.size());
+    EXPECT_GE(many.instanceCount(), few.instanceCount() + 60 * 10);
+    EXPECT_GE(many.ground.size(), few.ground.size() + 60);  // a contact shadow under each
+}
+
+TEST_F(CrowdLookTest, ABlastLeavesAScorchFlashesAndRings) {
+    AddZombies(1, "zombies/Normal", ZombieType::Normal);
+    FrameLists before, during;
+    look_.Prepare(runner_->engine(), before);
+    auto blast = dw::Resources::LoadTemplate("effects/Explosion");
+    ASSERT_TRUE(blast);
+    const PlayerHealth* player = GameManager::Instance->Player.get();
+    ASSERT_TRUE(player);
+    runner_->engine().Clone(*blast, player->object().position() + dw::Vec3(2, 0, 2), dw::kIdentity);
+    runner_->Step();
+    look_.Prepare(runner_->engine(), during);
+    EXPECT_EQ(look_.decals().size(), 1u);
+    EXPECT_GT(during.flash.w, 0);
+    EXPECT_GT(during.groundGlow.size(), before.groundGlow.size());  // the shock ring
+}
+
+TEST_F(CrowdLookTest, TheCrowdGroansAFewAtATimeAndIsSilentWhilePaused) {
+    AddZombies(40, "zombies/Normal", ZombieType::Normal);
+    SoundCues cues;
+    std::vector<SoundCues::Cue> heard;
+    for (int frame = 0; frame < 180; ++frame) {  // three seconds
+        runner_->Step();
+        cues.Collect(runner_->engine(), heard);
+    }
+    EXPECT_GE(heard.size(), 2u);
+    EXPECT_LE(heard.size(), static_cast<size_t>(4 * SoundCues::kGroansPerSecond));
+    for (const SoundCues::Cue& c : heard) EXPECT_TRUE(c.clip);
+    runner_->engine().SetTimeScale(0);
+    heard.clear();
+    for (int frame = 0; frame < 120; ++frame) {
+        runner_->Step();
+        cues.Collect(runner_->engine(), heard);
+    }
+    EXPECT_TRUE(heard.empty());
+}
+
+TEST(DisplayCharacterTest, TheMenusDisplayCharacterIsAFigureInsteadOfItsStandIns) {
+    matchstatics::ResetArenaStatics();
+    dw::Engine engine;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(engine.system<dw::SceneManager>()->LoadSceneNow(0, &errors));
+    dw::SceneObject* display = engine.activeScene()->FindRoot("Display Character");
+    ASSERT_TRUE(display);
+    SceneLook look;
+    FrameLists hidden, shown;
+    engine.StepFrame(0.02f);
+    look.Prepare(engine, hidden);
+    display->SetActive(true);
+    engine.StepFrame(0.02f);
+    look.Prepare(engine, shown);
+    // The stand and the figure's parts; the head and body stand-ins are not drawn.
+    const size_t figure = CharacterFigure(0, {}, 0, {}, {}).parts.size();
+    EXPECT_EQ(shown.instanceCount(), hidden.instanceCount() + 1 + figure);
+}
+
+}  // namespace

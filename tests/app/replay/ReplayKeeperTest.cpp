@@ -1,0 +1,124 @@
+// The window's keeping of replays: a match started from the menu is recorded from its arena's
+// load and plays back as it went; the folder keeps the last matches and each map's best run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "MatchStatics.h"
+#include "ReplayFixture.h"
+#include "app/run/Autoplay.h"
+#include "app/run/MatchRunner.h"
+#include "app/replay/ReplayFile.h"
+#include "app/replay/ReplayKeeper.h"
+#include "app/replay/ReplayPlayer.h"
+#include "match/ScoreManager.h"
+#include "platform/content/Assets.h"
+#include "platform/core/Engine.h"
+#include "platform/store/PrefStore.h"
+#include "platform/content/SceneManager.h"
+#include "platform/core/SceneObject.h"
+#include "platform/media/UI.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ReplayKeeperTest : public ReplayFixture {
+protected:
+    // One frame as the window runs it.
+    static void Frame(dw::Engine& engine, ReplayKeeper& keeper) {
+        keeper.BeforeFrame(1.0f / 60);
+        engine.StepFrame(1.0f / 60);
+        keeper.AfterFrame();
+    }
+    static bool PressStart(dw::Engine& engine) {
+        dw::SceneObject* start = engine.Find("Canvas UI/Start Screen/Start");
+        auto* ui = engine.system<dw::UiWorld>();
+        return start && ui->Click(ui->RectOf(*start->Get<dw::RectPlacement>()).center());
+    }
+    std::vector<std::string> Kept(const char* prefix) const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir_ / "replays"))
+            if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(ReplayKeeperTest, AMatchStartedFromTheMenuIsKeptAndPlaysBackAsItWent) {
+    int score = 0;
+    {
+        dw::PrefStore prefs((dir_ / "prefs.json").string());
+        dw::Engine engine;
+        engine.SetPrefs(&prefs);
+        engine.random().Seed(77);
+        ReplayKeeper keeper(engine, ReplayKeeper::FolderBeside(prefs.Path()), (dir_ / "asked.dwr").string(), 42);
+        auto* scenes = engine.system<dw::SceneManager>();
+        ASSERT_TRUE(scenes->LoadSceneNow(0));
+        // Time goes by in the menu, then the arena loads over frames as the map page loads it.
+        for (int i = 0; i < 90; ++i) Frame(engine, keeper);
+        EXPECT_FALSE(keeper.recording());
+        auto load = scenes->LoadSceneAsync(3);
+        for (int i = 0; i < 20 && !load->isDone(); ++i) Frame(engine, keeper);
+        ASSERT_TRUE(keeper.recording());
+        ASSERT_GT(engine.timePrecise(), 1.0);
+        for (int i = 0; i < 30; ++i) Frame(engine, keeper);
+        ASSERT_TRUE(PressStart(engine));
+        // The bot plays a while, then the character stands until the zombies end the match.
+        AutoplayBot bot(engine);
+        for (int i = 0; i < 20 * 60; ++i) {
+            bot.Update();
+            Frame(engine, keeper);
+        }
+        for (int i = 0; i < 300 * 60 && keeper.recording(); ++i) Frame(engine, keeper);
+        ASSERT_FALSE(keeper.recording()) << "the match ended";
+        ASSERT_NE(ScoreManager::Instance.get(), nullptr);
+        score = ScoreManager::Instance->GetCurrentScore();
+        ASSERT_GT(score, 0);
+    }
+    const auto matches = Kept("match-");
+    ASSERT_EQ(matches.size(), 1u);
+    EXPECT_NE(matches[0].find("-gas-station.dwr"), std::string::npos) << matches[0];
+    EXPECT_EQ(Kept("best-"), std::vector<std::string>{"best-gas-station.dwr"});
+    const Replay replay = Read(dir_ / "replays" / matches[0]);
+    EXPECT_TRUE(replay.complete);
+    EXPECT_TRUE(replay.seedAfterLoad);
+    EXPECT_GT(replay.clock.time, 1.0);
+    EXPECT_EQ(replay.contentHash, 42u);
+    EXPECT_EQ(Read(dir_ / "asked.dwr").frames.size(), replay.frames.size());
+
+    std::string divergence;
+    const MatchReport played = Play(replay, &divergence);
+    EXPECT_EQ(divergence, "");
+    EXPECT_EQ(played.result, "died");
+    EXPECT_EQ(played.score, score);
+    EXPECT_EQ(played.bestScoreBefore, 0);
+}
+
+TEST_F(ReplayKeeperTest, TheFolderKeepsTheLastMatchesAndNoBestWithoutAnEnd) {
+    {
+        dw::PrefStore prefs((dir_ / "prefs.json").string());
+        dw::Engine engine;
+        engine.SetPrefs(&prefs);
+        ReplayKeeper keeper(engine, ReplayKeeper::FolderBeside(prefs.Path()), "", 1);
+        auto* scenes = engine.system<dw::SceneManager>();
+        // Restarts: each load of an arena ends the match before it, cut off.
+        for (int match = 0; match < ReplayKeeper::kKeepLast + 3; ++match) {
+            ASSERT_TRUE(scenes->LoadSceneNow(1 + match % 3));
+            for (int i = 0; i < 5; ++i) Frame(engine, keeper);
+        }
+    }
+    const auto matches = Kept("match-");
+    ASSERT_EQ(matches.size(), static_cast<size_t>(ReplayKeeper::kKeepLast));
+    EXPECT_TRUE(Kept("best-").empty());
+    for (const auto& m : matches) {
+        const Replay r = Read(dir_ / "replays" / m);
+        EXPECT_FALSE(r.complete) << m;
+        EXPECT_EQ(r.frames.size(), 5u) << m;
+    }
+    // The three oldest went; the names keep the order the matches began in (the last one was in Camp).
+    EXPECT_NE(matches.back().find("-camp.dwr"), std::string::npos) << matches.back();
+    EXPECT_NE(matches.front().find("-parking-lot.dwr"), std::string::npos) << matches.front();
+}

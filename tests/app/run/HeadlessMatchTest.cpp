@@ -1,0 +1,389 @@
+// Whole matches of the shipped Parking Lot, run the way `deadwave --headless` runs them.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "MatchStatics.h"
+#include "HostOnly.h"
+#include "app/run/MatchRunner.h"
+#include "match/FloatingEnemyController.h"
+#include "match/GameManager.h"
+#include "match/PauseMenu.h"
+#include "platform/content/Assets.h"
+#include "platform/core/Engine.h"
+#include "platform/store/PrefStore.h"
+#include "player/PlayerHealth.h"
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace {
+
+// 1234567 -> "1,234,567"
+std::string Grouped(int value) {
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return value < 0 ? "-" + out : out;
+}
+
+// "HP " and a number in its shortest form, then "%": HP 75%, HP 12.5%, HP -10%.
+bool IsHealthText(const std::string& text) {
+    if (text.size() < 5 || text.rfind("HP ", 0) != 0 || text.back() != '%') return false;
+    const std::string number = text.substr(3, text.size() - 4);
+    char* end = nullptr;
+    std::strtof(number.c_str(), &end);
+    return end == number.c_str() + number.size() && number.find_first_of("eE+ ") == std::string::npos;
+}
+
+class HeadlessMatch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousRoot_ = dw::Assets::ContentRoot();
+        dw::Assets::SetContentRoot(DEADWAVE_SOURCE_DIR "/content");
+        fs::create_directories(dir_);
+        fs::remove(prefs_);
+    }
+    void TearDown() override {
+        ResetStatics();
+        dw::Assets::SetContentRoot(previousRoot_);
+    }
+    static void ResetStatics() { matchstatics::ResetArenaStatics(); }
+
+    RunOptions Options(uint64_t seed, double timeLimit, bool autoplay = true) const {
+        RunOptions o;
+        o.headless = true;
+        o.autoplay = autoplay;
+        o.seed = seed;
+        o.timeLimit = timeLimit;
+        o.prefsPath = prefs_.string();
+        return o;
+    }
+
+    // Runs one match; `eachFrame` sees the runner after every frame.
+    MatchReport Run(const RunOptions& o, const std::function<void(MatchRunner&)>& eachFrame = {}) {
+        ResetStatics();
+        MatchRunner runner(o);
+        std::string error;
+        EXPECT_TRUE(runner.Start(error)) << error;
+        while (runner.Step())
+            if (eachFrame) eachFrame(runner);
+        return runner.Finish();
+    }
+
+    // The best score as a fresh start of the game reads it from the preference file.
+    int StoredBest() const { return dw::PrefStore(prefs_.string()).GetInt("Parking Lot", -1); }
+
+    // CTest runs the tests side by side: each has a folder of its own.
+    fs::path dir_ = fs::path(::testing::TempDir()) /
+                    (std::string("deadwave-match-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path prefs_ = dir_ / "prefs.json";
+
+private:
+    std::string previousRoot_;
+};
+
+// Overwhelms the character once the match has run for `seconds` of game time.
+std::function<void(MatchRunner&)> KillAt(double seconds) {
+    return [seconds](MatchRunner& runner) {
+        GameManager* gm = GameManager::Instance.get();
+        PlayerHealth* player = gm ? gm->Player.get() : nullptr;
+        if (player && player->IsAlive() && runner.engine().timePrecise() >= seconds) player->TakeDamage(100000);
+    };
+}
+
+TEST_F(HeadlessMatch, FirstWaveAndTextsFollowTheRules) {
+    const MatchReport r = Run(Options(7, 70));
+
+    EXPECT_EQ(r.result, "time_limit");
+    EXPECT_EQ(r.map, "Parking Lot");
+    EXPECT_FALSE(r.invulnerable);
+    EXPECT_NEAR(r.gameSeconds, 70.0, 1.0 / 60);
+    EXPECT_NEAR(static_cast<double>(r.frames), 70.0 * 60, 2);
+
+    ASSERT_GE(r.waves.size(), 2u) << "50 zombies a second apart, then the second wave";
+    const WaveRecord& first = r.waves[0];
+    EXPECT_EQ(first.number, 1);
+    EXPECT_FALSE(first.frenzy);
+    EXPECT_LT(first.startedAt, 0.2) << "the first wave begins a frame after the spawner wakes";
+    EXPECT_EQ(first.spawned, (std::array<int, 5>{50, 0, 0, 0, 0})) << "wave 1 is 50 Normal zombies";
+    EXPECT_GT(r.waves[1].startedAt, first.startedAt);
+    EXPECT_EQ(r.waves[1].number, 2);
+
+    int spawned = 0;
+    for (const WaveRecord& w : r.waves)
+        for (int n : w.spawned) spawned += n;
+    EXPECT_GT(r.kills, 0);
+    EXPECT_LE(r.kills, spawned);
+    EXPECT_GT(r.shots, 0);
+    EXPECT_GT(r.score, 0);
+    EXPECT_GE(r.scoreMultiplier, 1);
+
+    const int wave = r.waves.back().number;
+    EXPECT_EQ(r.texts.at("wave"), "Wave" + std::to_string(wave));
+    EXPECT_EQ(r.texts.at("game_over_wave"), "Wave " + std::to_string(wave));
+    EXPECT_EQ(r.texts.at("score"), Grouped(r.score));
+    EXPECT_TRUE(IsHealthText(r.texts.at("health"))) << r.texts.at("health");
+
+    EXPECT_EQ(r.bestScoreBefore, 0);
+    EXPECT_EQ(r.bestScoreAfter, 0) << "a match cut off by the time limit stores no best score";
+    EXPECT_EQ(StoredBest(), -1);
+}
+
+TEST_F(HeadlessMatch, DeathStoresTheBestScoreAndOnlyABetterOneReplacesIt) {
+    const MatchReport first = Run(Options(7, 300), KillAt(30));
+    ASSERT_EQ(first.result, "died");
+    ASSERT_GT(first.score, 0);
+    EXPECT_LT(first.gameSeconds, 60) << "the match ends once the death has played out";
+    EXPECT_EQ(first.bestScoreBefore, 0);
+    EXPECT_EQ(first.bestScoreAfter, first.score);
+    EXPECT_EQ(StoredBest(), first.score);
+    EXPECT_EQ(first.texts.at("final_score"), "Final Score: " + Grouped(first.score));
+
+    // A shorter life scores less and leaves the stored best alone.
+    const MatchReport second = Run(Options(8, 300), KillAt(3));
+    ASSERT_EQ(second.result, "died");
+    EXPECT_LT(second.score, first.score);
+    EXPECT_EQ(second.bestScoreBefore, first.score);
+    EXPECT_EQ(second.bestScoreAfter, first.score);
+    EXPECT_EQ(StoredBest(), first.score);
+}
+
+// A preference file that must not be written over (here a folder stands at its place): the match
+// is played, and the report says the new best score was not saved.
+TEST_F(HeadlessMatch, BestScoreThatCannotBeSavedIsReportedSo) {
+    fs::create_directories(prefs_);
+    const MatchReport r = Run(Options(7, 300), KillAt(30));
+    ASSERT_EQ(r.result, "died");
+    ASSERT_GT(r.score, 0);
+    EXPECT_EQ(r.bestScoreAfter, r.score);
+    EXPECT_FALSE(r.bestScoreSaved);
+    EXPECT_EQ(Json::parse(ReportJson(r))["best_score_saved"], false);
+    EXPECT_TRUE(fs::is_directory(prefs_));
+}
+
+// The runner counts every zombie that ever lived but keeps only those alive now.
+TEST_F(HeadlessMatch, ZombieCountingKeepsOnlyTheLiving) {
+    ResetStatics();
+    MatchRunner runner(Options(7, 70));
+    std::string error;
+    ASSERT_TRUE(runner.Start(error)) << error;
+    while (runner.Step()) {
+    }
+    EXPECT_GT(runner.report().kills, 20);
+    EXPECT_EQ(runner.TrackedZombies(), runner.engine().FindAllWithTag("Zombie").size());
+}
+
+TEST_F(HeadlessMatch, SameSeedGivesTheSameReport) {
+    auto withoutWallClock = [](const MatchReport& r) {
+        Json j = Json::parse(ReportJson(r));
+        for (const char* key : {"wall_seconds", "slowest_frame_ms", "mean_frame_ms_last_wave"}) j.erase(key);
+        return j;
+    };
+    const Json a = withoutWallClock(Run(Options(11, 60)));
+    const Json b = withoutWallClock(Run(Options(11, 60)));
+    EXPECT_EQ(a, b) << a.dump(1) << "\n---\n" << b.dump(1);
+    const Json other = withoutWallClock(Run(Options(12, 60)));
+    EXPECT_NE(a, other) << "the seed decides the match";
+}
+
+// Nobody plays: the zombies reach the character, who dies unless invulnerable.
+TEST_F(HeadlessMatch, InvulnerableCharacterOutlastsTheCrowd) {
+    for (bool invulnerable : {false, true}) {
+        SCOPED_TRACE(invulnerable ? "invulnerable" : "vulnerable");
+        RunOptions o = Options(5, 240, false);
+        o.invulnerable = invulnerable;
+        const MatchReport r = Run(o);
+        EXPECT_EQ(r.invulnerable, invulnerable);
+        EXPECT_EQ(r.result, invulnerable ? "time_limit" : "died");
+        EXPECT_EQ(r.shots, 0);
+        EXPECT_EQ(Json::parse(ReportJson(r))["invulnerable"], invulnerable);
+    }
+}
+
+// ---------------------------------------------------------------- the command line
+
+struct CommandCase {
+    const char* name;
+    const char* args;
+    int status;
+    const char* message;  // expected within the first line of stderr
+};
+
+// Test names must not carry addresses, which change from run to run.
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.args; }
+
+class CommandLine : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(CommandLine, BadInputGivesOneLineAndItsStatus) {
+    SKIP_UNLESS_PROGRAM_RUNS();
+    const CommandCase& c = GetParam();
+    const fs::path err = fs::path(::testing::TempDir()) / (std::string("deadwave-cli-") + c.name + ".txt");
+    const std::string cmd = std::string("\"") + DEADWAVE_EXE + "\" " + c.args + " > \"" +
+                            err.string() + "\" 2>&1";
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), c.status);
+    std::ifstream in(err);
+    std::string first, rest;
+    std::getline(in, first);
+    EXPECT_NE(first.find(c.message), std::string::npos) << first;
+    if (c.status == 2) {
+        EXPECT_FALSE(std::getline(in, rest)) << "more than one line: " << rest;
+    }
+}
+
+// A corrupt preference file does not stop a match: it is set aside, kept, and the player is told.
+TEST(CommandLineTest, CorruptPreferenceFileIsSetAsideAndSaid) {
+    SKIP_UNLESS_PROGRAM_RUNS();
+    const fs::path dir = fs::path(::testing::TempDir()) / "deadwave-cli-corrupt-prefs";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path prefs = dir / "prefs.json";
+    std::ofstream(prefs) << "{\"values\": {";
+    const fs::path err = dir / "stderr.txt";
+    const std::string cmd = std::string("\"") + DEADWAVE_EXE + "\" --headless --autoplay --time-limit 2 --prefs \"" +
+                            prefs.string() + "\" > /dev/null 2> \"" + err.string() + "\"";
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0);
+    std::ifstream in(err);
+    std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(said.find("is corrupt"), std::string::npos) << said;
+    EXPECT_NE(said.find("set aside as " + prefs.string() + ".corrupt-1"), std::string::npos) << said;
+    std::ifstream aside(prefs.string() + ".corrupt-1");
+    std::string kept((std::istreambuf_iterator<char>(aside)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "{\"values\": {") << "the player's old file is kept as it was";
+}
+
+// Runs the program with `args`; returns its exit status and puts its stderr in `said`.
+int RunProgram(const std::string& args, std::string& said) {
+    // CTest runs the tests side by side: a file of each test's own.
+    const fs::path err = fs::path(::testing::TempDir()) /
+                         (std::string("deadwave-cli-") +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt");
+    const std::string cmd = std::string("\"") + DEADWAVE_EXE + "\" " + args + " > /dev/null 2> \"" +
+                            err.string() + "\"";
+    const int raw = std::system(cmd.c_str());
+    std::ifstream in(err);
+    said.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// A report aimed at the preference file (by its name, through a link, or at one of its
+// temporary files) would replace the best scores with the report: refused before the match.
+TEST(CommandLineTest, ReportOverThePreferenceFileIsRefused) {
+    SKIP_UNLESS_PROGRAM_RUNS();
+    const fs::path dir = fs::path(::testing::TempDir()) / "deadwave-cli-report-prefs";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path prefs = dir / "prefs.json";
+    dw::PrefStore(prefs.string()).SetInt("Parking Lot", 999);
+    const std::string before = [&] {
+        std::ifstream in(prefs);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    fs::create_symlink(prefs, dir / "link.json");
+    for (const fs::path& report : {prefs, dir / "." / "prefs.json", dir / "link.json",
+                                   dir / "prefs.json.tmp-AbC123"}) {
+        SCOPED_TRACE(report.string());
+        std::string said;
+        EXPECT_EQ(RunProgram("--headless --autoplay --time-limit 1 --prefs \"" + prefs.string() +
+                                 "\" --report \"" + report.string() + "\"",
+                             said),
+                  2);
+        EXPECT_NE(said.find("--report must not name the preference file"), std::string::npos) << said;
+        std::ifstream in(prefs);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), before);
+    }
+}
+
+// A FIFO or a device given as the preference file is refused at once (reading a FIFO would block
+// the start for ever); a FIFO at the default place is left alone and the match goes on.
+TEST(CommandLineTest, PreferencePathThatIsNotAFileIsRefused) {
+    SKIP_UNLESS_PROGRAM_RUNS();
+    const fs::path dir = fs::path(::testing::TempDir()) / "deadwave-cli-fifo-prefs";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "deadwave");
+    const fs::path fifo = dir / "deadwave" / "prefs.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::string said;
+    EXPECT_EQ(RunProgram("--headless --autoplay --time-limit 1 --prefs \"" + fifo.string() + "\"", said), 2);
+    EXPECT_NE(said.find("--prefs names a FIFO, not a file"), std::string::npos) << said;
+    EXPECT_EQ(RunProgram("--headless --autoplay --time-limit 1 --prefs /dev/null", said), 2);
+    EXPECT_NE(said.find("--prefs names a device, not a file"), std::string::npos) << said;
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+    // At the default place (no --prefs) the FIFO is left alone and the match runs on defaults.
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    const int status = RunProgram("--headless --autoplay --time-limit 1", said);
+    if (old)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_NE(said.find("is a FIFO, not a regular file"), std::string::npos) << said;
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// The arena benchmark spawns its horde through the arena's own spawner and ends with one line of
+// JSON that says how many stand on the navmesh.
+TEST(CommandLineTest, BenchArenaEndsWithItsFiguresAsJson) {
+    SKIP_UNLESS_PROGRAM_RUNS();
+    const fs::path out = fs::path(::testing::TempDir()) / "deadwave-bench-arena.txt";
+    const std::string cmd = std::string("\"") + DEADWAVE_EXE + "\" --bench-arena \"Gas Station\" 30 --frames 20 > \"" +
+                            out.string() + "\"";
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    ASSERT_EQ(WEXITSTATUS(raw), 0);
+    std::ifstream in(out);
+    std::string line, last;
+    while (std::getline(in, line)) last = line;
+    const Json j = Json::parse(last);
+    EXPECT_EQ(j["map"], "Gas Station");
+    EXPECT_EQ(j["zombies"], 30);
+    EXPECT_EQ(j["frames"], 20);
+    EXPECT_EQ(j["on_navmesh"], 30);
+    for (const char* key : {"median_ms", "p99_ms", "worst_ms", "peak_rss_mb"}) EXPECT_GT(j[key].get<double>(), 0) << key;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLine,
+    ::testing::Values(
+        CommandCase{"UnknownMap", "--headless --autoplay --map Nowhere", 2, "unknown map \"Nowhere\""},
+        CommandCase{"NegativeTime", "--headless --autoplay --time-limit -5", 2, "--time-limit must not be negative"},
+        CommandCase{"PrefsFolderMissing", "--headless --autoplay --prefs /no/such/folder/prefs.json", 2, "--prefs folder not found"},
+        CommandCase{"ContentMissing", "--headless --autoplay --content /no/such/content", 2, "content folder not found"},
+        CommandCase{"InvulnerableWithoutLimit", "--headless --invulnerable", 2, "--invulnerable needs --time-limit"},
+        CommandCase{"UnknownFlag", "--no-such-flag", 2, "--no-such-flag"},
+        CommandCase{"SeedNegative", "--headless --autoplay --seed -1", 2, "--seed must be a whole number from 0 to 18446744073709551615"},
+        CommandCase{"SeedEmpty", "--headless --autoplay --seed \"\"", 2, "--seed must be a whole number"},
+        CommandCase{"SeedPast64Bits", "--headless --autoplay --seed 18446744073709551616", 2, "--seed must be a whole number"},
+        CommandCase{"TimeLimitNan", "--headless --invulnerable --time-limit nan", 2, "--time-limit must be a number of game seconds from 0 (no limit) to 10000000"},
+        CommandCase{"TimeLimitInf", "--headless --invulnerable --time-limit inf", 2, "--time-limit must be a number"},
+        CommandCase{"TimeLimitHuge", "--headless --invulnerable --time-limit 1e308", 2, "--time-limit must be a number"},
+        CommandCase{"TimeLimitEmpty", "--headless --autoplay --time-limit \"\"", 2, "--time-limit must be a number"},
+        CommandCase{"FrameDeltaTiny", "--headless --invulnerable --time-limit 1 --frame-delta 1e-30", 2, "--frame-delta must be a number of seconds from 0.0001 to 1"},
+        CommandCase{"BenchCrowdHuge", "--bench-crowd 2147483647", 2, "--bench-crowd needs a number of zombies from 1 to 100000"},
+        CommandCase{"ReportFolderMissing", "--headless --autoplay --report /no/such/folder/r.json", 2, "--report folder not found: /no/such/folder"},
+        CommandCase{"NumbersPastADouble", "--check-content --content \"" DEADWAVE_SOURCE_DIR "/tests/app/run/overflow-content\"", 1, "Renderer.material: asset \"materials/huge.json\""},
+        CommandCase{"BenchArenaUnknownMap", "--bench-arena Nowhere 10", 2, "unknown map \"Nowhere\""},
+        CommandCase{"BenchArenaNoCount", "--bench-arena Camp ten", 2, "number of zombies of at least 1, not \"ten\""},
+        CommandCase{"BenchArenaNoFrames", "--bench-arena Camp 10 --frames 0", 2, "--frames must be at least 1"},
+        CommandCase{"BrokenContent", "--check-content --content \"" DEADWAVE_SOURCE_DIR "/tests/menus/broken-menu\"", 1, "scenes/Broken.json: Broken: unknown component type \"NoSuchComponent\""}),
+    [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/nav/NavAgent.h"
+#include "platform/nav/NavMesh.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+
+namespace {
+
+using dw::Vec3;
+
+// Moves its object by position at a fixed velocity in every physics step, as the zombie's chase
+// does, and records where each step found the object (after the previous step's constraint).
+struct Pusher : dw::Component {
+    Vec3 velocity{0};
+    Vec3 lastSet{0};
+    bool pushed = false;
+    int deflected = 0;  // steps that found the object elsewhere than it was put
+    std::vector<Vec3> path;
+    void OnPhysicsStep() override {
+        Vec3 p = object().position();
+        if (pushed && p != lastSet) ++deflected;
+        path.push_back(p);
+        lastSet = p + velocity * engine().deltaTime();
+        object().SetPosition(lastSet);
+        pushed = true;
+    }
+};
+
+// A 40 x 40 arena on y = 0 with a 2 x 2 x 2 box standing on the ground at (0, 1, 5).
+struct Arena {
+    dw::Engine e;
+    dw::Scene& scene = e.CreateScene("Arena");
+    dw::SceneObject* box = nullptr;
+    dw::NavWorld& nav = *e.system<dw::NavWorld>();
+
+    explicit Arena(float boxYaw = 0, bool bake = true) {
+        auto* ground = e.CreateObject("Ground");
+        ground->Add<dw::NavSurface>()->size = Vec3(40, 0, 40);
+        box = e.CreateObject("Crate");
+        box->SetPosition(Vec3(0, 1, 5));
+        box->SetRotation(dw::Euler(Vec3(0, boxYaw, 0)));
+        box->Add<dw::NavObstacle>()->size = Vec3(2, 2, 2);
+        if (bake) {
+            std::string error;
+            EXPECT_TRUE(nav.Bake(scene, &error)) << error;
+        }
+    }
+    bool InBox(Vec3 p) const {
+        Vec3 l = box->InverseTransformPoint(Vec3(p.x, 1, p.z));
+        return std::abs(l.x) < 1 && std::abs(l.z) < 1;
+    }
+    Pusher* Agent(Vec3 at, Vec3 velocity, bool enabled = true) {
+        auto* o = e.CreateObject("Zombie");
+        o->SetPosition(at);
+        o->Add<dw::NavAgent>()->SetEnabled(enabled);
+        auto* p = o->Add<Pusher>();
+        p->velocity = velocity;
+        return p;
+    }
+    void Run(int steps) {
+        for (int i = 0; i < steps; ++i) e.StepFrame(0.02f);
+    }
+};
+
+TEST(NavigationBake, MeshComesFromSurfacesOnLoadAndGoesWithTheScene) {
+    dw::Engine e;
+    dw::Scene& scene = e.CreateScene("Arena");
+    auto& nav = *e.system<dw::NavWorld>();
+    e.CreateObject("Ground")->Add<dw::NavSurface>()->size = Vec3(20, 0, 20);
+    EXPECT_FALSE(nav.HasMesh(scene));
+    e.NotifySceneLoaded(scene);
+    ASSERT_TRUE(nav.HasMesh(scene));
+    EXPECT_GT(nav.PolygonCount(scene), 0);
+
+    Vec3 q;
+    ASSERT_TRUE(nav.NearestPoint(scene, Vec3(3, 0, -4), Vec3(1), q));
+    EXPECT_FLOAT_EQ(q.x, 3);
+    EXPECT_FLOAT_EQ(q.z, -4);
+    EXPECT_NEAR(q.y, 0, 0.25f);  // the height is rounded to the voxel height
+    // The edge of the ground is eroded by the agent radius, rounded up to whole cells.
+    ASSERT_TRUE(nav.NearestPoint(scene, Vec3(12, 0, 0), Vec3(5), q));
+    EXPECT_LE(q.x, 10 - nav.settings().agentRadius);
+    EXPECT_GT(q.x, 10 - nav.settings().agentRadius - 3 * nav.settings().cellSize);
+
+    e.UnloadScene(scene);
+    EXPECT_EQ(nav.PolygonCount(scene), 0);
+}
+
+TEST(NavigationBake, SceneWithoutGroundHasNoMeshAndNoError) {
+    dw::Engine e;
+    dw::Scene& scene = e.CreateScene("Menu");
+    e.CreateObject("Canvas");
+    std::string error;
+    EXPECT_TRUE(e.system<dw::NavWorld>()->Bake(scene, &error));
+    EXPECT_TRUE(error.empty());
+    EXPECT_FALSE(e.system<dw::NavWorld>()->HasMesh(scene));
+}
+
+TEST(NavigationBake, ObstacleFootprintIsCarvedOut) {
+    Arena a;
+    Vec3 q;
+    ASSERT_TRUE(a.nav.NearestPoint(a.scene, Vec3(0.2f, 0, 5.1f), Vec3(3), q));
+    EXPECT_FALSE(a.InBox(q));
+    EXPECT_GT(std::abs(q.x) + std::abs(q.z - 5), 1.2f);  // kept at least about the agent radius off
+}
+
+struct SlideCase {
+    const char* name;
+    float boxYaw;
+    Vec3 start;
+    Vec3 velocity;
+};
+
+void PrintTo(const SlideCase& c, std::ostream* os) { *os << c.name; }
+
+class NavigationSlide : public testing::TestWithParam<SlideCase> {};
+
+TEST_P(NavigationSlide, AgentSlidesAroundObstacleAndNeverEntersIt) {
+    const SlideCase& c = GetParam();
+    Arena a(c.boxYaw);
+    Pusher* p = a.Agent(c.start, c.velocity);
+    a.Run(400);
+
+    for (Vec3 q : p->path) ASSERT_FALSE(a.InBox(q)) << q.x << ", " << q.z;
+    EXPECT_GT(p->deflected, 0);
+    Vec3 end = p->object().position();
+    // Past the obstacle, and later than the free push would have got there: it went round.
+    size_t past = 0;
+    while (past < p->path.size() && p->path[past].z <= 7) ++past;
+    ASSERT_LT(past, p->path.size()) << "the agent got stuck at the obstacle";
+    EXPECT_GT(past * 0.02f, (7 - c.start.z) / c.velocity.z + 0.3f);
+    EXPECT_EQ(end.y, c.start.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Navigation, NavigationSlide,
+    testing::Values(SlideCase{"FaceOn", 0, Vec3(-0.5f, 0, 0), Vec3(0.6f, 0, 3)},
+                    SlideCase{"FromTheRight", 0, Vec3(0.4f, 1, 0), Vec3(-0.5f, 0, 3)},
+                    SlideCase{"TurnedBox", 30, Vec3(0, 0, 0), Vec3(0.3f, 0, 3)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NavigationAgent, OnOpenGroundMovesExactlyAsPushed) {
+    Arena a;
+    Pusher* p = a.Agent(Vec3(-8, 0.9f, -8), Vec3(1.7f, 0, 2.3f));
+    a.Run(100);
+    EXPECT_EQ(p->deflected, 0);
+    ASSERT_EQ(p->path.size(), 100u);
+    EXPECT_EQ(p->object().position(), p->lastSet);
+    EXPECT_TRUE(p->object().Get<dw::NavAgent>()->IsOnMesh());
+}
+
+TEST(NavigationAgent, DoesNothingWhenDisabledOrWithoutMesh) {
+    for (bool disabled : {true, false}) {
+        SCOPED_TRACE(disabled ? "disabled agent" : "scene not baked");
+        Arena a(0, /*bake=*/disabled);
+        Pusher* p = a.Agent(Vec3(0, 0, 0), Vec3(0, 0, 3), /*enabled=*/!disabled);
+        a.Run(150);
+        EXPECT_EQ(p->deflected, 0);
+        bool entered = false;
+        for (Vec3 q : p->path) entered = entered || a.InBox(q);
+        EXPECT_TRUE(entered);
+        EXPECT_FALSE(p->object().Get<dw::NavAgent>()->IsOnMesh());
+    }
+}
+
+TEST(NavigationAgent, ObjectOffTheMeshIsSnappedToItsNearestPoint) {
+    struct Case {
+        const char* name;
+        Vec3 start;
+    };
+    for (const Case& c : {Case{"inside the obstacle", Vec3(0.3f, 0, 5.2f)},
+                          Case{"beyond the edge of the ground", Vec3(22, 1, 2)}}) {
+        SCOPED_TRACE(c.name);
+        Arena a;
+        Pusher* p = a.Agent(c.start, Vec3(0));
+        a.Run(2);
+        Vec3 q = p->object().position();
+        EXPECT_FALSE(a.InBox(q));
+        EXPECT_LT(std::abs(q.x), 20 - a.nav.settings().agentRadius + 0.01f);
+        EXPECT_LT(dw::Distance(q, c.start), 3.5f);
+        EXPECT_EQ(q.y, c.start.y);
+        EXPECT_TRUE(p->object().Get<dw::NavAgent>()->IsOnMesh());
+    }
+}
+
+TEST(NavigationAgent, ReenabledAgentIsConstrainedAgain) {
+    Arena a;
+    Pusher* p = a.Agent(Vec3(0, 0, 0), Vec3(0, 0, 3));
+    auto* agent = p->object().Get<dw::NavAgent>();
+    agent->SetEnabled(false);
+    a.Run(25);  // free to z = 1.5
+    agent->SetEnabled(true);
+    a.Run(150);
+    EXPECT_LT(p->object().position().z, 4.0f);
+    for (Vec3 q : p->path) ASSERT_FALSE(a.InBox(q));
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// Colliders moved by position in numbers, as a horde moves: the broad phase keeps the small ones
+// apart from the static ones, and every search still finds each one where it is now.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/physics/Physics.h"
+
+namespace {
+
+using dw::Vec3;
+
+// Counts the trigger enters it receives by the other object's name.
+class EnterLog : public dw::Component {
+public:
+    std::vector<std::string> names;
+    void OnTriggerEnter(dw::Collider& c) override { names.push_back(c.object().name()); }
+};
+
+class PhysicsCrowdTest : public ::testing::Test {
+protected:
+    dw::SceneObject* Capsule(const std::string& name, Vec3 at, float radius = 0.4f) {
+        dw::SceneObject* o = e.CreateObject(name);
+        o->SetPosition(at);
+        auto* c = o->Add<dw::CapsuleCollider>();
+        c->radius = radius;
+        c->height = 1.8f;
+        return o;
+    }
+    dw::PhysicsWorld& world() { return *e.system<dw::PhysicsWorld>(); }
+    dw::Engine e;
+};
+
+// A row of capsules marches many cells across the origin (negative to positive coordinates), with
+// one wide enough to stay out of the grid; after the march each is found where it stands and not
+// where it started, by a trigger, by an overlap search and by a ray.
+TEST_F(PhysicsCrowdTest, MovedCollidersAreFoundWhereTheyAreNow) {
+    std::vector<dw::SceneObject*> row;
+    for (int i = 0; i < 40; ++i) row.push_back(Capsule("Z" + std::to_string(i), {-30.0f + i, 1, -7}));
+    dw::SceneObject* wide = Capsule("Wide", {-30, 1, 7}, 3.5f);
+    const Vec3 march(37, 0, 3);
+    for (int step = 1; step <= 20; ++step) {
+        for (dw::SceneObject* z : row) z->SetPosition(z->position() + march / 20.0f);
+        wide->SetPosition(wide->position() + march / 20.0f);
+        e.StepFrame(0.02f);
+    }
+    dw::SceneObject* z5 = row[5];  // started at (-25, 1, -7), now at (12, 1, -4)
+    ASSERT_LT(dw::Distance(z5->position(), Vec3(12, 1, -4)), 1e-3f);
+
+    auto names = [](const std::vector<dw::Collider*>& cs) {
+        std::vector<std::string> out;
+        for (dw::Collider* c : cs) out.push_back(c->object().name());
+        return out;
+    };
+    EXPECT_EQ(names(world().OverlapSphere({12, 1, -4}, 0.3f)), std::vector<std::string>{"Z5"});
+    EXPECT_TRUE(world().OverlapSphere({-25, 1, -7}, 0.3f).empty());
+    EXPECT_EQ(names(world().OverlapSphere({7, 1, 10}, 0.3f)), std::vector<std::string>{"Wide"});
+
+    auto hit = world().Raycast({12, 10, -4}, {0, -1, 0}, 20);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider->object().name(), "Z5");
+
+    dw::SceneObject* bullet = e.CreateObject("Bullet");
+    bullet->SetPosition({12.2f, 1, -4});
+    auto* sphere = bullet->Add<dw::SphereCollider>();
+    sphere->radius = 0.1f;
+    sphere->isTrigger = true;
+    auto* log = bullet->Add<EnterLog>();
+    e.StepFrame(0.02f);
+    EXPECT_EQ(log->names, std::vector<std::string>{"Z5"});
+}
+
+// Standing colliders are not re-read each step; one under a parent that moves, turns or grows
+// must still follow it.
+TEST_F(PhysicsCrowdTest, ChildColliderFollowsWhatItsParentDoes) {
+    dw::SceneObject* parent = e.CreateObject("Parent");
+    dw::SceneObject* child = e.CreateObject("Child", parent);
+    child->SetLocalPosition({2, 0, 0});
+    child->Add<dw::SphereCollider>()->radius = 0.5f;
+    e.StepFrame(0.02f);
+    EXPECT_EQ(world().OverlapSphere({2, 0, 0}, 0.1f).size(), 1u);
+
+    parent->SetPosition({0, 0, 10});
+    e.StepFrame(0.02f);
+    EXPECT_TRUE(world().OverlapSphere({2, 0, 0}, 0.1f).empty());
+    EXPECT_EQ(world().OverlapSphere({2, 0, 10}, 0.1f).size(), 1u);
+
+    parent->SetRotation(dw::Euler({0, 90, 0}));  // +x turns to -z
+    parent->SetLocalScale(Vec3(3));
+    e.StepFrame(0.02f);
+    EXPECT_EQ(world().OverlapSphere({0, 0, 4}, 0.1f).size(), 1u);
+    EXPECT_EQ(world().OverlapSphere({0, 0, 5.4f}, 0.1f).size(), 1u) << "radius 1.5 once scaled";
+}
+
+// Capsule against capsule is tested on their axes: upright capsules of radius 0.4 with axes 1.0
+// long, one a trigger at (0, 1, 0), the other placed and turned as each row says.
+TEST_F(PhysicsCrowdTest, CapsuleTriggersOverlapExactly) {
+    struct Case {
+        const char* what;
+        Vec3 at;
+        float rollDegrees;  // about z: 90 lays it along x
+        bool overlaps;
+    };
+    const Case cases[] = {
+        {"side by side, 5 cm in", {0.75f, 1, 0}, 0, true},
+        {"side by side, 5 cm apart", {0.85f, 1, 0}, 0, false},
+        {"tip on tip, 5 cm in", {0, 2.75f, 0}, 0, true},
+        {"tip on tip, 5 cm apart", {0, 2.85f, 0}, 0, false},
+        {"lying across the top, 5 cm in", {0, 2.25f, 0}, 90, true},
+        {"lying across the top, 5 cm apart", {0, 2.35f, 0}, 90, false},
+        {"tilted beside it, reaching in", {0.9f, 1.2f, 0}, 45, true},
+    };
+    for (const Case& c : cases) {
+        dw::Engine engine;
+        auto capsule = [&](const char* name, Vec3 at) {
+            dw::SceneObject* o = engine.CreateObject(name);
+            o->SetPosition(at);
+            auto* col = o->Add<dw::CapsuleCollider>();
+            col->radius = 0.4f;
+            col->height = 1.8f;
+            return o;
+        };
+        dw::SceneObject* trigger = capsule("Trigger", {0, 1, 0});
+        trigger->Get<dw::Collider>()->isTrigger = true;
+        auto* log = trigger->Add<EnterLog>();
+        capsule("Other", c.at)->SetRotation(dw::Euler({0, 0, c.rollDegrees}));
+        engine.StepFrame(0.02f);
+        EXPECT_EQ(!log->names.empty(), c.overlaps) << c.what;
+    }
+}
+
+// A body turned trigger in a packed crowd on the ground: no component of it, of the ground or of
+// its neighbours hears reports, so it makes no pair at all; a bullet that hears them still meets
+// it, and a listener added to the body gets its reports from the next step on.
+TEST_F(PhysicsCrowdTest, TriggersNobodyHearsMakeNoPairs) {
+    dw::SceneObject* ground = e.CreateObject("Ground");
+    ground->SetPosition({0, -0.5f, 0});
+    ground->Add<dw::BoxCollider>()->size = {50, 1, 50};
+    for (int i = 0; i < 8; ++i) Capsule("Z" + std::to_string(i), {0.3f * i, 0.85f, 0});
+    dw::SceneObject* body = Capsule("Body", {0.5f, 0.85f, 0});  // 5 cm into the ground
+    body->Get<dw::Collider>()->isTrigger = true;
+    e.StepFrame(0.02f);
+    EXPECT_EQ(world().candidatePairCount(), 0u);
+    EXPECT_EQ(world().touchingPairCount(), 0u);
+
+    dw::SceneObject* bullet = e.CreateObject("Bullet");
+    bullet->SetPosition({0.5f, 0.85f, 0.35f});
+    auto* sphere = bullet->Add<dw::SphereCollider>();
+    sphere->radius = 0.1f;
+    sphere->isTrigger = true;
+    auto* heard = bullet->Add<EnterLog>();
+    e.StepFrame(0.02f);
+    EXPECT_EQ(heard->names, (std::vector<std::string>{"Z1", "Z2", "Body"}));
+
+    auto* listener = body->Add<EnterLog>();
+    e.StepFrame(0.02f);
+    // The bullet's pair began a step ago: it goes on, with no enter.
+    EXPECT_EQ(listener->names, (std::vector<std::string>{"Ground", "Z0", "Z1", "Z2", "Z3", "Z4"}));
+}
+
+}  // namespace

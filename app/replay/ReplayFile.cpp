@@ -165,6 +165,23 @@ private:
 
 bool Finite(float f) { return std::isfinite(f); }
 
+// The engine's clock when the arena loaded, held to what a running game can have: a time scale
+// of 0 (paused) to 1, less than a frame's worth of unstepped time, and times and counts a few
+// years of play could reach. Anything else is damage; a huge time scale or accumulator would have
+// the engine step its physics for ever.
+constexpr double kMaxClockSeconds = 1e8;             // over three years
+constexpr uint64_t kMaxClockCount = uint64_t(1) << 40;  // frames or physics steps
+void CheckClock(Reader& in, const dw::Engine::Clock& c) {
+    if (!in.ok()) return;
+    auto seconds = [](double d) { return std::isfinite(d) && d >= 0 && d <= kMaxClockSeconds; };
+    if (!seconds(c.time) || !seconds(c.realTime)) in.Fail("a clock time out of range");
+    // The engine steps while a step's worth is left, so a tiny rounding below zero is normal.
+    else if (!(c.accumulator >= -1e-6 && c.accumulator <= dw::Engine::kMaxDelta))
+        in.Fail("a clock accumulator out of range");
+    else if (!(c.timeScale >= 0 && c.timeScale <= 1)) in.Fail("a clock time scale out of range");
+    else if (c.frame > kMaxClockCount || c.physicsSteps > kMaxClockCount) in.Fail("a clock count out of range");
+}
+
 bool ParseFrame(Reader& in, ReplayFrame& f, std::vector<std::string>& channels, float& step) {
     const uint64_t tag = in.Varint("a frame");
     if (tag >> 4) in.Fail("a frame with unknown parts");
@@ -391,8 +408,7 @@ bool ParseReplay(std::string_view bytes, Replay& out, std::string& error) {
     out.clock.frame = in.U64("the clock");
     out.clock.physicsSteps = in.U64("the clock");
     out.clock.timeScale = in.F32("the clock");
-    for (double d : {out.clock.time, out.clock.realTime, out.clock.accumulator, double(out.clock.timeScale)})
-        if (in.ok() && !(std::isfinite(d) && d >= 0)) in.Fail("a clock that is not a time");
+    CheckClock(in, out.clock);
     for (int& d : out.dress) {
         const uint64_t v = in.Varint("the dress");
         if (in.ok() && v > 1000) in.Fail("a dress out of range");

@@ -2,6 +2,8 @@
 // refused with a line that says which.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -165,6 +167,41 @@ TEST(ReplayFile, NonsenseInsideASoundFileIsRefused) {
     for (const Case& c : cases) {
         const std::string error = Refuse(SealReplay(c.body, ""));
         EXPECT_NE(error.find(c.says), std::string::npos) << c.says << ": " << error;
+    }
+}
+
+// A clock the game could never have had is damage: a huge time scale or accumulator would have
+// the engine step its physics for ever when the replay is played or watched.
+TEST(ReplayFile, ClockOutsideWhatTheGameMakesIsRefused) {
+    const struct Case {
+        dw::Engine::Clock clock;
+        const char* says;
+    } cases[] = {
+        {{0, 0, 0, 0, 0, 3e38f}, "clock time scale"},
+        {{0, 0, 0, 0, 0, 1.5f}, "clock time scale"},
+        {{0, 0, 0, 0, 0, -0.0001f}, "clock time scale"},
+        {{0, 0, 1e9, 0, 0, 1}, "clock accumulator"},
+        {{0, 0, 0.5, 0, 0, 1}, "clock accumulator"},
+        {{0, 0, -0.01, 0, 0, 1}, "clock accumulator"},
+        {{1e300, 1e300, 0, 0, 0, 1}, "clock time out"},
+        {{5, -1, 0, 0, 0, 1}, "clock time out"},
+        {{NAN, 0, 0, 0, 0, 1}, "clock time out"},
+        {{0, 0, 0, UINT64_MAX, 0, 1}, "clock count"},
+        {{0, 0, 0, 0, UINT64_MAX, 1}, "clock count"},
+    };
+    for (const Case& c : cases) {
+        Replay r = Sample();
+        r.clock = c.clock;
+        const std::string error = Refuse(EncodeReplay(r));
+        EXPECT_NE(error.find("replay file is damaged (a " + std::string(c.says)), std::string::npos) << c.says << ": " << error;
+    }
+    // The edges a running game reaches still read.
+    Replay r = Sample(), out;
+    std::string error;
+    for (dw::Engine::Clock edge : {dw::Engine::Clock{0, 0, 0, 0, 0, 0}, dw::Engine::Clock{1e7, 1e7, 0.0199, 600000000, 500000000, 1},
+                                   dw::Engine::Clock{3, 4, -1e-9, 2, 1, 1}}) {
+        r.clock = edge;
+        EXPECT_TRUE(ParseReplay(EncodeReplay(r), out, error)) << error;
     }
 }
 

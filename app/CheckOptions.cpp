@@ -47,9 +47,9 @@ fs::path FolderOf(const fs::path& p) { return p.has_parent_path() ? p.parent_pat
 
 }  // namespace
 
-std::optional<std::string> Seed(const std::string& text, uint64_t& out) {
-    const std::string message =
-        "--seed must be a whole number from 0 to 18446744073709551615, not " + Quoted(text);
+std::optional<std::string> WholeNumber(const std::string& what, const std::string& text, uint64_t min, uint64_t max,
+                                       uint64_t& out) {
+    const std::string message = fmt::format("{} from {} to {}, not {}", what, min, max, Quoted(text));
     if (text.empty() || text.size() > 20) return message;
     uint64_t v = 0;
     for (char c : text) {
@@ -58,8 +58,13 @@ std::optional<std::string> Seed(const std::string& text, uint64_t& out) {
         if (v > (UINT64_MAX - digit) / 10) return message;
         v = v * 10 + digit;
     }
+    if (v < min || v > max) return message;
     out = v;
     return std::nullopt;
+}
+
+std::optional<std::string> Seed(const std::string& text, uint64_t& out) {
+    return WholeNumber("--seed must be a whole number", text, 0, UINT64_MAX, out);
 }
 
 std::optional<std::string> TimeLimit(const std::string& text, double& out) {
@@ -81,9 +86,17 @@ std::optional<std::string> FrameDelta(const std::string& text, float& out) {
     return std::nullopt;
 }
 
-std::optional<std::string> BenchCrowd(int zombies) {
-    if (zombies < 1 || zombies > kMaxBenchCrowd)
-        return fmt::format("--bench-crowd needs a number of zombies from 1 to {}", kMaxBenchCrowd);
+std::optional<std::string> BenchZombies(const std::string& flag, const std::string& text, int& out) {
+    uint64_t v = 0;
+    if (auto bad = WholeNumber(flag + " needs a number of zombies", text, 1, kMaxBenchCrowd, v)) return bad;
+    out = static_cast<int>(v);
+    return std::nullopt;
+}
+
+std::optional<std::string> BenchFrames(const std::string& text, int& out) {
+    uint64_t v = 0;
+    if (auto bad = WholeNumber("--frames must be a whole number", text, 1, kMaxBenchFrames, v)) return bad;
+    out = static_cast<int>(v);
     return std::nullopt;
 }
 
@@ -101,26 +114,39 @@ std::optional<std::string> PrefsPath(const std::string& path) {
     return std::nullopt;
 }
 
-std::optional<std::string> ReportPath(const std::string& report, const std::string& prefsPath) {
-    const fs::path r(report);
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    struct stat as, bs;
+    const bool sameInode = ::stat(a.c_str(), &as) == 0 && ::stat(b.c_str(), &bs) == 0 && as.st_dev == bs.st_dev &&
+                           as.st_ino == bs.st_ino;
+    return sameInode || fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+}
+
+std::optional<std::string> OutputPath(const std::string& flag, const std::string& path, const std::string& prefsPath) {
+    if (path.empty()) return flag + " needs a file name, not \"\"";
+    const fs::path r(path);
     const fs::path dir = FolderOf(r);
     std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return "--report folder not found: " + dir.string();
-    if (::access(dir.c_str(), W_OK) != 0) return "--report folder is not writable: " + dir.string();
-    if (fs::is_directory(r, ec)) return "--report names a folder: " + report;
+    if (!fs::is_directory(dir, ec)) return flag + " folder not found: " + dir.string();
+    if (::access(dir.c_str(), W_OK) != 0) return flag + " folder is not writable: " + dir.string();
+    if (fs::is_directory(r, ec)) return flag + " names a folder: " + path;
 
     // Links and ".." resolved on both sides; a hard link is the same file by its inode.
     const fs::path rc = fs::weakly_canonical(r, ec);
     const fs::path pc = fs::weakly_canonical(prefsPath, ec);
-    struct stat rs, ps;
-    const bool sameInode = ::stat(report.c_str(), &rs) == 0 && ::stat(prefsPath.c_str(), &ps) == 0 &&
-                           rs.st_dev == ps.st_dev && rs.st_ino == ps.st_ino;
     const std::string tmpPrefix = pc.filename().string() + ".tmp-";
-    const bool isTemp = rc.parent_path() == pc.parent_path() &&
-                        rc.filename().string().rfind(tmpPrefix, 0) == 0;
-    if (sameInode || rc == pc || isTemp)
-        return "--report must not name the preference file (" + prefsPath +
-               "), which holds the best scores";
+    const bool isTemp = rc.parent_path() == pc.parent_path() && rc.filename().string().rfind(tmpPrefix, 0) == 0;
+    if (SameFile(path, prefsPath) || isTemp)
+        return flag + " must not name the preference file (" + prefsPath + "), which holds the best scores";
+
+    // What stands there itself, not what a link points at: the write replaces a link.
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return std::nullopt;
+        return flag + " cannot be written: " + path + " (" + std::strerror(errno) + ")";
+    }
+    if (S_ISLNK(st.st_mode)) return flag + " names a symbolic link, not a file: " + path;
+    if (!S_ISREG(st.st_mode)) return flag + " names " + KindName(st.st_mode) + ", not a file: " + path;
     return std::nullopt;
 }
 

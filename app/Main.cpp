@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "app/CheckOptions.h"
 #include "app/host/ContentLocation.h"
@@ -26,12 +29,10 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", std::string("deadwave ") + kGameVersion);
     RunOptions o;
     bool checkContent = false;
-    int benchCrowd = 0;
     // Numbers arrive as text and are checked by checkoptions:: (the parser would take "nan",
-    // "inf", "" and "-1" for a seed).
-    std::string seed, timeLimit, frameDelta;
+    // "inf", "" and "-1" for a seed, "0x10" and " 5" for a count).
+    std::string seed, timeLimit, frameDelta, benchCrowd, benchFrames;
     std::vector<std::string> benchArena;
-    int benchFrames = 0;
     app.add_flag("--headless", o.headless, "Run the frame loop with no window or sound, as fast as it can");
     app.add_option("--map", o.map, "Arena to play: \"Parking Lot\", \"Camp\" or \"Gas Station\"");
     app.add_flag("--autoplay", o.autoplay, "Let the bot play");
@@ -50,6 +51,12 @@ int main(int argc, char** argv) {
     app.add_option("--record", o.recordPath, "Write the replay of the match to this file");
     app.add_option("--replay", o.replayPath, "Play a recorded match again (headless: its report, and whether it came out the same)");
 
+    // The parser reads "--headless=-1" as off and ignores "--help=nan": a switch takes no value.
+    for (int i = 1; i < argc; ++i)
+        for (const char* flag : {"--headless", "--autoplay", "--invulnerable", "--summary", "--check-content", "--help", "--version"})
+            if (std::string_view(argv[i]).rfind(std::string(flag) + "=", 0) == 0)
+                return BadArgument(std::string(flag) + " is a switch and takes no value, not \"" + argv[i] + "\"");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -61,6 +68,23 @@ int main(int argc, char** argv) {
         return BadArgument(what.empty() ? "bad arguments (see --help)" : what);
     }
     o.mapGiven = app.count("--map") > 0;
+    // An empty value is a mistake, not "not given".
+    for (const auto& [flag, value] : {std::pair<const char*, const std::string&>{"--prefs", o.prefsPath},
+                                      {"--report", o.reportPath}, {"--record", o.recordPath},
+                                      {"--content", o.contentDir}, {"--replay", o.replayPath}})
+        if (app.count(flag) && value.empty()) return BadArgument(std::string(flag) + " needs a path, not \"\"");
+    // One kind of run at a time.
+    const bool benchmark = app.count("--bench-crowd") || app.count("--bench-arena");
+    if (app.count("--bench-crowd") && app.count("--bench-arena"))
+        return BadArgument("--bench-crowd and --bench-arena are two runs; give one");
+    if (app.count("--frames") && !app.count("--bench-arena")) return BadArgument("--frames goes with --bench-arena");
+    for (const char* matchOption : {"--headless", "--map", "--autoplay", "--seed", "--time-limit", "--frame-delta",
+                                    "--report", "--prefs", "--invulnerable", "--summary", "--record", "--replay"}) {
+        if (!app.count(matchOption)) continue;
+        if (checkContent) return BadArgument(std::string("--check-content checks the content and plays no match; it cannot take ") + matchOption);
+        if (benchmark) return BadArgument(std::string("a benchmark plays no match; it cannot take ") + matchOption);
+    }
+    if (checkContent && benchmark) return BadArgument("--check-content cannot be given with a benchmark");
     if (o.contentDir.empty()) o.contentDir = InstalledContentDir();
 
     if (!o.contentDir.empty()) {
@@ -70,13 +94,24 @@ int main(int argc, char** argv) {
     }
     if (checkContent) return RunCheckContent(o.contentDir);
     if (app.count("--bench-crowd")) {
-        if (auto bad = checkoptions::BenchCrowd(benchCrowd)) return BadArgument(*bad);
-        return RunBenchCrowd(benchCrowd);
+        int zombies = 0;
+        if (auto bad = checkoptions::BenchZombies("--bench-crowd", benchCrowd, zombies)) return BadArgument(*bad);
+        return RunBenchCrowd(zombies);
     }
-    if (app.count("--bench-arena")) return RunBenchArena(benchArena, benchFrames, app.count("--frames") > 0);
-    bool known = false;
-    for (const auto& m : MapNames::MAPNAMES) known |= m == o.map;
-    if (!known) return BadArgument("unknown map \"" + o.map + "\" (maps: \"Parking Lot\", \"Camp\", \"Gas Station\")");
+    auto knownMap = [](const std::string& map) -> std::optional<std::string> {
+        for (const auto& m : MapNames::MAPNAMES)
+            if (m == map) return std::nullopt;
+        return "unknown map \"" + map + "\" (maps: \"Parking Lot\", \"Camp\", \"Gas Station\")";
+    };
+    if (app.count("--bench-arena")) {
+        int zombies = 0, frames = 600;
+        if (auto bad = knownMap(benchArena.at(0))) return BadArgument(*bad);
+        if (auto bad = checkoptions::BenchZombies("--bench-arena", benchArena.at(1), zombies)) return BadArgument(*bad);
+        if (app.count("--frames"))
+            if (auto bad = checkoptions::BenchFrames(benchFrames, frames)) return BadArgument(*bad);
+        return RunBenchArena(benchArena[0], zombies, frames);
+    }
+    if (auto bad = knownMap(o.map)) return BadArgument(*bad);
     if (app.count("--seed"))
         if (auto bad = checkoptions::Seed(seed, o.seed)) return BadArgument(*bad);
     if (app.count("--time-limit"))
@@ -85,17 +120,13 @@ int main(int argc, char** argv) {
         if (auto bad = checkoptions::FrameDelta(frameDelta, o.frameDelta)) return BadArgument(*bad);
     if (!o.prefsPath.empty())
         if (auto bad = checkoptions::PrefsPath(o.prefsPath)) return BadArgument(*bad);
-    if (!o.reportPath.empty()) {
-        const std::string prefs = o.prefsPath.empty() ? dw::PrefStore::DefaultPath() : o.prefsPath;
-        if (auto bad = checkoptions::ReportPath(o.reportPath, prefs)) return BadArgument(*bad);
-    }
-    if (!o.recordPath.empty()) {
-        std::filesystem::path p(o.recordPath);
-        std::error_code ec;
-        if (std::filesystem::is_directory(p, ec)) return BadArgument("--record names a folder: " + o.recordPath);
-        if (!std::filesystem::is_directory(p.has_parent_path() ? p.parent_path() : ".", ec))
-            return BadArgument("--record folder not found: " + p.parent_path().string());
-    }
+    const std::string prefs = o.prefsPath.empty() ? dw::PrefStore::DefaultPath() : o.prefsPath;
+    for (const auto& [flag, path] : {std::pair<const char*, const std::string&>{"--report", o.reportPath},
+                                     {"--record", o.recordPath}})
+        if (app.count(flag))
+            if (auto bad = checkoptions::OutputPath(flag, path, prefs)) return BadArgument(*bad);
+    if (app.count("--report") && app.count("--record") && checkoptions::SameFile(o.reportPath, o.recordPath))
+        return BadArgument("--report and --record name the same file: " + o.recordPath);
     if (!o.replayPath.empty())
         for (const char* clash : {"--autoplay", "--seed", "--map", "--time-limit", "--frame-delta", "--invulnerable", "--record"})
             if (app.count(clash)) return BadArgument(std::string("--replay plays the match as it was recorded; it cannot take ") + clash);

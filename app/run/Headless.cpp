@@ -56,14 +56,16 @@ int RunHeadless(const RunOptions& options) {
     }
     MatchReport report = runner.Finish();
     sayPrefsTrouble();
-    if (!runner.recordError().empty()) {
-        std::cerr << "deadwave: cannot write the replay: " << runner.recordError() << "\n";
-        return 1;
-    }
+    // The match and its save are done: the report is written whatever became of the recording.
+    int status = 0;
     if (!options.reportPath.empty() && !WriteReportFile(report, options.reportPath)) {
         std::cerr << "deadwave: cannot write the report to " << options.reportPath << "\n";
-        return 1;
+        status = 1;
+    }
+    if (!runner.recordError().empty()) {
+        std::cerr << "deadwave: cannot write the replay: " << runner.recordError() << "\n";
+        status = 1;
     }
     if (options.summary || options.reportPath.empty()) PrintSummary(report);
-    return 0;
+    return status;
 }

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <nlohmann/json.hpp>
 
 #include "app/run/Autoplay.h"
@@ -299,7 +303,18 @@ std::string ReportJson(const MatchReport& r) {
 }
 
 bool WriteReportFile(const MatchReport& r, const std::string& path) {
-    std::ofstream out(path, std::ios::trunc);
-    out << ReportJson(r);
-    return static_cast<bool>(out.flush());
+    // Only into a regular file: a FIFO put there since the command line was checked must not
+    // block the end of the match, nor a link be followed.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) == 0;
+    const std::string text = ReportJson(r);
+    for (size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    return ::close(fd) == 0 && ok;
 }

@@ -25,7 +25,6 @@ struct RunOptions {
 int RunCheckContent(const std::string& contentDir);
 int RunHeadless(const RunOptions& options);
 int RunBenchCrowd(int zombies);
-// `args` is MAP N; `frames` counts only when `framesGiven`.
-int RunBenchArena(const std::vector<std::string>& args, int frames, bool framesGiven);
+int RunBenchArena(const std::string& map, int zombies, int frames);
 int RunWindow(const RunOptions& options);
 int RunReplay(const RunOptions& options);  // headless playback of options.replayPath

@@ -281,32 +281,73 @@ int RunProgram(const std::string& args, std::string& said) {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-// A report aimed at the preference file (by its name, through a link, or at one of its
-// temporary files) would replace the best scores with the report: refused before the match.
-TEST(CommandLineTest, ReportOverThePreferenceFileIsRefused) {
+// A report or a recording aimed at the preference file (by its name, through a link, or at one of
+// its temporary files) would replace the best scores; one aimed at a FIFO would block for ever,
+// and one at a link would replace the link. All are refused before the match.
+TEST(CommandLineTest, OutputOverThePreferenceFileOrNotAPlainFileIsRefused) {
     SKIP_UNLESS_PROGRAM_RUNS();
-    const fs::path dir = fs::path(::testing::TempDir()) / "deadwave-cli-report-prefs";
+    const fs::path dir = fs::path(::testing::TempDir()) / "deadwave-cli-output-paths";
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path prefs = dir / "prefs.json";
     dw::PrefStore(prefs.string()).SetInt("Parking Lot", 999);
-    const std::string before = [&] {
-        std::ifstream in(prefs);
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }();
+    };
+    const std::string before = read(prefs);
     fs::create_symlink(prefs, dir / "link.json");
-    for (const fs::path& report : {prefs, dir / "." / "prefs.json", dir / "link.json",
-                                   dir / "prefs.json.tmp-AbC123"}) {
-        SCOPED_TRACE(report.string());
-        std::string said;
-        EXPECT_EQ(RunProgram("--headless --autoplay --time-limit 1 --prefs \"" + prefs.string() +
-                                 "\" --report \"" + report.string() + "\"",
-                             said),
-                  2);
-        EXPECT_NE(said.find("--report must not name the preference file"), std::string::npos) << said;
-        std::ifstream in(prefs);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), before);
+    std::ofstream(dir / "other.json") << "kept";
+    fs::create_symlink(dir / "other.json", dir / "other-link.json");
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+    const struct {
+        fs::path path;
+        const char* says;
+    } cases[] = {
+        {prefs, "must not name the preference file"},
+        {dir / "." / "prefs.json", "must not name the preference file"},
+        {dir / "link.json", "must not name the preference file"},
+        {dir / "prefs.json.tmp-AbC123", "must not name the preference file"},
+        {dir / "fifo", "names a FIFO, not a file"},
+        {dir / "other-link.json", "names a symbolic link, not a file"},
+    };
+    for (const char* flag : {"--report", "--record"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(flag) + " " + c.path.string());
+            std::string said;
+            EXPECT_EQ(RunProgram("--headless --autoplay --time-limit 1 --prefs \"" + prefs.string() + "\" " + flag +
+                                     " \"" + c.path.string() + "\"",
+                                 said),
+                      2);
+            EXPECT_NE(said.find(std::string(flag) + " " + c.says), std::string::npos) << said;
+        }
     }
+    EXPECT_EQ(read(prefs), before);
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+    EXPECT_TRUE(fs::is_symlink(dir / "other-link.json"));
+    EXPECT_EQ(read(dir / "other.json"), "kept");
+}
+
+// A recording that cannot be written does not cost the report of a match that was played and
+// saved: the report is written, then the failure is said (status 1).
+TEST(CommandLineTest, FailedRecordingStillWritesTheReport) {
+    SKIP_UNLESS_PROGRAM_RUNS();
+    const fs::path dir = fs::path(::testing::TempDir()) / "deadwave-cli-failed-record";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // A name the file system takes, but with no room for the ".tmp-XXXXXX" of the write beside it.
+    const fs::path record = dir / (std::string(245, 'r') + ".dwr");
+    const fs::path report = dir / "report.json";
+    std::string said;
+    EXPECT_EQ(RunProgram("--headless --autoplay --time-limit 1 --prefs \"" + (dir / "prefs.json").string() +
+                             "\" --report \"" + report.string() + "\" --record \"" + record.string() + "\"",
+                         said),
+              1);
+    EXPECT_NE(said.find("cannot write the replay"), std::string::npos) << said;
+    std::ifstream in(report);
+    const Json j = Json::parse(in, nullptr, false);
+    ASSERT_TRUE(j.is_object()) << "no report at " << report;
+    EXPECT_EQ(j["result"], "time_limit");
 }
 
 // A FIFO or a device given as the preference file is refused at once (reading a FIFO would block
@@ -381,8 +422,27 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"ReportFolderMissing", "--headless --autoplay --report /no/such/folder/r.json", 2, "--report folder not found: /no/such/folder"},
         CommandCase{"NumbersPastADouble", "--check-content --content \"" DEADWAVE_SOURCE_DIR "/tests/app/run/overflow-content\"", 1, "Renderer.material: asset \"materials/huge.json\""},
         CommandCase{"BenchArenaUnknownMap", "--bench-arena Nowhere 10", 2, "unknown map \"Nowhere\""},
-        CommandCase{"BenchArenaNoCount", "--bench-arena Camp ten", 2, "number of zombies of at least 1, not \"ten\""},
-        CommandCase{"BenchArenaNoFrames", "--bench-arena Camp 10 --frames 0", 2, "--frames must be at least 1"},
+        CommandCase{"BenchArenaNoCount", "--bench-arena Camp ten", 2, "--bench-arena needs a number of zombies from 1 to 100000, not \"ten\""},
+        CommandCase{"BenchArenaNoFrames", "--bench-arena Camp 10 --frames 0", 2, "--frames must be a whole number from 1 to 1000000, not \"0\""},
+        CommandCase{"BenchArenaHuge", "--bench-arena Camp 2147483647", 2, "--bench-arena needs a number of zombies from 1 to 100000"},
+        CommandCase{"BenchCrowdHex", "--bench-crowd 0x10", 2, "--bench-crowd needs a number of zombies from 1 to 100000, not \"0x10\""},
+        CommandCase{"BenchCrowdSpaced", "--bench-crowd \" 5\"", 2, "--bench-crowd needs a number of zombies from 1 to 100000, not \" 5\""},
+        CommandCase{"FramesHex", "--bench-arena Camp 10 --frames 0x10", 2, "--frames must be a whole number from 1 to 1000000"},
+        CommandCase{"FramesWithoutBench", "--headless --autoplay --frames 10", 2, "--frames goes with --bench-arena"},
+        CommandCase{"TwoBenchmarks", "--bench-crowd 10 --bench-arena Camp 10", 2, "--bench-crowd and --bench-arena are two runs; give one"},
+        CommandCase{"CheckContentWithAMatch", "--check-content --map Camp", 2, "--check-content checks the content and plays no match; it cannot take --map"},
+        CommandCase{"CheckContentWithABenchmark", "--check-content --bench-crowd 5", 2, "--check-content cannot be given with a benchmark"},
+        CommandCase{"BenchmarkWithAMatchOption", "--bench-crowd 5 --seed 3", 2, "a benchmark plays no match; it cannot take --seed"},
+        CommandCase{"HeadlessGivenAValue", "--headless=-1 --autoplay", 2, "--headless is a switch and takes no value, not \"--headless=-1\""},
+        CommandCase{"AutoplayGivenAValue", "--headless --autoplay=-1 --time-limit 1", 2, "--autoplay is a switch and takes no value"},
+        CommandCase{"HelpGivenAValue", "--help=nan", 2, "--help is a switch and takes no value"},
+        CommandCase{"EmptyPrefs", "--headless --autoplay --prefs \"\"", 2, "--prefs needs a path, not \"\""},
+        CommandCase{"EmptyReport", "--headless --autoplay --report \"\"", 2, "--report needs a path, not \"\""},
+        CommandCase{"EmptyRecord", "--headless --autoplay --record \"\"", 2, "--record needs a path, not \"\""},
+        CommandCase{"EmptyContent", "--headless --autoplay --content \"\"", 2, "--content needs a path, not \"\""},
+        CommandCase{"ReportOnADevice", "--headless --autoplay --report /dev/null", 2, "--report names a device, not a file: /dev/null"},
+        CommandCase{"RecordOnADevice", "--headless --autoplay --record /dev/null", 2, "--record names a device, not a file: /dev/null"},
+        CommandCase{"ReportAndRecordOneFile", "--headless --autoplay --report /tmp/deadwave-cli-one.out --record /tmp/./deadwave-cli-one.out", 2, "--report and --record name the same file"},
         CommandCase{"BrokenContent", "--check-content --content \"" DEADWAVE_SOURCE_DIR "/tests/menus/broken-menu\"", 1, "scenes/Broken.json: Broken: unknown component type \"NoSuchComponent\""}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
 

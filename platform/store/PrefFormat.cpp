@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -24,7 +25,9 @@
 // fewest digits that read back as the same float. A "string" is a JSON string (UTF-8; invalid
 // bytes are written as U+FFFD). Members other than "version" and "values" are ignored. Anything
 // else (bad JSON, a number too large for a double, a root that is not an object, another version,
-// a value of the wrong kind) makes the whole file corrupt.
+// no "values" object) makes the whole file corrupt. An entry that is not a valid value is dropped
+// alone; a key given twice keeps the larger of two ints, otherwise the later value; a "values"
+// given twice has its entries merged. Each of these is told in the notes.
 
 namespace dw::prefformat {
 namespace {
@@ -99,12 +102,107 @@ std::optional<Value> DecodeValue(const json& entry, std::string& error) {
 
 }  // namespace
 
-std::optional<Values> Decode(const std::string& text, std::string& error) {
+namespace {
+
+// One entry of "values" as the file gives it, before it is read as a value.
+struct RawEntry {
+    std::string key;
+    json value;
+};
+
+// What the parser saw beyond the document it builds: every entry of every "values" object in file
+// order (a plain parse keeps only the last of a duplicated key, and only the last "values"), and
+// how many "values" members there were. The entries are taken out of the document as they pass.
+class EntryCollector {
+public:
+    bool Event(json::parse_event_t event, json& parsed) {
+        using E = json::parse_event_t;
+        switch (event) {
+            case E::object_start:
+            case E::array_start:
+                if (event == E::object_start && AtEntries()) members_.clear();
+                stack_.push_back({event == E::object_start, {}});
+                return true;
+            case E::key:
+                stack_.back().key = parsed.get<std::string>();
+                return true;
+            case E::object_end:
+            case E::array_end:
+                stack_.pop_back();
+                return Completed(parsed, event == E::object_end);
+            case E::value:
+                return Completed(parsed, false);
+        }
+        return true;
+    }
+
+    std::vector<RawEntry> entries;
+    int valuesMembers = 0, valuesObjects = 0;
+
+private:
+    struct Level {
+        bool object;
+        std::string key;
+    };
+    // Whether the stack stands at the root object's "values" member (depth 1), inside a "values"
+    // object (2: its entries) or inside one of its entries (3: the entry's members).
+    bool AtValuesDepth(size_t depth) const {
+        if (stack_.size() != depth || !stack_[0].object || stack_[0].key != "values") return false;
+        for (size_t i = 1; i < depth; ++i)
+            if (!stack_[i].object) return false;
+        return true;
+    }
+    bool AtRootValues() const { return AtValuesDepth(1); }
+    bool AtEntries() const { return AtValuesDepth(2); }
+    bool InEntry() const { return AtValuesDepth(3); }
+
+    // A value is complete where the stack now stands. False drops it from the document.
+    bool Completed(json& v, bool wasObject) {
+        if (AtRootValues()) {
+            ++valuesMembers;
+            valuesObjects += v.is_object();
+            return true;
+        }
+        if (AtEntries()) {
+            const std::string& key = stack_[1].key;
+            // {"int": 5, "int": 7} stands for the value given twice; the parser would keep the 7.
+            bool twice = false;
+            for (size_t i = 0; wasObject && i < members_.size() && !twice; ++i)
+                for (size_t j = 0; j < i && !twice; ++j) twice = members_[i].key == members_[j].key;
+            if (twice)
+                for (RawEntry& m : members_) entries.push_back({key, json::object({{m.key, std::move(m.value)}})});
+            else
+                entries.push_back({key, std::move(v)});
+            return false;
+        }
+        if (InEntry()) members_.push_back({stack_[2].key, v});
+        return true;
+    }
+
+    std::vector<Level> stack_;
+    std::vector<RawEntry> members_;
+};
+
+std::string Shown(const Value& v) {
+    if (const int* i = std::get_if<int>(&v)) return std::to_string(*i);
+    if (const float* f = std::get_if<float>(&v)) return fmt::format("{}", *f);
+    return json(std::get<std::string>(v)).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::optional<Values> Decode(const std::string& text, std::string& error, std::vector<std::string>* notes) {
+    // The parser takes a NUL byte for the end of the text and would accept what stands before it.
+    if (const size_t nul = text.find('\0'); nul != std::string::npos) {
+        error = "bad JSON: a NUL byte at byte " + std::to_string(nul);
+        return std::nullopt;
+    }
+    EntryCollector collector;
     json root;
     try {
-        root = json::parse(text);
+        root = json::parse(text, [&collector](int, json::parse_event_t e, json& parsed) { return collector.Event(e, parsed); });
     } catch (const json::exception& e) {
-        // Parse errors, and numbers out of a double's range ("1e999").
+        // Parse errors, trailing data, and numbers out of a double's range ("1e999").
         error = std::string("bad JSON: ") + e.what();
         return std::nullopt;
     }
@@ -118,20 +216,39 @@ std::optional<Values> Decode(const std::string& text, std::string& error) {
         error = "\"version\" is missing or not " + std::to_string(kFormatVersion);
         return std::nullopt;
     }
-    auto values = root.find("values");
-    if (values == root.end() || !values->is_object()) {
+    if (collector.valuesObjects == 0) {
         error = "\"values\" is missing or not an object";
         return std::nullopt;
     }
+    auto note = [notes](std::string line) {
+        if (notes) notes->push_back(std::move(line));
+    };
+    if (collector.valuesMembers > 1)
+        note("\"values\" is given " + std::to_string(collector.valuesMembers) + " times; their entries are merged" +
+             (collector.valuesMembers > collector.valuesObjects ? " (those that are not objects are ignored)" : ""));
+
+    // Every entry that reads is kept, whatever the others hold. A key given twice keeps the larger
+    // of two ints (a best score never goes down), otherwise the later value.
     Values out;
-    for (const auto& [key, entry] : values->items()) {
+    for (const RawEntry& raw : collector.entries) {
         std::string why;
-        auto v = DecodeValue(entry, why);
+        auto v = DecodeValue(raw.value, why);
         if (!v) {
-            error = "value \"" + key + "\" " + why;
-            return std::nullopt;
+            note("value \"" + raw.key + "\" " + why + "; it is dropped");
+            continue;
         }
-        out.emplace(key, std::move(*v));
+        auto [it, fresh] = out.emplace(raw.key, *v);
+        if (fresh) continue;
+        const int* a = std::get_if<int>(&it->second);
+        const int* b = std::get_if<int>(&*v);
+        const std::string both = Shown(it->second) + " and " + Shown(*v);
+        if (a && b) {
+            it->second = std::max(*a, *b);
+            note("value \"" + raw.key + "\" is given twice (" + both + "); keeping the larger");
+        } else {
+            it->second = std::move(*v);
+            note("value \"" + raw.key + "\" is given twice (" + both + "); keeping the later");
+        }
     }
     return out;
 }

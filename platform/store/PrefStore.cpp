@@ -308,8 +308,12 @@ bool PrefStore::Open(const std::string& path) {
         case ReadResult::Ok:
             break;
     }
-    auto decoded = prefformat::Decode(text, why);
+    std::vector<std::string> repairs;
+    auto decoded = prefformat::Decode(text, why, &repairs);
     if (decoded) {
+        // Entries that could not be kept as they were: the rest of the file stands, and the next
+        // save writes it without them.
+        for (const std::string& r : repairs) LogLine("preference file " + path_ + ": " + r);
         values_ = std::move(*decoded);
         return true;
     }

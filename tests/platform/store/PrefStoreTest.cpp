@@ -222,6 +222,7 @@ TEST_F(PrefStoreTest, SecondCorruptFileDoesNotOverwriteTheFirst) {
     EXPECT_EQ(dw::Log::Lines().size(), 2u);
 }
 
+// Only a file that cannot be read as a whole is set aside.
 TEST_F(PrefStoreTest, WrongShapesAreCorrupt) {
     const std::vector<std::string> bad = {
         "",
@@ -230,17 +231,10 @@ TEST_F(PrefStoreTest, WrongShapesAreCorrupt) {
         "{\"version\":2,\"values\":{}}",                                 // another version
         "{\"version\":1}",                                               // no values
         "{\"version\":1,\"values\":[]}",                                 // values not an object
-        "{\"version\":1,\"values\":{\"Camp\":5}}",                       // bare value, no kind
-        "{\"version\":1,\"values\":{\"Camp\":{\"int\":1.5}}}",           // float in an int
-        "{\"version\":1,\"values\":{\"Camp\":{\"int\":\"5\"}}}",         // string in an int
-        "{\"version\":1,\"values\":{\"Camp\":{\"int\":5000000000}}}",    // past 32 bits
-        "{\"version\":1,\"values\":{\"V\":{\"float\":\"loud\"}}}",       // string in a float
-        "{\"version\":1,\"values\":{\"V\":{\"float\":1e300}}}",          // past a float
-        "{\"version\":1,\"values\":{\"N\":{\"string\":3}}}",             // number in a string
-        "{\"version\":1,\"values\":{\"N\":{\"bool\":true}}}",            // unknown kind
-        "{\"version\":1,\"values\":{\"N\":{\"int\":1,\"float\":1.0}}}",  // two kinds
         "{\"version\":1,\"values\":{\"V\":{\"float\":1e999}}}",          // past a double
         "{\"version\":1,\"extra\":-1e999,\"values\":{}}",                  // even where ignored
+        std::string("{\"version\":1,\"values\":{}}\0\0", 28),            // NUL bytes after it
+        "{\"version\":1,\"values\":{}} {}",                              // a second document
     };
     for (const auto& text : bad) {
         dw::Log::Clear();
@@ -252,6 +246,82 @@ TEST_F(PrefStoreTest, WrongShapesAreCorrupt) {
         EXPECT_TRUE(fs::exists(dir_ / "prefs.json.corrupt-1")) << text;
         EXPECT_EQ(dw::Log::Lines().size(), 1u) << text;
     }
+}
+
+// One entry that is not a valid value costs only itself: every other value, the best scores
+// above all, stays, nothing is set aside, and the log says which entry went.
+TEST_F(PrefStoreTest, BadEntryIsDroppedAlone) {
+    const std::vector<std::string> bad = {
+        "5",                               // bare value, no kind
+        "[]",
+        "{}",
+        "{\"int\":1.5}",                   // float in an int
+        "{\"int\":\"5\"}",                 // string in an int
+        "{\"int\":99999999999}",           // past 32 bits
+        "{\"int\":true}",
+        "{\"int\":\"nan\"}",
+        "{\"float\":\"loud\"}",            // string in a float
+        "{\"float\":1e300}",               // past a float
+        "{\"string\":3}",                  // number in a string
+        "{\"bool\":true}",                 // unknown kind
+        "{\"int\":1,\"float\":1.0}",       // two kinds
+    };
+    for (const auto& entry : bad) {
+        SCOPED_TRACE(entry);
+        dw::Log::Clear();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        WriteFile(path_, "{\"version\":1,\"values\":{\"Camp\":{\"int\":987654321},\"WindowWidth\":" + entry +
+                             ",\"Name\":{\"string\":\"x\"}}}");
+        dw::PrefStore store;
+        EXPECT_TRUE(store.Open(path_.string()));
+        EXPECT_EQ(store.GetInt("Camp", 0), 987654321);
+        EXPECT_EQ(store.GetString("Name", ""), "x");
+        EXPECT_FALSE(store.HasKey("WindowWidth"));
+        EXPECT_FALSE(fs::exists(dir_ / "prefs.json.corrupt-1"));
+        ASSERT_EQ(dw::Log::Lines().size(), 1u);
+        EXPECT_NE(dw::Log::Lines()[0].find("value \"WindowWidth\""), std::string::npos) << dw::Log::Lines()[0];
+        EXPECT_NE(dw::Log::Lines()[0].find("it is dropped"), std::string::npos) << dw::Log::Lines()[0];
+    }
+    // The next save writes the file without it.
+    dw::PrefStore(path_.string()).SetInt("Gas Station", 3);
+    EXPECT_EQ(ReadFile(path_).find("WindowWidth"), std::string::npos);
+    EXPECT_EQ(dw::PrefStore(path_.string()).GetInt("Camp", 0), 987654321);
+}
+
+// A key or a "values" given twice never lowers a best score: of two ints the larger is kept,
+// duplicated "values" are merged, and the log says so.
+TEST_F(PrefStoreTest, DuplicatedKeysKeepTheLargerBestScore) {
+    const struct {
+        std::string values;  // what follows "version"
+        const char* key;
+        int expected;
+        const char* says;
+    } cases[] = {
+        {"\"values\":{\"Camp\":{\"int\":987654321},\"Camp\":{\"int\":5}}", "Camp", 987654321, "given twice (987654321 and 5); keeping the larger"},
+        {"\"values\":{\"Camp\":{\"int\":5},\"Camp\":{\"int\":987654321}}", "Camp", 987654321, "keeping the larger"},
+        {"\"values\":{\"Camp\":{\"int\":987654321,\"int\":5}}", "Camp", 987654321, "keeping the larger"},
+        {"\"values\":{\"Camp\":{\"int\":987654321}},\"values\":{\"Camp\":{\"int\":5}}", "Camp", 987654321, "keeping the larger"},
+        {"\"values\":{\"Camp\":{\"int\":9}},\"values\":{\"Gas Station\":{\"int\":4}}", "Camp", 9, "\"values\" is given 2 times; their entries are merged"},
+        {"\"values\":{\"Camp\":{\"int\":9}},\"values\":{\"Gas Station\":{\"int\":4}}", "Gas Station", 4, "merged"},
+        {"\"values\":{\"Camp\":{\"int\":9}},\"values\":7", "Camp", 9, "those that are not objects are ignored"},
+        {"\"values\":{\"Camp\":{\"int\":9},\"Camp\":{\"int\":true}}", "Camp", 9, "it is dropped"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values);
+        dw::Log::Clear();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        WriteFile(path_, "{\"version\":1," + c.values + "}");
+        dw::PrefStore store;
+        EXPECT_TRUE(store.Open(path_.string()));
+        EXPECT_EQ(store.GetInt(c.key, 0), c.expected);
+        EXPECT_EQ(LogLinesMentioning(c.says), 1) << (dw::Log::Lines().empty() ? "" : dw::Log::Lines()[0]);
+        EXPECT_FALSE(fs::exists(dir_ / "prefs.json.corrupt-1"));
+    }
+    // Of two values that are not both ints, the later one.
+    WriteFile(path_, "{\"version\":1,\"values\":{\"Name\":{\"string\":\"a\"},\"Name\":{\"string\":\"b\"}}}");
+    EXPECT_EQ(dw::PrefStore(path_.string()).GetString("Name", ""), "b");
 }
 
 TEST_F(PrefStoreTest, HandWrittenFileIsRead) {

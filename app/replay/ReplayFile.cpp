@@ -47,8 +47,6 @@ namespace {
 constexpr char kMagic[8] = {'D', 'W', 'R', 'E', 'P', 'L', 'A', 'Y'};
 constexpr uint32_t kFormatVersion = 1;
 constexpr size_t kPreambleSize = 8 + 4 + 8 + 8 + 8;
-// About 19 hours at 60 frames a second; a longer count is damage, not a match.
-constexpr uint64_t kMaxFrames = uint64_t(1) << 22;
 
 enum FrameBits : uint64_t { kStep = 1, kEvents = 2, kChanges = 4, kCheckpoint = 8, kBits = 15 };
 
@@ -433,7 +431,7 @@ bool ParseReplay(std::string_view bytes, Replay& out, std::string& error) {
         }
     }
     const uint64_t frameCount = in.Varint("the frame count");
-    if (in.ok() && frameCount > kMaxFrames) in.Fail("more frames than a match can have");
+    if (in.ok() && frameCount > kMaxReplayFrames) in.Fail("more frames than a match can have");
     float step = 0;
     bool stepSet = false;
     while (in.ok() && in.left() > 0 && out.frames.size() < frameCount) {
@@ -514,7 +512,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, bool
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out, std::string& error) {
+bool ReadWholeFile(const std::string& path, std::string& out, std::string& error, uint64_t maxBytes) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
         error = path + " is a folder";
@@ -524,8 +522,9 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::string& error
         error = "cannot open " + path;
         return false;
     }
-    if (!dw::Assets::ReadText(path, out)) {
-        error = "cannot read " + path;
+    std::string why;
+    if (!dw::Assets::ReadText(path, out, &why, maxBytes)) {
+        error = "cannot read " + path + " (" + why + ")";
         return false;
     }
     return true;

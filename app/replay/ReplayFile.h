@@ -13,6 +13,9 @@
 
 // The version the replays of this build carry; a replay of another version is refused.
 inline constexpr const char* kGameVersion = "0.1.0";
+// The most frames a replay holds, about 19 hours at 60 frames a second; a longer count is damage,
+// not a match.
+inline constexpr uint64_t kMaxReplayFrames = uint64_t(1) << 22;
 
 // A channel's value: absent (n = 0, a released key, a cleared override), or up to two numbers (a
 // held key is 1, an axis one number, a stick or the pointer two).
@@ -130,5 +133,9 @@ uint64_t Fnv1a(std::string_view bytes, uint64_t h = 14695981039346656037ull);
 // so that a crash leaves the old file or the new one. `sync` also flushes the data to the disk
 // before the rename. False with the reason.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, bool sync, std::string& error);
-// The whole file; false with the reason.
-bool ReadWholeFile(const std::string& path, std::string& out, std::string& error);
+// The most bytes a replay file may have: its most frames, each with room for far more input than
+// a frame of play has.
+inline constexpr uint64_t kMaxReplayBytes = kMaxReplayFrames * 64;
+// The whole file, if it has at most `maxBytes` (judged before it is read); false with the reason.
+bool ReadWholeFile(const std::string& path, std::string& out, std::string& error,
+                   uint64_t maxBytes = kMaxReplayBytes);

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "match/MapNames.h"
+#include "platform/content/Assets.h"
 #include "menus/CustomizeModels.h"
 #include "platform/core/Engine.h"
 #include "platform/store/PrefStore.h"
@@ -67,7 +68,7 @@ uint64_t ContentHash(const std::string& dir) {
     uint64_t h = Fnv1a("");
     for (const fs::path& f : files) {
         std::string bytes, error;
-        if (!ReadWholeFile(f.string(), bytes, error)) return 0;
+        if (!ReadWholeFile(f.string(), bytes, error, dw::Assets::kMaxFileBytes)) return 0;
         h = Fnv1a(fs::relative(f, dir, ec).generic_string(), h);
         h = Mix(h, uint64_t(bytes.size()));
         h = Fnv1a(bytes, h);

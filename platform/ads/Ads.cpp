@@ -6,6 +6,7 @@
 
 #include "platform/content/Assets.h"
 #include "platform/core/JsonNumber.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 
 namespace dw {
@@ -26,6 +27,7 @@ bool AdSettings::Parse(const std::string& text, const std::string& label, AdSett
         error = label + ": " + why;
         return false;
     };
+    if (std::string nul = jsontext::NulByte(text); !nul.empty()) return fail("not valid JSON: " + nul);
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded()) return fail("not valid JSON");
     if (!j.is_object()) return fail("expected an object of settings");

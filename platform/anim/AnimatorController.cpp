@@ -6,6 +6,7 @@
 
 #include "platform/content/Assets.h"
 #include "platform/core/JsonNumber.h"
+#include "platform/core/JsonText.h"
 
 namespace dw {
 
@@ -134,6 +135,10 @@ int AnimatorController::FindState(std::string_view name) const {
 std::shared_ptr<const AnimatorController> AnimatorController::Parse(std::string_view text,
                                                                     const std::string& source,
                                                                     std::string& error) {
+    if (std::string nul = jsontext::NulByte(text); !nul.empty()) {
+        error = source + ": not valid JSON: " + nul;
+        return nullptr;
+    }
     Json root;
     try {
         root = Json::parse(text.begin(), text.end());

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <map>
 #include <unordered_map>
 
@@ -46,19 +47,38 @@ void Assets::SetContentRoot(std::string dir) {
 const std::string& Assets::ContentRoot() { return S().root; }
 std::string Assets::FullPath(const std::string& path) { return S().root + "/" + path; }
 
-bool Assets::ReadText(const std::string& fullPath, std::string& out) {
+bool Assets::ReadText(const std::string& fullPath, std::string& out, std::string* why, uint64_t maxBytes) {
+    auto fail = [why](std::string reason) {
+        if (why) *why = std::move(reason);
+        return false;
+    };
     // Only regular files: a folder opens as a stream whose first read throws, and a FIFO would
     // block.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(fullPath, ec)) return false;
+    const auto status = std::filesystem::status(fullPath, ec);
+    if (!std::filesystem::exists(status)) return fail("no such file");
+    if (std::filesystem::is_directory(status)) return fail("it is a folder");
+    if (!std::filesystem::is_regular_file(status)) return fail("not a regular file");
+    const uintmax_t size = std::filesystem::file_size(fullPath, ec);
+    auto tooLarge = [&](uintmax_t bytes) {
+        return fail("it is " + std::to_string(bytes) + " bytes, more than the " + std::to_string(maxBytes) +
+                    " a file of the game can be");
+    };
+    if (!ec && size > maxBytes) return tooLarge(size);
     std::ifstream in(fullPath, std::ios::binary);
-    if (!in) return false;
+    if (!in) return fail("cannot open the file");
+    out.clear();
     try {
-        out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // At most one byte past the limit, so that a file grown since is refused as well.
+        char buf[65536];
+        while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+            out.append(buf, static_cast<size_t>(in.gcount()));
+            if (out.size() > maxBytes) return tooLarge(out.size());
+        }
     } catch (const std::ios_base::failure&) {
-        return false;  // a read error (EIO) thrown from the stream buffer
+        return fail("cannot read the file");  // a read error (EIO) thrown from the stream buffer
     }
-    return !in.bad();
+    return in.bad() ? fail("cannot read the file") : true;
 }
 void Assets::ClearCache() { S().cache.clear(); }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,9 +33,14 @@ public:
     static const std::string& ContentRoot();
     // The full file path of a path under the content folder.
     static std::string FullPath(const std::string& path);
-    // The whole file at a full path, as bytes; false when it is not a regular file or cannot be
-    // opened or read.
-    static bool ReadText(const std::string& fullPath, std::string& out);
+    // The most bytes a content file may have: far above any the game ships, far below what would
+    // take long to read.
+    static constexpr uint64_t kMaxFileBytes = uint64_t(64) << 20;
+    // The whole file at a full path, as bytes; false when it is not a regular file, is larger
+    // than `maxBytes` (judged before it is read), or cannot be opened or read. `why`, when given,
+    // gets the reason.
+    static bool ReadText(const std::string& fullPath, std::string& out, std::string* why = nullptr,
+                         uint64_t maxBytes = kMaxFileBytes);
     static void ClearCache();
 };
 

@@ -9,6 +9,7 @@
 
 #include "platform/content/Assets.h"
 #include "platform/core/Component.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Math.h"
 #include "platform/core/Registry.h"
 
@@ -160,6 +161,10 @@ private:
     };
 
     bool Parse(std::string_view text, Json& doc) {
+        if (std::string nul = jsontext::NulByte(text); !nul.empty()) {
+            FileError("invalid JSON: " + nul);
+            return false;
+        }
         try {
             doc = Json::parse(text.begin(), text.end());
             return true;
@@ -399,11 +404,11 @@ private:
 
 LoadedContent ReadAndLoad(const std::string& rel, bool isTemplate) {
     std::string label = ContentLoader::FileLabel(rel);
-    std::string text;
-    if (!Assets::ReadText(Assets::FullPath(rel), text)) {
+    std::string text, why;
+    if (!Assets::ReadText(Assets::FullPath(rel), text, &why)) {
         LoadedContent out;
         out.file = label;
-        out.errors.push_back(label + ": cannot read the file");
+        out.errors.push_back(label + ": cannot read the file (" + why + ")");
         return out;
     }
     FileLoader loader(label);
@@ -440,8 +445,13 @@ LoadedContent ContentLoader::LoadTemplateFile(std::string_view path) {
 std::vector<std::string> ContentLoader::ReadBuildList(std::vector<std::string>& errors) {
     std::string label = FileLabel("scenes.json");
     std::string text;
-    if (!Assets::ReadText(Assets::FullPath("scenes.json"), text)) {
-        errors.push_back(label + ": cannot read the file");
+    std::string why;
+    if (!Assets::ReadText(Assets::FullPath("scenes.json"), text, &why)) {
+        errors.push_back(label + ": cannot read the file (" + why + ")");
+        return {};
+    }
+    if (std::string nul = jsontext::NulByte(text); !nul.empty()) {
+        errors.push_back(label + ": invalid JSON: " + nul);
         return {};
     }
     Json doc;

@@ -11,6 +11,7 @@
 
 #include "platform/content/Assets.h"
 #include "platform/core/JsonNumber.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Registry.h"
 #include "platform/core/SceneObject.h"
 
@@ -54,6 +55,7 @@ struct Failure {
 OJson ReadJsonFile(const std::string& file) {
     std::string text;
     if (!Assets::ReadText(file, text)) throw Failure{"", "cannot open the file"};
+    if (std::string nul = jsontext::NulByte(text); !nul.empty()) throw Failure{"", "not valid JSON: " + nul};
     OJson j;
     try {
         j = OJson::parse(text);

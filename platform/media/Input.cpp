@@ -7,6 +7,7 @@
 
 #include "platform/content/Assets.h"
 #include "platform/core/JsonNumber.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 
@@ -190,6 +191,7 @@ bool InputMapping::IsGamepadAxisName(std::string_view name) {
 bool InputMapping::Parse(const std::string& text, const std::string& label, InputMapping& out,
                          std::string& error) {
     MappingParser p(label, error);
+    if (std::string nul = jsontext::NulByte(text); !nul.empty()) return p.Fail("", "not valid JSON: " + nul);
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded()) return p.Fail("", "not valid JSON");
     if (!j.is_object()) return p.Fail("", "expected an object with \"axes\" and \"buttons\"");

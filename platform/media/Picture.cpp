@@ -9,6 +9,7 @@
 
 #include "platform/content/Assets.h"
 #include "platform/core/JsonNumber.h"
+#include "platform/core/JsonText.h"
 
 namespace dw {
 namespace {
@@ -47,8 +48,14 @@ bool ReadPngSize(std::ifstream& in, Picture& p, std::string& why) {
     return true;
 }
 
-bool ReadDescribed(std::ifstream& in, Picture& p, std::string& why) {
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+bool ReadDescribed(const std::string& file, Picture& p, std::string& why) {
+    std::string text;
+    if (!Assets::ReadText(file, text, &why)) return false;
+    if (std::string nul = jsontext::NulByte(text); !nul.empty()) {
+        why = "not a JSON object: " + nul;
+        return false;
+    }
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         why = "not a JSON object";
         return false;
@@ -121,7 +128,7 @@ std::shared_ptr<Picture> LoadPictureFile(const std::string& file, std::string& e
             why = "cannot open the file";
         } else {
             try {
-                if (png ? ReadPngSize(in, *p, why) : ReadDescribed(in, *p, why)) return p;
+                if (png ? ReadPngSize(in, *p, why) : ReadDescribed(file, *p, why)) return p;
             } catch (const std::ios_base::failure&) {
                 why = "cannot read the file";  // thrown from the stream buffer (EIO)
             }

@@ -5,6 +5,7 @@
 
 #include "platform/content/Assets.h"
 #include "platform/core/JsonNumber.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Registry.h"
 
 namespace dw {
@@ -76,6 +77,7 @@ std::shared_ptr<Material> LoadMaterialFile(const std::string& file, std::string&
     };
     std::string text;
     if (!Assets::ReadText(file, text)) return fail("", "cannot open the file");
+    if (std::string nul = jsontext::NulByte(text); !nul.empty()) return fail("", "not valid JSON: " + nul);
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(text);

@@ -8,6 +8,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonText.h"
+
 // The file format, version 1:
 //
 //   {
@@ -193,8 +195,8 @@ std::string Shown(const Value& v) {
 
 std::optional<Values> Decode(const std::string& text, std::string& error, std::vector<std::string>* notes) {
     // The parser takes a NUL byte for the end of the text and would accept what stands before it.
-    if (const size_t nul = text.find('\0'); nul != std::string::npos) {
-        error = "bad JSON: a NUL byte at byte " + std::to_string(nul);
+    if (std::string nul = jsontext::NulByte(text); !nul.empty()) {
+        error = "bad JSON: " + nul;
         return std::nullopt;
     }
     EntryCollector collector;

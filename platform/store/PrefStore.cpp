@@ -75,7 +75,15 @@ bool FollowLinks(const std::string& path, std::string& out, std::string& error) 
     return false;
 }
 
-enum class ReadResult { Ok, Missing, NotRegular, Failed };
+enum class ReadResult { Ok, Missing, NotRegular, TooLarge, Failed };
+
+// The game writes a few hundred bytes; a file past this is not one it wrote, and is not read in.
+constexpr off_t kMaxFileBytes = off_t(1) << 20;
+
+std::string TooLargeText(uintmax_t bytes) {
+    return "it is " + std::to_string(bytes) + " bytes, more than the " + std::to_string(kMaxFileBytes) +
+           " a preference file can be";
+}
 
 // Reads the whole file at `path`. `mode` gets its permission bits.
 ReadResult ReadWholeFile(const std::string& path, std::string& text, mode_t& mode,
@@ -108,6 +116,11 @@ ReadResult ReadWholeFile(const std::string& path, std::string& text, mode_t& mod
         return ReadResult::NotRegular;
     }
     mode = st.st_mode & 07777;
+    if (st.st_size > kMaxFileBytes) {
+        error = TooLargeText(static_cast<uintmax_t>(st.st_size));
+        ::close(fd);
+        return ReadResult::TooLarge;
+    }
     text.clear();
     char buf[8192];
     for (;;) {
@@ -121,6 +134,11 @@ ReadResult ReadWholeFile(const std::string& path, std::string& text, mode_t& mod
             return ReadResult::Failed;
         }
         text.append(buf, static_cast<size_t>(n));
+        if (text.size() > static_cast<size_t>(kMaxFileBytes)) {  // grown since the fstat
+            error = TooLargeText(text.size());
+            ::close(fd);
+            return ReadResult::TooLarge;
+        }
     }
     ::close(fd);
     return ReadResult::Ok;
@@ -296,7 +314,8 @@ bool PrefStore::Open(const std::string& path) {
 
     std::string text;
     mode_t mode = 0;
-    switch (ReadWholeFile(target_, text, mode, why, fault)) {
+    const ReadResult read = ReadWholeFile(target_, text, mode, why, fault);
+    switch (read) {
         case ReadResult::Missing:
             return true;
         case ReadResult::NotRegular:
@@ -306,10 +325,11 @@ bool PrefStore::Open(const std::string& path) {
             // it is left for a later start, and nothing is written over it meanwhile.
             return refuse("is unreadable (" + why + "); it is left as it is");
         case ReadResult::Ok:
+        case ReadResult::TooLarge:
             break;
     }
     std::vector<std::string> repairs;
-    auto decoded = prefformat::Decode(text, why, &repairs);
+    auto decoded = read == ReadResult::TooLarge ? std::nullopt : prefformat::Decode(text, why, &repairs);
     if (decoded) {
         // Entries that could not be kept as they were: the rest of the file stands, and the next
         // save writes it without them.
@@ -427,6 +447,7 @@ bool PrefStore::Save() {
             if (auto file = prefformat::Decode(text, why)) Merge(*file);
             break;
         case ReadResult::Missing:
+        case ReadResult::TooLarge:  // ours is all there is
             break;
         case ReadResult::NotRegular:
             return fail("it is now " + why + ", not a regular file");

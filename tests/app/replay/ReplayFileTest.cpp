@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/replay/ReplayFile.h"
@@ -214,4 +216,20 @@ TEST(ReplayFile, OtherGameVersionOrContentDoesNotFit) {
     r.gameVersion = "0.0.9";
     EXPECT_FALSE(ReplayFits(r, r.contentHash, error));
     EXPECT_NE(error.find("recorded by deadwave 0.0.9"), std::string::npos) << error;
+}
+
+// A replay is judged by its size before it is read: a 2 GB file is refused at once, not after
+// seconds of reading and gigabytes of memory.
+TEST(ReplayFile, FilePastTheSizeLimitIsRefusedUnread) {
+    const std::string file = ::testing::TempDir() + "deadwave-huge.dwr";
+    {
+        std::ofstream out(file);
+        out << "DWREPLAY";
+    }
+    std::filesystem::resize_file(file, uint64_t(2) << 30);  // sparse
+    std::string bytes, error;
+    EXPECT_FALSE(ReadWholeFile(file, bytes, error));
+    EXPECT_NE(error.find("it is 2147483648 bytes, more than the 268435456"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+    std::filesystem::remove(file);
 }

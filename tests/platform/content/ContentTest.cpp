@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/content/Assets.h"
@@ -139,7 +140,7 @@ protected:
 
 struct BrokenCase {
     const char* name;
-    const char* text;
+    std::string_view text;
     std::vector<std::string> errors;
 };
 
@@ -210,6 +211,8 @@ const BrokenCase kBroken[] = {
     {"AssetPathNamingAFolder",
      R"({"objects": [{"name": "A", "components": [{"type": "Animator", "controller": "scenes"}]}]})",
      {F + "A: Animator.controller: asset \"scenes\": scenes: cannot read " + kFixtures + "/scenes"}},
+    {"NulBytesAfterTheDocument", std::string_view("{\"objects\": []}\0\0", 17),
+     {"content/scenes/T.json: invalid JSON: a NUL byte at byte 15"}},
     {"EveryErrorOfTheFile",
      R"({"objects": [{"name": "A", "positon": [0, 0, 0], "rotation": [0, 90],
                       "components": [{"type": "TestText", "text": 5}, {"type": "Nope"}],
@@ -226,6 +229,24 @@ TEST_F(ContentTest, BrokenFilesNameFileObjectAndField) {
         EXPECT_EQ(got.errors, c.errors);
         EXPECT_TRUE(got.roots.empty()) << "a file with errors hands out no objects";
     }
+}
+
+// A content file is judged by its size before it is read: one past the limit is refused at once,
+// however large.
+TEST_F(ContentTest, FilePastTheSizeLimitIsRefusedUnread) {
+    const fs::path file = fs::path(::testing::TempDir()) / "deadwave-huge-content.json";
+    {
+        std::ofstream(file) << "{}";
+    }
+    fs::resize_file(file, uint64_t(2) << 30);  // 2 GB, sparse
+    std::string text, why;
+    EXPECT_FALSE(dw::Assets::ReadText(file.string(), text, &why));
+    EXPECT_EQ(why, "it is 2147483648 bytes, more than the 67108864 a file of the game can be");
+    EXPECT_TRUE(text.empty());
+    fs::resize_file(file, dw::Assets::kMaxFileBytes);
+    EXPECT_TRUE(dw::Assets::ReadText(file.string(), text, &why)) << why;
+    EXPECT_EQ(text.size(), dw::Assets::kMaxFileBytes);
+    fs::remove(file);
 }
 
 // Children nested far past any real scene: an error at the level where the limit is reached, not
@@ -364,7 +385,7 @@ TEST_F(ContentTest, CheckerReportsEveryBrokenFileOnce) {
     std::vector<std::string> expected = {
         "content/scenes/Broken.json: Broken: SceneProbe.colour: unknown field",
         "content/scenes/Broken.json: Also: SceneProbe.label: expected a string",
-        "content/scenes/Missing.json: cannot read the file",
+        "content/scenes/Missing.json: cannot read the file (no such file)",
         A + "template \"@cycle/B\" has errors",
         B + "template cycle: @cycle/A -> @cycle/B -> @cycle/A",
         B + "template \"@cycle/A\" has errors",

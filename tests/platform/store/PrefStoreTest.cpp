@@ -324,6 +324,22 @@ TEST_F(PrefStoreTest, DuplicatedKeysKeepTheLargerBestScore) {
     EXPECT_EQ(dw::PrefStore(path_.string()).GetString("Name", ""), "b");
 }
 
+// A preference file far larger than the game writes is not read in: it is set aside as it is
+// (the rename costs nothing whatever its size) and the game starts from defaults.
+TEST_F(PrefStoreTest, FilePastTheSizeLimitIsSetAsideUnread) {
+    WriteFile(path_, "{\"version\":1,\"values\":{}}");
+    fs::resize_file(path_, uint64_t(2) << 30);  // 2 GB, sparse
+    dw::PrefStore store;
+    EXPECT_FALSE(store.Open(path_.string()));
+    ASSERT_EQ(dw::Log::Lines().size(), 1u);
+    EXPECT_NE(dw::Log::Lines()[0].find("it is 2147483648 bytes, more than the 1048576 a preference file can be"),
+              std::string::npos)
+        << dw::Log::Lines()[0];
+    EXPECT_EQ(fs::file_size(dir_ / "prefs.json.corrupt-1"), uint64_t(2) << 30);
+    store.SetInt("Camp", 4);
+    EXPECT_EQ(dw::PrefStore(path_.string()).GetInt("Camp", 0), 4);
+}
+
 TEST_F(PrefStoreTest, HandWrittenFileIsRead) {
     WriteFile(path_,
               "{\"version\":1,\"extra\":true,\"values\":{"

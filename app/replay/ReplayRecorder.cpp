@@ -31,6 +31,7 @@ uint32_t ReplayRecorder::ChannelOf(const std::string& name) {
 void ReplayRecorder::NotePauseToggle() { pending_.events.push_back({ReplayEventKind::PauseToggle, 0, {0, 0}, 0}); }
 
 void ReplayRecorder::BeforeFrame(float delta) {
+    if (full()) return;
     // What changed since the last frame ended is what the devices, the bot or the frontend did.
     channels_.Sample(now_);
     DiffSamples(baseline_, now_, [this](const std::string& n) { return ChannelOf(n); }, pending_.changes);
@@ -38,7 +39,13 @@ void ReplayRecorder::BeforeFrame(float delta) {
 }
 
 void ReplayRecorder::AfterFrame() {
+    if (full()) return;
     ++frames_;
+    // A replay holds at most kMaxReplayFrames frames (a file with more is damage to the reader):
+    // a longer match keeps the replay of its beginning, marked as cut off, and says so once.
+    if (full() && saveError_.empty())
+        saveError_ = "the match is longer than a replay can hold (" + std::to_string(kMaxReplayFrames) +
+                     " frames); the replay stops there";
     if (frames_ % kCheckpointFrames == 0) {
         pending_.hasCheckpoint = true;
         pending_.checkpoint = GameStateHash(engine_, arena_);
@@ -68,7 +75,7 @@ void ReplayRecorder::AfterFrame() {
 
 std::string ReplayRecorder::Bytes(bool complete) {
     Replay head = head_;
-    head.complete = complete;
+    head.complete = complete && !full();
     hash_ = Fnv1a(std::string_view(encoded_).substr(hashed_), hash_);
     hashed_ = encoded_.size();
     std::string run;

@@ -36,6 +36,8 @@ public:
     void AfterFrame();
 
     uint64_t frames() const { return frames_; }
+    // The replay holds all the frames it can: the rest of the match goes unrecorded.
+    bool full() const { return frames_ >= kMaxReplayFrames; }
     // The file as it stands; `complete` marks a match that ended.
     std::string Bytes(bool complete);
     // Writes the file (atomically, flushed to the disk). False with the reason.

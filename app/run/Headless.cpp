@@ -4,6 +4,7 @@
 
 #include "app/run/MatchRunner.h"
 #include "app/run/RunOptions.h"
+#include "app/run/StopSignal.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -12,7 +13,7 @@ void PrintSummary(const MatchReport& r) {
     std::printf("Deadwave, %s (seed %llu%s)\n", r.map.c_str(), static_cast<unsigned long long>(r.seed),
                 r.invulnerable ? ", invulnerable" : "");
     std::printf("  %s after %.1f s of game time (%llu frames, %.2f s of wall time)\n",
-                r.result == "died" ? "died" : "time limit reached", r.gameSeconds,
+                ResultText(r.result), r.gameSeconds,
                 static_cast<unsigned long long>(r.frames), r.wallSeconds);
     std::printf("  waves reached: %d   kills: %d   shots: %lld   grenades: %lld   pickups: %lld\n",
                 lastWave, r.kills, static_cast<long long>(r.shots), static_cast<long long>(r.grenadesThrown),
@@ -52,7 +53,12 @@ int RunHeadless(const RunOptions& options) {
         std::cerr << "deadwave: " << error << "\n";
         return 1;
     }
+    stopsignal::Install();
     while (runner.Step()) {
+        if (stopsignal::Requested()) {
+            runner.Quit();
+            break;
+        }
     }
     MatchReport report = runner.Finish();
     sayPrefsTrouble();
@@ -67,5 +73,9 @@ int RunHeadless(const RunOptions& options) {
         status = 1;
     }
     if (options.summary || options.reportPath.empty()) PrintSummary(report);
+    if (const int signal = stopsignal::Requested()) {
+        std::cerr << "deadwave: stopped by " << stopsignal::Name(signal) << "; the match ended as a quit ends it\n";
+        return stopsignal::ExitStatus(signal);
+    }
     return status;
 }

@@ -302,6 +302,10 @@ std::string ReportJson(const MatchReport& r) {
     return j.dump(2) + "\n";
 }
 
+const char* ResultText(const std::string& result) {
+    return result == "died" ? "died" : result == "quit" ? "quit" : "time limit reached";
+}
+
 bool WriteReportFile(const MatchReport& r, const std::string& path) {
     // Only into a regular file: a FIFO put there since the command line was checked must not
     // block the end of the match, nor a link be followed.

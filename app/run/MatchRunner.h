@@ -38,7 +38,7 @@ struct MatchReport {
     uint64_t frames = 0;
     double gameSeconds = 0;
     double wallSeconds = 0;
-    std::string result;  // "died" or "time_limit"
+    std::string result;  // "died", "time_limit", or "quit" (ended before it was over)
     std::vector<WaveRecord> waves;
     int kills = 0;
     int score = 0;
@@ -78,6 +78,10 @@ public:
     // invulnerability) and after it (the report's observations); false once the match is over.
     void BeforeFrame();
     bool AfterFrame();
+    // The match ends here, before it is over, as a player's quit ends it: the report says "quit".
+    void Quit() {
+        if (report_.result.empty()) report_.result = "quit";
+    }
     MatchReport Finish();
     dw::Engine& engine() { return *engine_; }
     const MatchReport& report() const { return report_; }
@@ -123,5 +127,7 @@ private:
 
 // The report as JSON text.
 std::string ReportJson(const MatchReport& r);
+// The result in words for the summaries: "died", "time limit reached", "quit".
+const char* ResultText(const std::string& result);
 // Writes it to `path`; false when that failed.
 bool WriteReportFile(const MatchReport& r, const std::string& path);

@@ -8,6 +8,7 @@
 #include "app/replay/ReplayPlayer.h"
 #include "app/replay/ReplayState.h"
 #include "app/run/RunOptions.h"
+#include "app/run/StopSignal.h"
 #include "platform/content/Assets.h"
 
 // Reads and checks a replay for this game and its content. False with one line.
@@ -39,7 +40,12 @@ int RunReplay(const RunOptions& options) {
         std::cerr << "deadwave: " << error << "\n";
         return 1;
     }
+    stopsignal::Install();
     while (runner.Step()) {
+        if (stopsignal::Requested()) {
+            runner.Quit();
+            break;
+        }
     }
     const MatchReport report = runner.Finish();
     if (!options.reportPath.empty() && !WriteReportFile(report, options.reportPath)) {
@@ -48,9 +54,13 @@ int RunReplay(const RunOptions& options) {
     }
     if (options.summary || options.reportPath.empty())
         std::cout << "Replay of " << report.map << " (seed " << report.seed << "): " << report.frames << " frames, "
-                  << (report.result == "died" ? "died" : "time limit reached") << ", score " << report.score
+                  << ResultText(report.result) << ", score " << report.score
                   << ", wave " << (report.waves.empty() ? 0 : report.waves.back().number)
                   << (replay.complete ? "" : " (the recording was cut off)") << "\n";
+    if (const int signal = stopsignal::Requested()) {
+        std::cerr << "deadwave: stopped by " << stopsignal::Name(signal) << " before the replay ended\n";
+        return stopsignal::ExitStatus(signal);
+    }
     if (runner.divergence()) {
         std::cerr << "deadwave: " << DivergenceText(*runner.divergence()) << "\n";
         return 1;

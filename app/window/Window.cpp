@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +28,7 @@
 #include "app/replay/ReplayState.h"
 #include "app/replay/ReplayWatch.h"
 #include "app/run/StartupSettings.h"
+#include "app/run/StopSignal.h"
 #include "app/window/WindowSession.h"
 #include "app/window/WindowTestScene.h"
 #include "match/GameManager.h"
@@ -202,13 +202,9 @@ void WindowSession::StepBot(bool before) {
 // The command line's match is over: its report, then the end of the program.
 void WindowSession::FinishBot() {
     const MatchReport report = bot_->Finish();
-    if (!options_.reportPath.empty()) {
-        std::ofstream out(options_.reportPath, std::ios::trunc);
-        out << ReportJson(report);
-        if (!out.flush()) {
-            std::fprintf(stderr, "deadwave: cannot write the report to %s\n", options_.reportPath.c_str());
-            status_ = 1;
-        }
+    if (!options_.reportPath.empty() && !WriteReportFile(report, options_.reportPath)) {
+        std::fprintf(stderr, "deadwave: cannot write the report to %s\n", options_.reportPath.c_str());
+        status_ = 1;
     }
     dw::Log::Write("window: the match ended (" + report.result + ", score " + std::to_string(report.score) + ")");
     bot_.reset();
@@ -288,7 +284,7 @@ bool WindowSession::Frame() {
     RunScript();
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
-    if (QuitGame::requested) running_ = false;
+    if (QuitGame::requested || stopsignal::Requested()) running_ = false;
     if (!running_) return false;
     ReloadBindings();
     ApplyDisplaySettings();
@@ -359,7 +355,11 @@ bool WindowSession::Frame() {
 int WindowSession::Run() {
     while (Frame()) {
     }
-    if (bot_ && !attract_) FinishBot();
+    // The command line's match cut short (the window closed, a signal): it ends as a quit.
+    if (bot_ && !attract_) {
+        bot_->Quit();
+        FinishBot();
+    }
     RememberWindowSize();
     WriteState();
     return status_;
@@ -388,6 +388,10 @@ int RunWindow(const RunOptions& options) {
         }
     }
 
+    // SIGTERM and Ctrl+C end the session as a quit does, by our handler rather than SDL's (which
+    // turns them into a quit event only while it runs).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    stopsignal::Install();
     // Touches come as finger events only; the mouse is the mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -480,6 +484,10 @@ int RunWindow(const RunOptions& options) {
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();
+    if (const int signal = stopsignal::Requested()) {
+        std::fprintf(stderr, "deadwave: stopped by %s; the session ended as a quit ends it\n", stopsignal::Name(signal));
+        status = stopsignal::ExitStatus(signal);
+    }
     host::SessionEnded(status);
     return status;
 }

@@ -13,7 +13,9 @@
 //   FRAME pad-button NAME 1|0                       "a", "start", "dpdown", ...
 //   FRAME pad-axis NAME VALUE                       "leftx", "righttrigger", ... in -1..1
 //   FRAME quit                                      ends the session
+//   FRAME signal term|int                           the program sends itself SIGTERM or SIGINT
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -42,7 +44,7 @@ int ArgumentsOf(const std::string& action) {
     if (action == "alt-enter" || action == "focus-lost" || action == "focus-gained" || action == "pad-attach" ||
         action == "quit")
         return 0;
-    if (action == "key" || action == "keydown" || action == "keyup") return 1;
+    if (action == "key" || action == "keydown" || action == "keyup" || action == "signal") return 1;
     if (action == "motion" || action == "click" || action == "mousedown" || action == "mouseup" ||
         action == "touch" || action == "touchup" || action == "pad-button" || action == "pad-axis")
         return 2;
@@ -221,6 +223,8 @@ void WindowSession::RunScript() {
             SDL_JoystickSetVirtualAxis(virtualPad_, a, static_cast<Sint16>(v * 32767));
         } else if (action == "quit") {
             running_ = false;
+        } else if (action == "signal") {
+            std::raise(w[1] == "int" ? SIGINT : SIGTERM);
         }
     }
 }

@@ -1,7 +1,12 @@
 // Whole matches of the shipped Parking Lot, run the way `deadwave --headless` runs them.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +18,7 @@
 
 #include "MatchStatics.h"
 #include "HostOnly.h"
+#include "app/replay/ReplayFile.h"
 #include "app/run/MatchRunner.h"
 #include "match/FloatingEnemyController.h"
 #include "match/GameManager.h"
@@ -348,6 +354,69 @@ TEST(CommandLineTest, FailedRecordingStillWritesTheReport) {
     const Json j = Json::parse(in, nullptr, false);
     ASSERT_TRUE(j.is_object()) << "no report at " << report;
     EXPECT_EQ(j["result"], "time_limit");
+}
+
+// SIGTERM and Ctrl+C end a headless match as a quit does: the report (result "quit") and the
+// replay are written, the preference file is saved, and the program exits with 128 plus the
+// signal.
+TEST(CommandLineTest, TermAndInterruptEndTheMatchAsAQuitDoes) {
+    SKIP_UNLESS_PROGRAM_RUNS();
+    SKIP_WITHOUT_HOST_FILES();
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const fs::path dir = fs::path(::testing::TempDir()) / ("deadwave-cli-signal-" + std::to_string(signal));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const std::string prefs = (dir / "prefs.json").string(), report = (dir / "report.json").string(),
+                          record = (dir / "match.dwr").string(), err = (dir / "stderr.txt").string();
+        // The match runs far longer than the test waits: only the signal ends it.
+        const char* argv[] = {DEADWAVE_EXE, "--headless", "--autoplay", "--invulnerable", "--time-limit", "100000",
+                              "--prefs", prefs.c_str(), "--report", report.c_str(), "--record", record.c_str(), nullptr};
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        // A test run from a background shell has SIGINT ignored; the program gets the defaults.
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGINT);
+        sigaddset(&defaults, SIGTERM);
+        posix_spawnattr_setsigdefault(&attr, &defaults);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, DEADWAVE_EXE, &files, &attr, const_cast<char* const*>(argv), environ), 0);
+        posix_spawn_file_actions_destroy(&files);
+        posix_spawnattr_destroy(&attr);
+        usleep(1500000);  // the arena loads and the match gets under way
+        kill(pid, signal);
+        int raw = 0;
+        int waited = 0;
+        for (; waited < 600 && waitpid(pid, &raw, WNOHANG) == 0; ++waited) usleep(50000);
+        if (waited == 600) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &raw, 0);
+            FAIL() << "the program went on after the signal";
+        }
+        ASSERT_TRUE(WIFEXITED(raw)) << "ended by the signal itself, with nothing saved";
+        EXPECT_EQ(WEXITSTATUS(raw), 128 + signal);
+        std::ifstream said(err);
+        const std::string line((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+        EXPECT_NE(line.find(std::string("stopped by ") + (signal == SIGTERM ? "SIGTERM" : "SIGINT")), std::string::npos)
+            << line;
+        std::ifstream in(report);
+        const Json j = Json::parse(in, nullptr, false);
+        ASSERT_TRUE(j.is_object()) << "no report";
+        EXPECT_EQ(j["result"], "quit");
+        EXPECT_GT(j["frames"].get<int>(), 0);
+        Replay replay;
+        std::string bytes, error;
+        ASSERT_TRUE(ReadWholeFile(record, bytes, error)) << error;
+        EXPECT_TRUE(ParseReplay(bytes, replay, error)) << error;
+        // The recording also holds the frame that started the match.
+        EXPECT_EQ(replay.frames.size(), j["frames"].get<size_t>() + 1) << "the replay holds the match to its end";
+    }
 }
 
 // A FIFO or a device given as the preference file is refused at once (reading a FIFO would block

@@ -3,11 +3,13 @@
 // the program, lets the script end it and reads what it says it shows (DEADWAVE_STATE).
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <unistd.h>
 
 #include "HostOnly.h"
@@ -26,6 +28,9 @@ class WindowDrive : public ::testing::Test {
 protected:
     void SetUp() override {
         SKIP_UNLESS_PROGRAM_RUNS();
+#if defined(DEADWAVE_HAS_WINDOW) && !DEADWAVE_HAS_WINDOW
+        GTEST_SKIP() << "this build has no window (built with DEADWAVE_FRONTEND=OFF)";
+#endif
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         // The process id keeps two test runs on one machine (two build folders) apart.
         dir_ = fs::temp_directory_path() /
@@ -194,6 +199,26 @@ TEST_F(WindowDrive, TheMatchOptionsHoldInTheWindow) {
     EXPECT_TRUE(r["invulnerable"]);
     EXPECT_GT(r["shots"].get<int>(), 0) << "the bot played";
     EXPECT_LT(s["frames"].get<int>(), 1000) << "the program ended at the limit, not at the script's end";
+}
+
+// SIGTERM and Ctrl+C end the session as a quit does: the match cut short is reported as a quit,
+// the window's state is saved, and the program exits with 128 plus the signal.
+TEST_F(WindowDrive, TermAndInterruptEndTheSessionAsAQuitDoes) {
+    for (const auto& [name, number] : {std::pair<const char*, int>{"term", SIGTERM}, {"int", SIGINT}}) {
+        SCOPED_TRACE(name);
+        const fs::path report = dir_ / (std::string(name) + "-report.json");
+        int status = -1;
+        const Json s = Drive("--map Camp --autoplay --invulnerable --time-limit 1000 --report '" + report.string() + "'",
+                             std::string("120 signal ") + name + "; 100000 quit", &status);
+        DRIVE_OR_SKIP(s);
+        EXPECT_EQ(status, 128 + number) << Log();
+        EXPECT_LT(s["frames"].get<int>(), 200) << "the program ended at the signal";
+        EXPECT_NE(Log().find(std::string("stopped by SIG") + (number == SIGTERM ? "TERM" : "INT")), std::string::npos)
+            << Log();
+        std::ifstream in(report);
+        ASSERT_TRUE(in) << "no report written";
+        EXPECT_EQ(Json::parse(in)["result"], "quit");
+    }
 }
 
 TEST_F(WindowDrive, TheIdleMenuPlaysItselfUntilAKeyIsPressedAndKeepsNoScore) {

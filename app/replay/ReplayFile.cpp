@@ -29,18 +29,10 @@
 //   bytes.
 #include "app/replay/ReplayFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 
-#include "platform/content/Assets.h"
-#include "platform/store/StoreSync.h"
 
 namespace {
 
@@ -472,59 +464,6 @@ bool ReplayFits(const Replay& r, uint64_t contentHash, std::string& error) {
     }
     if (r.contentHash != contentHash) {
         error = "replay was recorded with other content (content hash differs)";
-        return false;
-    }
-    return true;
-}
-
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, bool sync, std::string& error) {
-    std::string tmp = path + ".tmp-XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
-        error = "cannot create a file beside " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = "cannot write " + tmp + ": " + std::strerror(errno);
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    // Through SyncToDisk, never ::fsync itself: in the browser an fsync suspends the program,
-    // which only the frame loop's own calls may do.
-    const bool synced = !sync || dw::SyncToDisk(fd);
-    if (!(::close(fd) == 0 && synced)) {
-        error = "cannot flush " + tmp + ": " + std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        error = "cannot rename " + tmp + " to " + path + ": " + std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
-}
-
-bool ReadWholeFile(const std::string& path, std::string& out, std::string& error, uint64_t maxBytes) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error = path + " is a folder";
-        return false;
-    }
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        error = "cannot open " + path;
-        return false;
-    }
-    std::string why;
-    if (!dw::Assets::ReadText(path, out, &why, maxBytes)) {
-        error = "cannot read " + path + " (" + why + ")";
         return false;
     }
     return true;

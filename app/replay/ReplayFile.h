@@ -129,6 +129,8 @@ bool ReplayFits(const Replay& r, uint64_t contentHash, std::string& error);
 // FNV-1a, 64 bits.
 uint64_t Fnv1a(std::string_view bytes, uint64_t h = 14695981039346656037ull);
 
+// The disk (ReplayDisk.cpp).
+//
 // Replaces `path` with `bytes` atomically (a temporary file in the same folder, then a rename),
 // so that a crash leaves the old file or the new one. `sync` also flushes the data to the disk
 // before the rename. False with the reason.
@@ -139,3 +141,8 @@ inline constexpr uint64_t kMaxReplayBytes = kMaxReplayFrames * 64;
 // The whole file, if it has at most `maxBytes` (judged before it is read); false with the reason.
 bool ReadWholeFile(const std::string& path, std::string& out, std::string& error,
                    uint64_t maxBytes = kMaxReplayBytes);
+// Temporary files that WriteFileAtomically left behind when the program died before the rename,
+// last written over a minute ago (a write going on now is left alone): every `*.dwr.tmp-*` of a
+// replays folder, or the `NAME.tmp-*` beside one file. Returns how many went.
+size_t RemoveStaleReplayTemps(const std::string& folder);
+size_t RemoveStaleTempsOf(const std::string& path);

@@ -58,6 +58,9 @@ ReplayKeeper::ReplayKeeper(dw::Engine& engine, std::string folder, std::string a
     : engine_(engine), folder_(std::move(folder)), alsoTo_(std::move(alsoTo)), contentHash_(contentHash) {
     hook_ = &engine_.AddSystem(std::make_unique<Hook>());
     hook_->keeper = this;
+    // What writes cut short by a crash left behind: the folder's and the --record file's.
+    RemoveStaleReplayTemps(folder_);
+    if (!alsoTo_.empty()) RemoveStaleTempsOf(alsoTo_);
     std::error_code ec;
     if (auto* library = engine_.system<dw::ReplayLibrary>())
         for (const std::string& map : MapNames::MAPNAMES) library->SetBestRun(map, fs::is_regular_file(BestPath(folder_, map), ec));

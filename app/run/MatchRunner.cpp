@@ -134,6 +134,7 @@ bool MatchRunner::Start(std::string& error) {
         head.prefs = SnapshotPrefs(*prefs_);
         GetDress(head.dress);
         recorder_ = std::make_unique<ReplayRecorder>(*engine_, std::move(head), buildIndex, options_.recordPath);
+        RemoveStaleTempsOf(options_.recordPath);  // left by a run killed while it wrote
     }
     // The first frame runs the first-frame steps (the arena freezes itself), then the start
     // control is pressed where a player would press it (a replay presses it itself).

@@ -2,7 +2,12 @@
 // load and plays back as it went; the folder keeps the last matches and each map's best run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "MatchStatics.h"
 #include "ReplayFixture.h"
@@ -121,4 +126,34 @@ TEST_F(ReplayKeeperTest, TheFolderKeepsTheLastMatchesAndNoBestWithoutAnEnd) {
     // The three oldest went; the names keep the order the matches began in (the last one was in Camp).
     EXPECT_NE(matches.back().find("-camp.dwr"), std::string::npos) << matches.back();
     EXPECT_NE(matches.front().find("-parking-lot.dwr"), std::string::npos) << matches.front();
+}
+
+// The temporary files of replay writes that a crash cut short are swept when the keeper starts:
+// the replays folder's and the --record file's, once a minute old, and nothing else.
+TEST_F(ReplayKeeperTest, TemporaryFilesLeftByACrashAreSweptAtStart) {
+    const fs::path folder = dir_ / "replays";
+    fs::create_directories(folder);
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(10);
+    auto make = [&](const fs::path& p, bool aged) {
+        std::ofstream(p) << "partial";
+        if (aged) fs::last_write_time(p, old);
+    };
+    make(folder / "match-20270101-120000-00-camp.dwr.tmp-AbC123", true);
+    make(folder / "best-camp.dwr.tmp-XyZ789", true);
+    make(folder / "match-20270101-120001-00-camp.dwr.tmp-NoW000", false);  // a write going on now
+    make(folder / "notes.txt.tmp-Keep00", true);                           // not a replay's
+    make(folder / "best-camp.dwr", true);
+    make(dir_ / "asked.dwr.tmp-Old111", true);
+    make(dir_ / "other.dwr.tmp-Old222", true);  // beside the --record file, but not its own
+    {
+        dw::Engine engine;
+        ReplayKeeper keeper(engine, folder.string(), (dir_ / "asked.dwr").string(), 42);
+    }
+    std::vector<std::string> left;
+    for (const fs::path& d : {folder, dir_})
+        for (const auto& e : fs::directory_iterator(d))
+            if (e.is_regular_file()) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"best-camp.dwr", "match-20270101-120001-00-camp.dwr.tmp-NoW000",
+                                              "notes.txt.tmp-Keep00", "other.dwr.tmp-Old222"}));
 }

@@ -2,8 +2,10 @@
 // What the fuzz targets share: the shipped content as the content folder (so that references to
 // templates and assets resolve), the input handed to a file loader as a file, and the check that
 // a loader which refuses an input says why.
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,11 +23,31 @@ inline std::string Text(const uint8_t* data, size_t size) {
     return std::string(reinterpret_cast<const char*>(data), size);
 }
 
-// A scratch folder of this process, removed at exit.
+// Removes the scratch folders of fuzz runs that have ended: libFuzzer ends a run with _Exit, past
+// the exit handler that removes a folder, whenever a run is stopped, times out or finds a fault.
+inline void RemoveEndedScratchDirs(const std::filesystem::path& temp) {
+    const std::string prefix = "deadwave-fuzz-";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(temp, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0 || name.size() == prefix.size()) continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        if (::kill(pid, 0) != 0 && errno == ESRCH) {
+            std::error_code removeEc;
+            std::filesystem::remove_all(it->path(), removeEc);
+        }
+    }
+}
+
+// A scratch folder of this process, removed at exit (and by the next run when an exit skips
+// that).
 inline const std::filesystem::path& ScratchDir() {
     static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() /
-                 ("deadwave-fuzz-" + std::to_string(::getpid()));
+        const auto temp = std::filesystem::temp_directory_path();
+        RemoveEndedScratchDirs(temp);
+        auto d = temp / ("deadwave-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(d);
         std::atexit([] {
             std::error_code ec;

@@ -419,9 +419,14 @@ LoadedContent ReadAndLoad(const std::string& rel, bool isTemplate) {
 
 std::string ContentLoader::FileLabel(std::string_view relativePath) {
     fs::path root = fs::path(Assets::ContentRoot()).lexically_normal();
+    if (root.filename().empty() && root.has_parent_path()) root = root.parent_path();  // "a/b/" -> "a/b"
+    // The folder's own name; a folder at the top of the file system ("/dev", "/") keeps its
+    // leading slash, so that the label is not read as a path inside the working folder.
     std::string name = root.filename().string();
-    if (name.empty()) name = root.parent_path().filename().string();
-    return (name.empty() ? std::string() : name + "/") + std::string(relativePath);
+    if (root.has_root_directory() && (root == root.root_path() || root.parent_path() == root.root_path()))
+        name = root.string();
+    if (!name.empty() && name.back() != '/') name += '/';
+    return name + std::string(relativePath);
 }
 
 LoadedContent ContentLoader::LoadScene(std::string_view name) {

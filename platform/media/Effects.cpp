@@ -37,6 +37,9 @@ void ParticleEffect::PlayOne() {
     // An effect on an inactive object (or a template) does not play; enabling it later plays it
     // when playOnAwake.
     if (!IsActiveAndEnabled()) return;
+    // A playing effect keeps running: the flamethrower plays its jet at every shot, and the jet
+    // must grow along its cone rather than start over ten times a second.
+    if (run_.playing) return;
     run_.playing = true;
     run_.startedAt = engine().timePrecise();
     ++run_.playCount;

@@ -26,8 +26,8 @@ public:
     // Removes the effect's object once the effect has run its duration (one-shot clones).
     bool destroyOnFinish = false;
 
-    // Plays from the start (a playing effect restarts), with the effects on the object's active
-    // descendants when `withChildren`.
+    // Plays from the start, with the effects on the object's active descendants when
+    // `withChildren`; an effect already playing keeps running as it was.
     void Play() { Play(true); }
     void Play(bool withChildren);
     void Stop() { Stop(true); }
@@ -35,7 +35,8 @@ public:
     bool IsPlaying() const { return run_.playing; }
     // Seconds of game time since the last Play; 0 once stopped.
     float elapsed() const;
-    // Rises by one at every Play, so the frontend can tell a restart from a long play.
+    // Rises by one at every Play that starts the effect, so the frontend can tell a new play from
+    // a long one.
     uint32_t playCount() const { return run_.playCount; }
 
     void OnEnable() override;

@@ -61,6 +61,26 @@ TEST_F(FlameTest, BurningZombieIsNotRelitButTakesDirectDamageEachInterval) {
     EXPECT_TRUE(Health(z).IsBurning());
 }
 
+// The jet is played at every shot (ten a second while the trigger is held) and keeps running
+// through them, so that it reaches along its cone; letting go ends it, and the next shot starts it
+// anew.
+TEST_F(FlameTest, HeldTriggerKeepsOneJetRunning) {
+    Weapon& w = Flamer(Flame(1, 0, 1, 0.1f));
+    dw::ParticleEffect& jet = *w.object().FindChild("Flame")->Get<dw::ParticleEffect>();
+    for (int shot = 0; shot < 6; ++shot) {
+        w.Fire({0, 1, 10});
+        StepSeconds(0.1f);
+    }
+    EXPECT_TRUE(jet.IsPlaying());
+    EXPECT_NEAR(jet.elapsed(), 0.6f, 0.02f) << "one play since the first shot";
+    EXPECT_EQ(jet.playCount(), 1u);
+    w.StopFire();
+    EXPECT_FALSE(jet.IsPlaying());
+    w.Fire({0, 1, 10});
+    EXPECT_EQ(jet.playCount(), 2u);
+    EXPECT_NEAR(jet.elapsed(), 0, 1e-6f);
+}
+
 TEST_F(FlameTest, BurnsLitByTheFlameEndWithTheWeapon) {
     dw::SceneObject* z = Zombie({0, 0, 2.5f});
     Weapon& w = Flamer(Flame(0, 5, 5, 100));

@@ -511,6 +511,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"EmptyContent", "--headless --autoplay --content \"\"", 2, "--content needs a path, not \"\""},
         CommandCase{"ReportOnADevice", "--headless --autoplay --report /dev/null", 2, "--report names a device, not a file: /dev/null"},
         CommandCase{"RecordOnADevice", "--headless --autoplay --record /dev/null", 2, "--record names a device, not a file: /dev/null"},
+        CommandCase{"ContentAtTheTopOfTheFileSystem", "--check-content --content /dev", 1, "/dev/scenes.json: cannot read the file (no such file)"},
         CommandCase{"ReportAndRecordOneFile", "--headless --autoplay --report /tmp/deadwave-cli-one.out --record /tmp/./deadwave-cli-one.out", 2, "--report and --record name the same file"},
         CommandCase{"BrokenContent", "--check-content --content \"" DEADWAVE_SOURCE_DIR "/tests/menus/broken-menu\"", 1, "scenes/Broken.json: Broken: unknown component type \"NoSuchComponent\""}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });

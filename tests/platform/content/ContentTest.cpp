@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/content/Assets.h"
@@ -374,6 +375,22 @@ TEST_F(ContentTest, TemplatesAreCachedOnlyWhenSound) {
 }
 
 // ---------------------------------------------------------------- the checker
+
+// Files are named by the content folder's name and their path in it; a folder at the top of the
+// file system keeps its slash, so that the name is not read as a path inside the working folder.
+TEST_F(ContentTest, FileLabelsNameTheContentFolder) {
+    const std::string previous = dw::Assets::ContentRoot();
+    const std::pair<const char*, const char*> cases[] = {
+        {"/dev", "/dev/scenes.json"},         {"/dev/", "/dev/scenes.json"}, {"/", "/scenes.json"},
+        {"/a/b/content", "content/scenes.json"}, {"/a/b/content/", "content/scenes.json"},
+        {"content", "content/scenes.json"},    {"./content", "content/scenes.json"},
+    };
+    for (const auto& [root, label] : cases) {
+        dw::Assets::SetContentRoot(root);
+        EXPECT_EQ(dw::ContentLoader::FileLabel("scenes.json"), label) << root;
+    }
+    dw::Assets::SetContentRoot(previous);
+}
 
 TEST_F(ContentTest, CheckerReportsEveryBrokenFileOnce) {
     dw::Assets::SetContentRoot("/somewhere/else");

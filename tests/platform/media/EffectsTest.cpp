@@ -60,7 +60,12 @@ TEST_F(EffectsTest, OneShotEndsAfterItsDurationOfScaledGameTime) {
     e.SetTimeScale(0.5f);
     blood->Play();
     fire->Play();
-    Frames(7);  // 0.875 s of game time
+    Frames(4);  // 0.5 s of game time
+    // Played again while it plays, it keeps running: the same play, the same end.
+    blood->Play();
+    EXPECT_FLOAT_EQ(blood->elapsed(), 0.5f);
+    EXPECT_EQ(blood->playCount(), 1u);
+    Frames(3);  // 0.875 s
     EXPECT_TRUE(blood->IsPlaying());
     EXPECT_FLOAT_EQ(blood->elapsed(), 0.875f);
     Frames(1);

@@ -19,6 +19,14 @@ bool StartsWith(const std::string& s, const char* prefix, std::string& rest) {
     return true;
 }
 
+// A recorded number stands for what the game could have recorded, however a file puts it: a
+// screen side from 1 to 16384 pixels, and a button's press count below 2^32, at most a few
+// presses more than the button has had (a count of billions would press it for ever). A
+// replay's numbers are finite; the rest is clamped, never cast out of range.
+constexpr uint64_t kMostPressesAFrame = 16;
+int ScreenSide(float v) { return static_cast<int>(std::clamp(v, 1.0f, 16384.0f)); }
+uint64_t PressCount(float v) { return static_cast<uint64_t>(std::clamp(v, 0.0f, 4294967295.0f)); }
+
 void Walk(const dw::SceneObject& o, const std::function<void(const dw::SceneObject&)>& f) {
     f(o);
     for (const auto& c : o.children()) Walk(*c, f);
@@ -118,15 +126,17 @@ void InputChannels::Apply(const std::string& channel, const ReplayValue& value) 
     } else {
         if (channel == "screen") {
             if (auto* screen = engine_.system<dw::Screen>(); screen && value.n == 2)
-                screen->SetSize(static_cast<int>(value.v[0]), static_cast<int>(value.v[1]));
+                screen->SetSize(ScreenSide(value.v[0]), ScreenSide(value.v[1]));
         } else if (channel.rfind("s:", 0) == 0) {
             if (auto* stick = dynamic_cast<dw::TouchStick*>(ControlAt(channel)); stick && value.n == 2)
                 stick->SetValue(value.v[0], value.v[1]);
         } else if (channel.rfind("t:", 0) == 0) {
             // The presses first (each one runs the button's calls), then whether it is held.
             if (auto* button = dynamic_cast<dw::TouchButton*>(ControlAt(channel)); button && value.n == 2) {
-                const auto presses = static_cast<uint64_t>(value.v[1]);
-                for (uint64_t tries = presses - std::min(presses, button->presses()); tries > 0; --tries) {
+                const uint64_t presses = PressCount(value.v[1]);
+                const uint64_t done = button->presses();
+                const uint64_t tries = std::min(presses - std::min(presses, done), kMostPressesAFrame);
+                for (uint64_t i = 0; i < tries; ++i) {
                     button->Release();
                     button->Press();
                 }

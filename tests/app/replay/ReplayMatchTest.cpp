@@ -16,6 +16,7 @@
 #include "ReplayFixture.h"
 #include "app/run/MatchRunner.h"
 #include "app/replay/ReplayFile.h"
+#include "app/replay/ReplayInput.h"
 #include "app/replay/ReplayPlayer.h"
 #include "app/replay/ReplayRecorder.h"
 #include "app/replay/ReplayState.h"
@@ -142,6 +143,33 @@ TEST_F(ReplayMatch, AMatchEndingAtAnotherFrameHasDiverged) {
     cut.complete = false;
     Play(Parse(EncodeReplay(cut)), &divergence);
     EXPECT_EQ(divergence, "");
+}
+
+// A replay's numbers are put back only as the game could have recorded them: a touch button's
+// press count far ahead of the button's presses it a few times, not billions of times (which hung
+// playback), and a screen of 1e20 pixels is the largest screen, not a cast out of range.
+TEST_F(ReplayMatch, NumbersNoGameRecordsArePutBackWithinReach) {
+    matchstatics::ResetArenaStatics();
+    dw::PrefStore prefs;
+    dw::Engine engine;
+    engine.SetPrefs(&prefs);
+    ASSERT_TRUE(engine.system<dw::SceneManager>()->LoadSceneNow(2));
+    dw::SceneObject* throwObject = engine.Find("Canvas UI/Controls/Throw");
+    ASSERT_NE(throwObject, nullptr);
+    auto* button = throwObject->Get<dw::TouchButton>();
+    ASSERT_NE(button, nullptr);
+    InputChannels channels(engine);
+    const std::string channel = "t:Camp:Canvas UI/Controls/Throw";
+    for (float presses : {1e6f, 3e38f, -5.0f}) {
+        SCOPED_TRACE(presses);
+        const uint64_t before = button->presses();
+        channels.Apply(channel, ReplayValue{2, {0, presses}});
+        EXPECT_LE(button->presses() - before, 16u);
+    }
+    channels.Apply("screen", ReplayValue{2, {1e20f, -1e20f}});
+    const dw::Screen* screen = dw::Screen::Of(engine);
+    EXPECT_EQ(screen->width(), 16384);
+    EXPECT_EQ(screen->height(), 1);
 }
 
 // The window's kind of input: keys through the character's sticks, a pointer pressing the start

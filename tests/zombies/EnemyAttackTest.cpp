@@ -88,8 +88,10 @@ TEST_F(ZombieAttackTest, ATankThatOutlastsItsOwnExplosionExplodesAgain) {
     EXPECT_EQ(strong->object().tag(), "DeadZombie");
     EXPECT_EQ(invulnerable->GetCurrentHealth(), 100);
     EXPECT_EQ(invulnerable->object().tag(), "Zombie");
-    EXPECT_EQ(ExplosionOf(Attack(strong))->playCount(), 2u);
-    EXPECT_EQ(ExplosionOf(Attack(invulnerable))->playCount(), 2u);
+    // The second explosion comes while the first one's effect (a second long) still plays: the
+    // effect keeps running rather than starting over.
+    EXPECT_EQ(ExplosionOf(Attack(strong))->playCount(), 1u);
+    EXPECT_EQ(ExplosionOf(Attack(invulnerable))->playCount(), 1u);
 }
 
 TEST_F(ZombieAttackTest, AnInfectedSpitsOnlyWhenItsAnimationReleasesThePoison) {

@@ -127,6 +127,8 @@ int main(int argc, char** argv) {
             if (auto bad = checkoptions::OutputPath(flag, path, prefs)) return BadArgument(*bad);
     if (app.count("--report") && app.count("--record") && checkoptions::SameFile(o.reportPath, o.recordPath))
         return BadArgument("--report and --record name the same file: " + o.recordPath);
+    if (app.count("--report") && app.count("--replay") && checkoptions::SameFile(o.reportPath, o.replayPath))
+        return BadArgument("--report must not name the replay it plays: " + o.replayPath);
     if (!o.replayPath.empty())
         for (const char* clash : {"--autoplay", "--seed", "--map", "--time-limit", "--frame-delta", "--invulnerable", "--record"})
             if (app.count(clash)) return BadArgument(std::string("--replay plays the match as it was recorded; it cannot take ") + clash);

@@ -512,6 +512,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"ReportOnADevice", "--headless --autoplay --report /dev/null", 2, "--report names a device, not a file: /dev/null"},
         CommandCase{"RecordOnADevice", "--headless --autoplay --record /dev/null", 2, "--record names a device, not a file: /dev/null"},
         CommandCase{"ContentAtTheTopOfTheFileSystem", "--check-content --content /dev", 1, "/dev/scenes.json: cannot read the file (no such file)"},
+        CommandCase{"ReportOverTheReplay", "--headless --replay \"" DEADWAVE_SOURCE_DIR "/tests/data/replays/death.dwr\" --report \"" DEADWAVE_SOURCE_DIR "/tests/data/replays/../replays/death.dwr\"", 2, "--report must not name the replay it plays"},
         CommandCase{"ReportAndRecordOneFile", "--headless --autoplay --report /tmp/deadwave-cli-one.out --record /tmp/./deadwave-cli-one.out", 2, "--report and --record name the same file"},
         CommandCase{"BrokenContent", "--check-content --content \"" DEADWAVE_SOURCE_DIR "/tests/menus/broken-menu\"", 1, "scenes/Broken.json: Broken: unknown component type \"NoSuchComponent\""}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });

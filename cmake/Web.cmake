@@ -25,6 +25,8 @@ endforeach()
 
 # The coroutine support of clang 14 with this libc++ lives in std::experimental, which it warns of.
 set(WEB_COMPILE_OPTIONS -Wall -Wextra -fexceptions -Wno-deprecated-experimental-coroutine)
+# The same floating-point contract as the desktop build (CMakeLists.txt, docs/DETERMINISM.md).
+list(APPEND WEB_COMPILE_OPTIONS -ffp-contract=off)
 set(WEB_DEFINITIONS GLM_FORCE_XYZW_ONLY FMT_HEADER_ONLY)
 set(WEB_SYSTEM_INCLUDES ${HOST_HEADERS} ${HOST_HEADERS}/stb ${WEB_PREFIX}/include
   ${WEB_PREFIX}/include/SDL2 ${WEB_PREFIX}/include/bullet ${IMGUI_SRC} ${IMGUI_SRC}/backends)

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Trig.h"
+
 namespace dw {
 
 Quat AngleAxis(float degrees, Vec3 axis) {
-    return glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+    double s, c;
+    SinCosDeg(0.5 * degrees, s, c);
+    const Vec3 a = glm::normalize(axis);
+    return Quat(static_cast<float>(c), a * static_cast<float>(s));
 }
 
 Quat Euler(Vec3 d) {
@@ -19,19 +24,16 @@ Vec3 ToEuler(Quat q) {
     // m[col][row]; forward (third column) gives yaw and pitch.
     float sx = -m[2][1];
     sx = std::clamp(sx, -1.0f, 1.0f);
-    float x = std::asin(sx);
+    float x = AsinDeg(sx);
     float y, z;
     if (std::abs(sx) < 0.9999f) {
-        y = std::atan2(m[2][0], m[2][2]);
-        z = std::atan2(m[0][1], m[1][1]);
+        y = Atan2Deg(m[2][0], m[2][2]);
+        z = Atan2Deg(m[0][1], m[1][1]);
     } else {
-        y = std::atan2(-m[0][2], m[0][0]);
+        y = Atan2Deg(-m[0][2], m[0][0]);
         z = 0;
     }
-    auto deg = [](float r) {
-        float v = glm::degrees(r);
-        return v < 0 ? v + 360.0f : v;
-    };
+    auto deg = [](float v) { return v < 0 ? v + 360.0f : v; };
     return {deg(x), deg(y), deg(z)};
 }
 

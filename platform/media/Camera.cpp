@@ -7,6 +7,7 @@
 #include "platform/media/Display.h"
 #include "platform/core/Registry.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Trig.h"
 
 namespace dw {
 
@@ -59,7 +60,7 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
     Vec3 d = world - b.position;
     float depth = glm::dot(d, b.forward);
     float divisor = std::abs(depth) < kMinDepth ? (depth < 0 ? -kMinDepth : kMinDepth) : depth;
-    float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+    float tanHalf = TanDeg(fieldOfView * 0.5f);
     Vec2 px = pixelSize();
     float ndcX = glm::dot(d, b.right) / (divisor * tanHalf * (px.x / px.y));
     float ndcY = glm::dot(d, b.up) / (divisor * tanHalf);
@@ -69,7 +70,7 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
     Basis b = BasisOf(object());
     Vec2 px = pixelSize();
-    float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+    float tanHalf = TanDeg(fieldOfView * 0.5f);
     float ndcX = 2 * screen.x / px.x - 1;
     float ndcY = 2 * screen.y / px.y - 1;
     float x = ndcX * tanHalf * (px.x / px.y) * screen.z;

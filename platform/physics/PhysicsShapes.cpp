@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/physics/PhysicsInternal.h"
+#include "platform/core/Trig.h"
 
 namespace dw::detail {
 
@@ -74,8 +75,8 @@ std::unique_ptr<btCollisionShape> BuildShape(const Collider& c, const ShapeKey& 
             if (m.coneLength > 0) {
                 hull->addPoint(btVector3(0, 0, 0), false);
                 for (int i = 0; i < kConeSides; ++i) {
-                    float a = 2 * 3.14159265f * static_cast<float>(i) / kConeSides;
-                    Vec3 p(m.coneRadius * std::cos(a), m.coneRadius * std::sin(a), m.coneLength);
+                    float a = 360.0f * static_cast<float>(i) / kConeSides;
+                    Vec3 p(m.coneRadius * CosDeg(a), m.coneRadius * SinDeg(a), m.coneLength);
                     hull->addPoint(Bt(p * s), false);
                 }
             } else {

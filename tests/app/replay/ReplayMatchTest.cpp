@@ -250,6 +250,9 @@ TEST_P(GoldenReplay, ComesOutAsRecorded) {
     Json stored = expected;
     for (const char* wall : {"wall_seconds", "slowest_frame_ms", "mean_frame_ms_last_wave"}) stored.erase(wall);
     EXPECT_EQ(outcome.dump(2), stored.dump(2)) << name << ": " << (divergence.empty() ? "no checkpoint differs" : divergence);
+    // The same match step by step, not only the same result: every checkpoint agrees, in every
+    // build (the browser build runs this suite too).
+    EXPECT_EQ(divergence, "") << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Replays, GoldenReplay,

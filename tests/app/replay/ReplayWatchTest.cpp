@@ -67,11 +67,6 @@ TEST_F(ReplayWatchTest, KeysAndTheBarsButtonsSteerIt) {
 
 // An invulnerable match with a frenzy wave, watched to its end, comes out as recorded.
 TEST_F(ReplayWatchTest, WatchedToTheEndItComesOutAsRecorded) {
-#ifdef __EMSCRIPTEN__
-    // Known: in the WebAssembly build the watched frenzy golden leaves its recording at frame
-    // 360, while the headless playback of the same file agrees to the end (GoldenReplay).
-    GTEST_SKIP() << "watching a replay recorded by the desktop build diverges in the WebAssembly build";
-#endif
     dw::Engine engine;
     ReplayWatch watch(engine, Golden("frenzy"));
     std::string error;

@@ -123,6 +123,19 @@ TEST_F(PlayerHealthTest, HitsDuringTheInvulnerabilityAreIgnoredEntirely) {
     EXPECT_EQ(Health()->GetCurrentHealth(), 80);
 }
 
+// The immunity of 2 s ends when its timer falls below 0, not at 0: sixteen steps of 1/8 s bring it
+// to exactly 0 and the character is still immune; the next step ends it.
+TEST_F(PlayerHealthTest, TheImmunityEndsOnlyOnceItsTimerIsBelowZero) {
+    Start();
+    Health()->TakeDamage(10);
+    for (int i = 0; i < 16; ++i) engine.StepFrame(0.125f);
+    Health()->TakeDamage(10);
+    EXPECT_EQ(Health()->GetCurrentHealth(), 90) << "the timer is exactly 0";
+    engine.StepFrame(0.125f);
+    Health()->TakeDamage(10);
+    EXPECT_EQ(Health()->GetCurrentHealth(), 80);
+}
+
 TEST_F(PlayerHealthTest, AFatalHitStopsTheCharacterAndEndsTheMatch) {
     Start();
     Health()->TakeDamage(90);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ZombieFixture.h"
 
 namespace {
@@ -34,6 +36,25 @@ TEST_F(ZombieAttackTest, SetTypeReplacesTheAuthoredRangeAndDamage) {
         a.SetType(c.type);
         EXPECT_FLOAT_EQ(AttackRange(a), c.range) << static_cast<int>(c.type);
         EXPECT_EQ(AttackDamage(a), c.damage) << static_cast<int>(c.type);
+    }
+}
+
+// The range is "at most": a player exactly at the range is within it, one float step beyond is not.
+TEST_F(ZombieAttackTest, TheAttackRangeIncludesItsEdge) {
+    StartMatch();
+    const struct {
+        ZombieType type;
+        float range;
+    } cases[] = {{ZombieType::Normal, 1.5f}, {ZombieType::Tank, 3}, {ZombieType::Infected, 7}};
+    float x = 0;
+    for (const auto& c : cases) {
+        // Not risen, so nothing moves: the distances along z are exact.
+        x += 20;
+        PlayerObject().SetPosition({x, 0, 0});
+        EnemyHealth* atEdge = Spawn(ZombieTemplate(), {x, 0, c.range}, c.type, false);
+        EnemyHealth* beyond = Spawn(ZombieTemplate(), {x, 0, -std::nextafter(c.range, 100.0f)}, c.type, false);
+        EXPECT_TRUE(Attack(atEdge).IsPlayerInRange()) << c.range;
+        EXPECT_FALSE(Attack(beyond).IsPlayerInRange()) << c.range;
     }
 }
 
@@ -143,6 +164,21 @@ TEST_F(ZombieAttackTest, APoisonShotVanishesBeyondItsRange) {
     EXPECT_EQ(e.Find("Poison"), nullptr);
     Run(1.0f);
     EXPECT_EQ(PlayerHealthNow(), 100);
+}
+
+// The range is "greater than": a shot that has flown exactly its range is still there. Steps of
+// 1/8 s at 8 units/s move it exactly one unit a frame.
+TEST_F(ZombieAttackTest, APoisonShotLastsUntilItHasFlownPastItsRange) {
+    StartMatch();
+    EnemyHealth* z = Infected({0, 0, 6}, false, 3);
+    FireBall(Attack(z)) = ProjectileTemplate(15, 8, 3);
+    Attack(z).PoisonAnimation();
+    for (int frame = 1; frame <= 3; ++frame) e.StepFrame(0.125f);
+    dw::SceneObject* shot = e.Find("Poison");
+    ASSERT_NE(shot, nullptr) << "exactly at its range";
+    EXPECT_EQ(shot->position().z, 3.5f) << "three units from the release point at z 6.5";
+    e.StepFrame(0.125f);
+    EXPECT_EQ(e.Find("Poison"), nullptr);
 }
 
 TEST_F(ZombieAttackTest, AfterThePlayersDeathEveryRoutineEndsAtItsNextCheck) {

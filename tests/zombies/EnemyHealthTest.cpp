@@ -87,6 +87,25 @@ TEST_F(EnemyHealthTest, DeathStopsTheZombieScoresShowsThePointsAndRemovesTheBody
     EXPECT_FALSE(body);
 }
 
+// The points hide once scoreTimeDelay (0.5 s) has passed, at exactly that time: the clock is set to
+// a whole second and stepped in eighths, so every sum is exact.
+TEST_F(EnemyHealthTest, ThePointsHideExactlyAtTheirDelay) {
+    StartMatch();
+    EnemyHealth* z = Spawn(ZombieTemplate(100), {0, 0, 20});
+    auto* points = e.CreateObject("Points", &z->object())->Add<dw::Text>();
+    ScoreEarned(*z) = points;
+    dw::Engine::Clock clock = e.clock();
+    clock.time = 8;
+    e.SetClock(clock);
+    z->TakeDamage(100, false);
+    ASSERT_TRUE(points->object().activeSelf());
+    for (int i = 0; i < 3; ++i) e.StepFrame(0.125f);
+    EXPECT_TRUE(points->object().activeSelf()) << "at " << e.timePrecise();
+    e.StepFrame(0.125f);
+    ASSERT_EQ(e.timePrecise(), 8.5);
+    EXPECT_FALSE(points->object().activeSelf());
+}
+
 TEST_F(EnemyHealthTest, HitsOnADeadZombieShowNothingAndScoreNothing) {
     StartMatch();
     auto* impact = e.CreateObject("Impacts")->Add<ZombieImpact>();

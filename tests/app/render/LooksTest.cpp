@@ -107,11 +107,16 @@ TEST(ZombieLookTest, EachKindReadsApartBySilhouetteAndColour) {
     EXPECT_GT(tank.glow, normal.glow);
     EXPECT_EQ(ZombieGait(ZombieType::Crawling), Gait::Crawler);
     EXPECT_EQ(ZombieGait(ZombieType::Hulk), Gait::Shambler);
-    // A crowd is not a row of twins, and one zombie keeps its look.
+    // A crowd is not a row of twins, and one zombie keeps its look: its seed alone decides it, however
+    // many figures were made before (no generator shared between them).
+    const Figure first = ZombieFigure(ZombieType::Normal, 5);
     std::set<float> shirts;
     for (uint32_t seed = 0; seed < 12; ++seed) shirts.insert(ZombieFigure(ZombieType::Normal, seed).colors[1].r);
     EXPECT_GE(shirts.size(), 3u);
-    EXPECT_EQ(ZombieFigure(ZombieType::Normal, 5).colors, ZombieFigure(ZombieType::Normal, 5).colors);
+    const Figure again = ZombieFigure(ZombieType::Normal, 5);
+    EXPECT_EQ(again.colors, first.colors);
+    ASSERT_EQ(again.parts.size(), first.parts.size());
+    for (size_t i = 0; i < first.parts.size(); ++i) EXPECT_EQ(again.parts[i].slot, first.parts[i].slot) << i;
 }
 
 TEST(CharacterLookTest, HeadsAndBodiesAreVariantsInTheirColours) {

@@ -69,13 +69,14 @@ protected:
     fs::path dir_;
 };
 
-// Skips where the machine has no window to give (the program says so); any other run that left
-// no state behind failed.
+// Skips where the machine has no window or GL context to give, by the program's own lines for it
+// (app/window/Window.cpp); any other run that left no state behind failed.
 #define DRIVE_OR_SKIP(state)                                                                   \
     if ((state).is_null()) {                                                                   \
         const std::string log = Log();                                                         \
-        if (log.find("cannot open a window") != std::string::npos ||                           \
-            log.find("no display") != std::string::npos || log.find("context") != std::string::npos) \
+        if (log.find("deadwave: cannot open a window: ") != std::string::npos ||               \
+            log.find("deadwave: no display to open a window on") != std::string::npos ||       \
+            log.find("deadwave: no OpenGL 3.3 core context: ") != std::string::npos)           \
             GTEST_SKIP() << "no window could be opened:\n" << log;                            \
         FAIL() << "the program left no state:\n" << log;                                      \
     }

@@ -396,10 +396,11 @@ TEST_F(ShippedScenes, TheWallBetweenTheCameraAndTheCharacterFadesAndComesBack) {
     soldier.SetPosition({0, 0, south->position().z + 0.9f});
     Frames(8);
     OccluderFade fade;
+    // It fades at 4 a second, down to a quarter opaque.
     fade.Update(*engine, 0.1f);
-    EXPECT_FLOAT_EQ(fade.Of(*wall), 1 - 0.1f * OccluderFade::kFadePerSecond) << "it fades over time";
+    EXPECT_FLOAT_EQ(fade.Of(*wall), 0.6f) << "it fades over time";
     fade.Update(*engine, 1);
-    EXPECT_FLOAT_EQ(fade.Of(*wall), OccluderFade::kFadedAlpha);
+    EXPECT_FLOAT_EQ(fade.Of(*wall), 0.25f);
     for (const dw::Renderer* r : soldier.GetAllInChildren<dw::Renderer>()) EXPECT_EQ(fade.Of(*r), 1);
     EXPECT_EQ(fade.Of(*Obj("Walls/Wall North")->Get<dw::Renderer>()), 1);
 

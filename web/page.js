@@ -25,7 +25,7 @@ function notice(message) {
 function programArguments(search) {
   const params = new URLSearchParams(search);
   const args = [];
-  const valued = { map: '--map', seed: '--seed', 'time-limit': '--time-limit' };
+  const valued = { map: '--map', seed: '--seed', 'time-limit': '--time-limit', report: '--report' };
   const flags = { autoplay: '--autoplay', invulnerable: '--invulnerable' };
   for (const [key, value] of params) {
     if (valued[key]) args.push(valued[key], value);

@@ -58,6 +58,15 @@ struct ReplayEvent {
     uint32_t index = 0;
 };
 
+// The step a frame of `seconds` is given so that its replay can hold it: a replay's steps are above
+// 0 and at most 1 s, while a window may see two frames in the same instant (the browser's clock is
+// coarse) or a stall of several seconds (a tab in the background). The game's time is capped at
+// 1/3 s a frame anyway.
+inline constexpr float kLeastReplayStep = 1e-6f;
+inline float ReplayableStep(double seconds) {
+    return seconds >= 1 ? 1.0f : seconds > kLeastReplayStep ? static_cast<float>(seconds) : kLeastReplayStep;
+}
+
 struct ReplayFrame {
     float delta = 0;  // the real seconds handed to the frame
     std::vector<ReplayEvent> events;

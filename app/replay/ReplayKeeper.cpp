@@ -117,6 +117,8 @@ void ReplayKeeper::ArenaLoaded(dw::Scene& scene) {
     head.map = map_;
     head.seed = seed;
     head.seedAfterLoad = true;
+    head.invulnerable = invulnerable_;
+    head.timeLimit = timeLimit_;
     head.clock = engine_.clock();
     if (const dw::PrefStore* prefs = engine_.prefs()) {
         head.prefs = SnapshotPrefs(*prefs);

@@ -32,6 +32,9 @@ public:
     // While paused (a kept replay is being watched) no arena that loads is recorded.
     void SetPaused(bool paused) { paused_ = paused; }
     const std::string& folder() const { return folder_; }
+    // The match options the window runs the next matches with (--invulnerable, --time-limit), which
+    // their replays must hold to play the same.
+    void SetMatchOptions(bool invulnerable, double timeLimit) { invulnerable_ = invulnerable, timeLimit_ = timeLimit; }
 
     // The folder beside the preference file ("<its folder>/replays").
     static std::string FolderBeside(const std::string& prefsPath);
@@ -58,5 +61,7 @@ private:
     std::string map_;
     int bestBefore_ = 0;
     bool begun_ = false;
+    bool invulnerable_ = false;
+    double timeLimit_ = 0;
     bool paused_ = false;  // BeforeFrame ran for the recording in progress
 };

@@ -67,7 +67,9 @@ void MatchRunner::Frame() {
     float delta = options_.frameDelta;
     if (player_) delta = player_->BeforeFrame();
     if (recorder_) recorder_->BeforeFrame(delta);
+    if (beforeFrame_) beforeFrame_(delta);
     engine_->StepFrame(delta);
+    if (afterFrame_) afterFrame_();
     if (player_) player_->AfterFrame();
     if (recorder_) recorder_->AfterFrame();
 }

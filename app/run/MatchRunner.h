@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -69,6 +70,11 @@ public:
     // preference file is neither read nor written, and the start control is pressed when the
     // replay presses it.
     void SetReplay(const Replay* replay);
+    // Before Start, in an engine the caller owns: calls around the frames the runner steps itself
+    // (the first one, in Start), so that the caller's recording of the match holds them too.
+    void SetFrameHooks(std::function<void(float)> before, std::function<void()> after) {
+        beforeFrame_ = std::move(before), afterFrame_ = std::move(after);
+    }
 
     // False (with the reason) when the arena cannot be loaded or has no start control.
     bool Start(std::string& error);
@@ -107,6 +113,8 @@ private:
     const Replay* replay_ = nullptr;
     std::unique_ptr<ReplayPlayer> player_;
     std::unique_ptr<ReplayRecorder> recorder_;
+    std::function<void(float)> beforeFrame_;
+    std::function<void()> afterFrame_;
     std::optional<ReplayDivergence> endDivergence_;
     std::string recordError_;
     MatchReport report_;

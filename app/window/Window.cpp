@@ -167,6 +167,11 @@ void WindowSession::StartBot(bool attract) {
         dw::Log::Write("window: attract mode in " + o.map);
     }
     bot_ = std::make_unique<MatchRunner>(o, engine_);
+    // The bot's match is kept like any other, from its first frame (which the runner steps).
+    if (keeper_) {
+        keeper_->SetMatchOptions(o.invulnerable, o.timeLimit);
+        bot_->SetFrameHooks([this](float delta) { keeper_->BeforeFrame(delta); }, [this] { keeper_->AfterFrame(); });
+    }
     attract_ = attract;
     std::string error;
     if (!bot_->Start(error)) {
@@ -178,6 +183,7 @@ void WindowSession::StartBot(bool attract) {
 
 void WindowSession::EndAttract() {
     bot_.reset();
+    if (keeper_) keeper_->SetMatchOptions(false, 0);
     attract_ = false;
     engine_.SetPrefs(&prefs_);
     if (auto* scenes = engine_.system<dw::SceneManager>()) scenes->LoadSceneNow(0, nullptr);
@@ -300,8 +306,9 @@ bool WindowSession::Frame() {
         watch_->Frame(delta);
     } else {
         StepBot(true);
-        if (keeper_) keeper_->BeforeFrame(static_cast<float>(delta));
-        engine_.StepFrame(static_cast<float>(delta));
+        const float step = ReplayableStep(delta);
+        if (keeper_) keeper_->BeforeFrame(step);
+        engine_.StepFrame(step);
         if (keeper_) keeper_->AfterFrame();
         StepBot(false);
         WatchBestRunIfAsked();

@@ -6,12 +6,14 @@
 //
 //   node tests/web/browser-test.mjs SITE_DIR OUT_DIR
 // Environment: DEADWAVE_NPM (folder whose node_modules holds puppeteer-core), DEADWAVE_CHROMIUM
-// (the browser; default: chromium on PATH), DEADWAVE_FPS_SECONDS (length of the frame-rate run).
+// (the browser; default: chromium on PATH), DEADWAVE_FPS_SECONDS (length of the frame-rate run),
+// DEADWAVE_DESKTOP (the desktop program that replays the page's match; default build/deadwave).
 import { createRequire } from 'module';
 import fs from 'fs';
 import http from 'http';
 import path from 'path';
 import { execFileSync } from 'child_process';
+import { checkPageReplayPlaysNatively } from './page-replay.mjs';
 
 const [siteDir, outDir] = process.argv.slice(2);
 if (!siteDir || !outDir) {
@@ -268,6 +270,9 @@ try {
     if (closed) check(true, 'Escape then Quit closes the game and the page offers to play again');
   }
   await desk.close();
+
+  // 12. A match played in the page replays natively, report for report (page-replay.mjs).
+  await checkPageReplayPlaysNatively(browser, base, outDir, check, waitFor);
 } finally {
   await browser.close();
   server.close();

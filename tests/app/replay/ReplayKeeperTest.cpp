@@ -31,9 +31,10 @@ namespace {
 class ReplayKeeperTest : public ReplayFixture {
 protected:
     // One frame as the window runs it.
-    static void Frame(dw::Engine& engine, ReplayKeeper& keeper) {
-        keeper.BeforeFrame(1.0f / 60);
-        engine.StepFrame(1.0f / 60);
+    static void Frame(dw::Engine& engine, ReplayKeeper& keeper, double seconds = 1.0 / 60) {
+        const float step = ReplayableStep(seconds);
+        keeper.BeforeFrame(step);
+        engine.StepFrame(step);
         keeper.AfterFrame();
     }
     static bool PressStart(dw::Engine& engine) {
@@ -100,6 +101,51 @@ TEST_F(ReplayKeeperTest, AMatchStartedFromTheMenuIsKeptAndPlaysBackAsItWent) {
     EXPECT_EQ(played.result, "died");
     EXPECT_EQ(played.score, score);
     EXPECT_EQ(played.bestScoreBefore, 0);
+}
+
+// The command line's match in the window (--autoplay --invulnerable --time-limit): the bot's runner
+// steps the first frame and presses the start control itself, and the window's clock may give a
+// frame no time or a stall; the kept replay still plays back as the match went.
+TEST_F(ReplayKeeperTest, TheBotsMatchInTheWindowIsKeptWithItsOptionsFromItsFirstFrame) {
+    MatchReport live;
+    {
+        dw::PrefStore prefs((dir_ / "prefs.json").string());
+        dw::Engine engine;
+        engine.SetPrefs(&prefs);
+        engine.random().Seed(31);
+        ReplayKeeper keeper(engine, ReplayKeeper::FolderBeside(prefs.Path()), "", 42);
+        RunOptions o;
+        o.map = "Camp";
+        o.autoplay = o.invulnerable = true;
+        o.timeLimit = 30;
+        MatchRunner runner(o, engine);
+        keeper.SetMatchOptions(o.invulnerable, o.timeLimit);
+        runner.SetFrameHooks([&](float delta) { keeper.BeforeFrame(delta); }, [&] { keeper.AfterFrame(); });
+        std::string error;
+        ASSERT_TRUE(runner.Start(error)) << error;
+        for (int i = 0; i < 100000; ++i) {
+            runner.BeforeFrame();
+            Frame(engine, keeper, i == 100 ? 0.0 : i == 200 ? 5.0 : 1.0 / 60);
+            if (!runner.AfterFrame()) break;
+        }
+        live = runner.Finish();
+        ASSERT_EQ(live.result, "time_limit");
+        ASSERT_GT(live.kills, 0);
+    }
+    const auto matches = Kept("match-");
+    ASSERT_EQ(matches.size(), 1u);
+    const Replay replay = Read(dir_ / "replays" / matches[0]);
+    EXPECT_TRUE(replay.invulnerable);
+    EXPECT_EQ(replay.timeLimit, 30);
+    std::string divergence;
+    const MatchReport played = Play(replay, &divergence);
+    EXPECT_EQ(divergence, "");
+    EXPECT_EQ(played.frames, live.frames);
+    EXPECT_EQ(played.gameSeconds, live.gameSeconds);
+    EXPECT_EQ(played.score, live.score);
+    EXPECT_EQ(played.kills, live.kills);
+    EXPECT_EQ(played.shots, live.shots);
+    EXPECT_EQ(played.texts, live.texts);
 }
 
 TEST_F(ReplayKeeperTest, TheFolderKeepsTheLastMatchesAndNoBestWithoutAnEnd) {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "MatchStatics.h"
 #include "app/run/MatchRunner.h"
 #include "app/replay/ReplayFile.h"
@@ -18,7 +20,9 @@ protected:
     void SetUp() override {
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '-');
-        dir_ = std::filesystem::path(::testing::TempDir()) / ("deadwave-replay-" + name);
+        // The process too: two suites running at once (the desktop's and the WebAssembly one, or
+        // two work trees) must not clear each other's folders.
+        dir_ = std::filesystem::path(::testing::TempDir()) / ("deadwave-replay-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         previousRoot_ = dw::Assets::ContentRoot();

@@ -184,38 +184,59 @@ void NavWorld::BeforePhysicsStep(float) {
     const Scene* lastScene = nullptr;
     Mesh* mesh = nullptr;
     const size_t n = agents_.size();
+    meshOf_.resize(n);
+    apart_.Clear();
     for (size_t i = 0; i < n; ++i) {
         // Each agent and its object lie apart in memory: ask for the next ones' early.
         if (i + 4 < n) __builtin_prefetch(agents_[i + 4]);
         if (i + 2 < n) __builtin_prefetch(&agents_[i + 2]->object());
         NavAgent* a = agents_[i];
-        const Scene* s = a->object().scene();
+        const SceneObject& o = a->object();
+        const Scene* s = o.scene();
         if (s != lastScene) {
             lastScene = s;
             mesh = MeshOf(s);
         }
-        if (mesh)
-            Constrain(*a, *mesh);
-        else
-            a->run_.polygon = 0;
+        meshOf_[i] = mesh;
+        if (!mesh) a->run_.polygon = 0;
+        if (!separation_) continue;
+        // The radius is authored for the object's own size: a zombie grown by its kind keeps
+        // others further off. Agents with no mesh neither push nor are pushed.
+        const Vec3 p = o.position();
+        const Vec3 scale = o.lossyScale();
+        const float r = mesh ? a->radius * std::max(std::abs(scale.x), std::abs(scale.z)) : 0.0f;
+        apart_.Add(p.x, p.z, r, mesh ? mesh->id : 0);
+    }
+    if (separation_) apart_.Solve();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 2 < n) __builtin_prefetch(&agents_[i + 2]->object());
+        Mesh* m = meshOf_[i];
+        if (!m) continue;
+        NavAgent* a = agents_[i];
+        const Vec3 p = a->object().position();
+        Vec3 want = p;
+        if (separation_) want += Vec3(apart_.pushX(i), 0, apart_.pushZ(i));
+        Constrain(*a, *m, p, want);
     }
 }
 
-void NavWorld::Constrain(NavAgent& a, Mesh& m) {
+void NavWorld::Constrain(NavAgent& a, Mesh& m, Vec3 p, Vec3 want) {
     SceneObject& o = a.object();
     NavAgent::Run& r = a.run_;
-    const Vec3 p = o.position();
-    const float end[3] = {p.x, p.y, p.z};
+    const float end[3] = {want.x, want.y, want.z};
     float result[3];
     uint32_t ref = 0;
 
-    const float dx = p.x - r.position.x, dz = p.z - r.position.z;
+    const float dx = want.x - r.position.x, dz = want.z - r.position.z;
     bool slide = r.polygon != 0 && r.meshId == m.id &&
                  dx * dx + dz * dz <= kPlacementDistance * kPlacementDistance;
     if (slide) {
-        if (dx == 0 && dz == 0) return;
+        if (dx == 0 && dz == 0) {
+            if (want.x != p.x || want.z != p.z) o.SetPosition(Vec3(want.x, p.y, want.z));
+            return;
+        }
         // Start and end at the same height: Detour bounds its search by the 3D distance.
-        const float start[3] = {r.position.x, p.y, r.position.z};
+        const float start[3] = {r.position.x, want.y, r.position.z};
         ref = m.data->MoveAlong(r.polygon, start, end, result);
         slide = ref != 0;
     }

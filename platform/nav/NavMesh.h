@@ -5,6 +5,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Math.h"
+#include "platform/nav/NavSeparation.h"
 
 namespace dw {
 
@@ -25,7 +26,9 @@ struct NavBakeSettings {
 // its NavObstacle footprints when the scene loads (or on request), and the constraint that keeps
 // every enabled NavAgent on its scene's mesh. The constraint runs in BeforePhysicsStep, so after
 // the components' physics steps have moved their objects and before the physics engine's step
-// (this facility is installed before physics for that reason).
+// (this facility is installed before physics for that reason). In the same step agents keep apart
+// (AgentSeparation): an agent overlapping others is pushed out of them, and the push is a move
+// along the mesh like the rest, so a crowd spreads around what it chases instead of stacking.
 class NavWorld : public EngineSystem {
 public:
     explicit NavWorld(Engine& engine);
@@ -42,6 +45,10 @@ public:
     // The nearest point of the scene's mesh within `halfExtent` of `p` (x and z from the mesh, y
     // the mesh's height there); false when there is none.
     bool NearestPoint(const Scene& scene, Vec3 p, Vec3 halfExtent, Vec3& out) const;
+
+    // Whether agents keep apart (on by default). Off, each agent only slides along the mesh.
+    bool separation() const { return separation_; }
+    void SetSeparation(bool on) { separation_ = on; }
 
     const NavBakeSettings& settings() const { return settings_; }
     // Applies to the next bakes.
@@ -61,13 +68,17 @@ private:
     void Track(NavAgent& a);
     void Untrack(NavAgent& a);
     Mesh* MeshOf(const Scene* scene) const;
-    void Constrain(NavAgent& a, Mesh& m);
+    // Brings the agent to `want`, its object's position `p` moved by its push, along the mesh.
+    void Constrain(NavAgent& a, Mesh& m, Vec3 p, Vec3 want);
 
     Engine& engine_;
     NavBakeSettings settings_;
     std::vector<std::unique_ptr<Mesh>> meshes_;
     std::vector<NavAgent*> agents_;
     uint32_t nextMeshId_ = 1;
+    bool separation_ = true;
+    AgentSeparation apart_;
+    std::vector<Mesh*> meshOf_;  // this step's, per agent
 };
 
 }  // namespace dw

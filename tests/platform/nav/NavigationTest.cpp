@@ -6,6 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/nav/NavMesh.h"
+#include "platform/nav/NavSeparation.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 
@@ -198,6 +199,107 @@ TEST(NavigationAgent, ReenabledAgentIsConstrainedAgain) {
     a.Run(150);
     EXPECT_LT(p->object().position().z, 4.0f);
     for (Vec3 q : p->path) ASSERT_FALSE(a.InBox(q));
+}
+
+// ---------------------------------------------------------------- keeping apart
+
+float Closest(const std::vector<Pusher*>& ps) {
+    float closest = 1e9f;
+    for (size_t i = 0; i < ps.size(); ++i)
+        for (size_t j = i + 1; j < ps.size(); ++j) {
+            const Vec3 a = ps[i]->object().position(), b = ps[j]->object().position();
+            closest = std::min(closest, std::hypot(a.x - b.x, a.z - b.z));
+        }
+    return closest;
+}
+
+TEST(NavigationSeparation, PileAtOnePointSpreadsOnTheMeshAndOutOfTheObstacle) {
+    Arena a;
+    // Forty agents dropped on one point just short of the crate.
+    std::vector<Pusher*> pile;
+    for (int i = 0; i < 40; ++i) pile.push_back(a.Agent(Vec3(0, 0, 3.5f), Vec3(0)));
+    a.Run(300);
+    const float reach = 2 * pile[0]->object().Get<dw::NavAgent>()->radius;
+    EXPECT_GT(Closest(pile), 0.9f * reach);
+    for (Pusher* p : pile) {
+        ASSERT_TRUE(p->object().Get<dw::NavAgent>()->IsOnMesh());
+        for (Vec3 q : p->path) ASSERT_FALSE(a.InBox(q)) << q.x << ", " << q.z;
+    }
+}
+
+TEST(NavigationSeparation, AgentsWalkingIntoEachOtherStopApartUnlessItIsOff) {
+    struct Case {
+        const char* name;
+        bool separation;
+        float scale;  // of both objects
+        float minApart, maxApart;  // in reaches (the sum of the scaled radii)
+    };
+    for (const Case& c : {Case{"on", true, 1, 0.85f, 1.0f}, Case{"grown", true, 2, 0.85f, 1.0f},
+                          Case{"off", false, 1, 0, 0.05f}}) {
+        SCOPED_TRACE(c.name);
+        Arena a;
+        a.nav.SetSeparation(c.separation);
+        Pusher* left = a.Agent(Vec3(-3, 0, -5), Vec3(1, 0, 0));
+        Pusher* right = a.Agent(Vec3(3, 0, -5), Vec3(-1, 0, 0));
+        for (Pusher* p : {left, right}) p->object().SetLocalScale(Vec3(c.scale));
+        // The two meet half way after 3 s and keep walking at each other for 1.5 s; with no
+        // separation they stand on one point at 3 s.
+        float closest = 1e9f;
+        for (int i = 0; i < 225; ++i) {
+            a.Run(1);
+            closest = std::min(closest, Closest({left, right}));
+        }
+        const float reach = 2 * c.scale * left->object().Get<dw::NavAgent>()->radius;
+        EXPECT_GE(closest, c.minApart * reach);
+        EXPECT_LE(closest, c.maxApart * reach);
+        // Pushed straight back along their line, not off it.
+        EXPECT_NEAR(left->object().position().z, -5, 1e-4f);
+    }
+}
+
+TEST(NavigationSeparation, PushesPartOverlapsOnlyWithinAGroupAndSumToNothing) {
+    dw::AgentSeparation s;
+    s.Add(0, 0, 0.5f, 1);
+    s.Add(0.6f, 0, 0.5f, 1);   // overlaps the first by 0.4
+    s.Add(0.3f, 0.1f, 0.5f, 2);  // another mesh: overlaps both, pushes neither
+    s.Add(5, 5, 0.5f, 1);      // alone
+    s.Add(0, 0, 0.0f, 1);      // no radius: neither pushes nor is pushed
+    s.Add(NAN, 0, 0.5f, 1);    // not a place
+    s.Add(9, 9, 0.5f, 1);      // two on one point
+    s.Add(9, 9, 0.5f, 1);
+    s.Solve();
+    ASSERT_EQ(s.size(), 8u);
+    for (size_t i : {2u, 3u, 4u, 5u}) {
+        EXPECT_EQ(s.pushX(i), 0) << i;
+        EXPECT_EQ(s.pushZ(i), 0) << i;
+    }
+    // The overlapping two part along their line; the two on one point part too.
+    EXPECT_GT(s.pushX(1), 0);
+    EXPECT_EQ(s.pushZ(1), 0);
+    EXPECT_GT(std::hypot(s.pushX(6), s.pushZ(6)), 0.05f);
+    // Each pair's pushes are equal and opposite, and none is larger than its cap.
+    for (size_t i : {0u, 6u}) {
+        EXPECT_EQ(s.pushX(i), -s.pushX(i + 1)) << i;
+        EXPECT_EQ(s.pushZ(i), -s.pushZ(i + 1)) << i;
+    }
+    for (size_t i : {0u, 1u, 6u, 7u})
+        EXPECT_LE(std::hypot(s.pushX(i), s.pushZ(i)), dw::AgentSeparation::kMaxPushOfRadius * 0.5f + 1e-6f);
+}
+
+TEST(NavigationSeparation, AgentsFarApartAndAPileFarDenserThanTheCapStayLinear) {
+    // Ten thousand on one point: each looks at kMaxNeighbours at most, and yet nearly every one
+    // of them is pushed (the pile starts to spread at once; a few pushes may cancel out).
+    dw::AgentSeparation s;
+    for (int i = 0; i < 10000; ++i) s.Add(2, 3, 0.4f, 1);
+    // And two far off, which must not blow the grid up to the distance between them.
+    s.Add(-1e6f, 0, 0.4f, 1);
+    s.Add(1e6f, 1e6f, 0.4f, 1);
+    s.Solve();
+    size_t pushed = 0;
+    for (size_t i = 0; i < 10000; ++i) pushed += s.pushX(i) != 0 || s.pushZ(i) != 0;
+    EXPECT_GT(pushed, 9900u);
+    EXPECT_EQ(s.pushX(10000), 0);
+    EXPECT_EQ(s.pushX(10001), 0);
 }
 
 }  // namespace

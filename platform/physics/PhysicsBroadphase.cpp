@@ -90,6 +90,15 @@ btBroadphaseProxy* TwoTreeBroadphase::createProxy(const btVector3& aabbMin,
     auto* p = new Proxy(aabbMin, aabbMax, userPtr, group, mask);
     p->m_uniqueId = nextId_++;
     p->tree = group == passiveGroup_ ? kPassiveTree : kActiveTree;
+    const btVector3 half = (aabbMax - aabbMin) * btScalar(0.5);
+    if (p->tree == kPassiveTree && half.x() <= kBornInGrid && half.z() <= kBornInGrid) {
+        // Zombie-sized: straight to the grid. Spawned by the thousand at a few points, their
+        // identical boxes would make a chain of the tree, with every insertion walking it.
+        p->tree = kGrid;
+        gridHalf_ = std::max({gridHalf_, half.x(), half.z()});
+        GridInsert(p);
+        return p;
+    }
     btDbvtVolume v = btDbvtVolume::FromMM(aabbMin, aabbMax);
     v.Expand(btVector3(kLeafMargin, kLeafMargin, kLeafMargin));
     p->leaf = trees_[p->tree].insert(v, p);

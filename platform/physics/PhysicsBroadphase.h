@@ -27,12 +27,16 @@ namespace dw::detail {
 // crowd makes a tree of overlapping leaves that every move reinserts into at a depth that grows
 // with the crowd; in the grid a move costs nothing until the centre crosses into another cell,
 // and then a swap in two short lists. Searches visit the cells under the searched box widened by
-// the largest half size of a grid proxy.
+// the largest half size of a grid proxy. A passive proxy of a zombie's size goes to the grid when it
+// is made (kBornInGrid), so that a mass spawn never builds a tree of identical boxes.
 class TwoTreeBroadphase final : public btBroadphaseInterface {
 public:
     static constexpr btScalar kLeafMargin = 0.2f;
     static constexpr btScalar kPredictedMoves = 8;
     static constexpr btScalar kCellSize = 2;  // world units; grid proxies are at most this wide
+    // A passive proxy no wider than twice this (on x and z) goes to the grid when it is made, not
+    // at its first move: small enough that searches widened by it stay about as wide.
+    static constexpr btScalar kBornInGrid = 0.5f;
 
     explicit TwoTreeBroadphase(int passiveGroup);
     ~TwoTreeBroadphase() override;

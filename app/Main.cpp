@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     bool checkContent = false;
     // Numbers arrive as text and are checked by checkoptions:: (the parser would take "nan",
     // "inf", "" and "-1" for a seed, "0x10" and " 5" for a count).
-    std::string seed, timeLimit, frameDelta, benchCrowd, benchFrames;
+    std::string seed, timeLimit, frameDelta, benchCrowd, benchFrames, benchWave;
     std::vector<std::string> benchArena;
     app.add_flag("--headless", o.headless, "Run the frame loop with no window or sound, as fast as it can");
     app.add_option("--map", o.map, "Arena to play: \"Parking Lot\", \"Camp\" or \"Gas Station\"");
@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     app.add_option("--bench-crowd", benchCrowd, "Run the crowd workload with N zombies and print the figures");
     app.add_option("--bench-arena", benchArena, "MAP N: time frames of a real arena with N zombies")->expected(2);
     app.add_option("--frames", benchFrames, "Frames that --bench-arena times (default 600)");
+    app.add_option("--wave", benchWave, "Wave whose mix of zombie kinds --bench-arena spawns (default 16: the late waves')");
     app.add_option("--record", o.recordPath, "Write the replay of the match to this file");
     app.add_option("--replay", o.replayPath, "Play a recorded match again (headless: its report, and whether it came out the same)");
 
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     if (app.count("--bench-crowd") && app.count("--bench-arena"))
         return BadArgument("--bench-crowd and --bench-arena are two runs; give one");
     if (app.count("--frames") && !app.count("--bench-arena")) return BadArgument("--frames goes with --bench-arena");
+    if (app.count("--wave") && !app.count("--bench-arena")) return BadArgument("--wave goes with --bench-arena");
     for (const char* matchOption : {"--headless", "--map", "--autoplay", "--seed", "--time-limit", "--frame-delta",
                                     "--report", "--prefs", "--invulnerable", "--summary", "--record", "--replay"}) {
         if (!app.count(matchOption)) continue;
@@ -109,7 +111,10 @@ int main(int argc, char** argv) {
         if (auto bad = checkoptions::BenchZombies("--bench-arena", benchArena.at(1), zombies)) return BadArgument(*bad);
         if (app.count("--frames"))
             if (auto bad = checkoptions::BenchFrames(benchFrames, frames)) return BadArgument(*bad);
-        return RunBenchArena(benchArena[0], zombies, frames);
+        int wave = 0;  // the late waves'
+        if (app.count("--wave"))
+            if (auto bad = checkoptions::BenchWave(benchWave, wave)) return BadArgument(*bad);
+        return RunBenchArena(benchArena[0], zombies, frames, wave);
     }
     if (auto bad = knownMap(o.map)) return BadArgument(*bad);
     if (app.count("--seed"))

@@ -12,13 +12,7 @@
 
 dw::Handle<EnemySpawner> EnemySpawner::Instance;
 
-namespace {
-// The shares of maxEnemies by wave number, in single precision.
-struct Shares {
-    float normal, hulk, tank, infected, crawling;
-};
-
-Shares SharesOfWave(int wave) {
+WaveShares SharesOfWave(int wave) {
     if (wave < 3) return {1.0f, 0, 0, 0, 0};
     switch (wave) {
         case 3:
@@ -44,6 +38,7 @@ Shares SharesOfWave(int wave) {
     }
 }
 
+namespace {
 bool PlayerIsAlive() {
     GameManager* manager = GameManager::Instance.get();
     PlayerHealth* player = manager ? manager->Player.get() : nullptr;
@@ -112,7 +107,7 @@ dw::Routine EnemySpawner::SpawnWaves() {
 }
 
 void EnemySpawner::UpdateProbability() {
-    const Shares s = SharesOfWave(wave);
+    const WaveShares s = SharesOfWave(wave);
     normalProbability = s.normal;
     hulkProbability = s.hulk;
     tankProbability = s.tank;

@@ -14,6 +14,13 @@ class Text;
 }  // namespace dw
 class ZombieFixture;
 
+// The shares of a wave's zombies by kind (of its maxEnemies), in single precision as the waves
+// count with them. They may add up to more than 1: each kind's count is rounded up.
+struct WaveShares {
+    float normal, hulk, tank, infected, crawling;
+};
+WaveShares SharesOfWave(int wave);
+
 // The arena's single wave spawner. One routine runs the waves while the player lives: each wave
 // spawns its zombies one every spawnRate seconds, kind by kind in a fixed mix, at random spawn
 // areas (the spawner's children); the next one starts once at most remainingZombies live.

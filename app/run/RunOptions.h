@@ -25,6 +25,7 @@ struct RunOptions {
 int RunCheckContent(const std::string& contentDir);
 int RunHeadless(const RunOptions& options);
 int RunBenchCrowd(int zombies);
-int RunBenchArena(const std::string& map, int zombies, int frames);
+// The zombies come in the mix of kinds of wave `wave`, or of the late waves when it is 0.
+int RunBenchArena(const std::string& map, int zombies, int frames, int wave);
 int RunWindow(const RunOptions& options);
 int RunReplay(const RunOptions& options);  // headless playback of options.replayPath

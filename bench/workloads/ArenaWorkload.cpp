@@ -13,15 +13,44 @@
 #include "player/PlayerHealth.h"
 #include "zombies/EnemySpawner.h"
 
+const char* const kArenaKindNames[5] = {"Normal", "Hulk", "Tank", "Infected", "Crawling"};
+
 namespace {
 using Clock = std::chrono::steady_clock;
+
+constexpr ZombieType kKinds[5] = {ZombieType::Normal, ZombieType::Hulk, ZombieType::Tank,
+                                  ZombieType::Infected, ZombieType::Crawling};
+
+// The kinds of n zombies in the wave's shares (taken as parts of their sum), spread through the
+// order: each next one is of the kind furthest behind its share.
+std::vector<int> KindsInMix(int wave, int n) {
+    const WaveShares s = SharesOfWave(wave);
+    const double share[5] = {s.normal, s.hulk, s.tank, s.infected, s.crawling};
+    double sum = 0;
+    for (double v : share) sum += v;
+    std::vector<int> order;
+    order.reserve(static_cast<size_t>(n));
+    int spawned[5] = {};
+    for (int i = 0; i < n; ++i) {
+        int pick = 0;
+        double behind = -1e300;
+        for (int k = 0; k < 5; ++k) {
+            if (share[k] <= 0) continue;
+            const double due = share[k] / sum * (i + 1) - spawned[k];
+            if (due > behind) behind = due, pick = k;
+        }
+        ++spawned[pick];
+        order.push_back(pick);
+    }
+    return order;
+}
 double MsSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 }  // namespace
 
 bool RunArenaWorkload(const std::string& map, int zombies, int frames, ArenaResult& out,
-                      std::string& error) {
+                      std::string& error, int wave) {
     RunOptions o;
     o.headless = o.invulnerable = true;
     o.map = map;
@@ -48,9 +77,12 @@ bool RunArenaWorkload(const std::string& map, int zombies, int frames, ArenaResu
     // Only the N zombies: the waves stay out.
     spawner->StopAllRoutines();
 
+    const std::vector<int> kinds = KindsInMix(wave, zombies);
+    out.wave = wave;
+    for (int k : kinds) ++out.kinds[k];
     const uint64_t before = ResidentBytes();
     const auto spawnStart = Clock::now();
-    for (int i = 0; i < zombies; ++i) spawner->SpawnEnemy(ZombieType::Normal);
+    for (int k : kinds) spawner->SpawnEnemy(kKinds[k]);
     out.spawnMs = MsSince(spawnStart);
 
     std::vector<double> ms;
@@ -70,8 +102,11 @@ bool RunArenaWorkload(const std::string& map, int zombies, int frames, ArenaResu
     out.p99Ms = s.p99Ms;
     out.worstMs = s.worstMs;
     out.onNavmesh = 0;
-    for (dw::SceneObject* z : engine.FindAllWithTag("Zombie"))
+    out.living = 0;
+    for (dw::SceneObject* z : engine.FindAllWithTag("Zombie")) {
+        ++out.living;
         if (auto* agent = z->Get<dw::NavAgent>(); agent && agent->IsOnMesh()) ++out.onNavmesh;
+    }
     out.peakRssMb = static_cast<double>(PeakResidentBytes()) / (1024.0 * 1024.0);
     out.bytesPerZombie =
         zombies > 0 && after > before ? static_cast<double>(after - before) / zombies : 0;
@@ -88,5 +123,8 @@ std::string ArenaJson(const ArenaResult& r) {
     j["worst_ms"] = r.worstMs;
     j["on_navmesh"] = r.onNavmesh;
     j["peak_rss_mb"] = r.peakRssMb;
+    j["living"] = r.living;
+    j["wave"] = r.wave;
+    for (int k = 0; k < 5; ++k) j["kinds"][kArenaKindNames[k]] = r.kinds[k];
     return j.dump();
 }

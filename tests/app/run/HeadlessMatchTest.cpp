@@ -450,7 +450,8 @@ TEST(CommandLineTest, PreferencePathThatIsNotAFileIsRefused) {
 }
 
 // The arena benchmark spawns its horde through the arena's own spawner and ends with one line of
-// JSON that says how many stand on the navmesh.
+// JSON that says how many stand on the navmesh and which kinds it spawned: by default the late
+// waves' mix, and a chosen wave's with --wave.
 TEST(CommandLineTest, BenchArenaEndsWithItsFiguresAsJson) {
     SKIP_UNLESS_PROGRAM_RUNS();
     const fs::path out = fs::path(::testing::TempDir()) / "deadwave-bench-arena.txt";
@@ -466,8 +467,18 @@ TEST(CommandLineTest, BenchArenaEndsWithItsFiguresAsJson) {
     EXPECT_EQ(j["map"], "Gas Station");
     EXPECT_EQ(j["zombies"], 30);
     EXPECT_EQ(j["frames"], 20);
-    EXPECT_EQ(j["on_navmesh"], 30);
+    EXPECT_EQ(j["on_navmesh"], j["living"]);
+    EXPECT_EQ(j["wave"], 16);
+    // Half Normal, the rest Hulk, Tank and Infected alike (0.5, 0.2, 0.2, 0.2).
+    EXPECT_EQ(j["kinds"], Json::parse(R"({"Normal":14,"Hulk":6,"Tank":5,"Infected":5,"Crawling":0})"));
     for (const char* key : {"median_ms", "p99_ms", "worst_ms", "peak_rss_mb"}) EXPECT_GT(j[key].get<double>(), 0) << key;
+
+    const std::string frenzy = std::string("\"") + DEADWAVE_EXE + "\" --bench-arena Camp 10 --frames 2 --wave 5 > \"" +
+                               out.string() + "\"";
+    ASSERT_EQ(std::system(frenzy.c_str()), 0);
+    std::ifstream again(out);
+    std::string text((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("kinds in the mix of wave 5: 10 Crawling\n"), std::string::npos) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -498,6 +509,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"BenchCrowdSpaced", "--bench-crowd \" 5\"", 2, "--bench-crowd needs a number of zombies from 1 to 100000, not \" 5\""},
         CommandCase{"FramesHex", "--bench-arena Camp 10 --frames 0x10", 2, "--frames must be a whole number from 1 to 1000000"},
         CommandCase{"FramesWithoutBench", "--headless --autoplay --frames 10", 2, "--frames goes with --bench-arena"},
+        CommandCase{"BenchArenaWaveZero", "--bench-arena Camp 10 --wave 0", 2, "--wave must be a whole number from 1 to 1000000, not \"0\""},
+        CommandCase{"WaveWithoutBench", "--bench-crowd 10 --wave 3", 2, "--wave goes with --bench-arena"},
         CommandCase{"TwoBenchmarks", "--bench-crowd 10 --bench-arena Camp 10", 2, "--bench-crowd and --bench-arena are two runs; give one"},
         CommandCase{"CheckContentWithAMatch", "--check-content --map Camp", 2, "--check-content checks the content and plays no match; it cannot take --map"},
         CommandCase{"CheckContentWithABenchmark", "--check-content --bench-crowd 5", 2, "--check-content cannot be given with a benchmark"},

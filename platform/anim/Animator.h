@@ -108,10 +108,13 @@ private:
         return LookUp(name, kind);
     }
     int LookUp(const AnimParamName& name, AnimParamKind kind) const;
-    // Called as parameter `i` is written. Without a branch: an int set to a random pick each
-    // step changes as often as not.
+    // Called as parameter `i` is written. Only a parameter that a transition out of the current
+    // state reads can unsettle it (settled, there is a current state). Without a branch on the
+    // change: an int set to a random pick each step changes as often as not.
     void Changed(int i, bool changed) const {
-        settled_ = settled_ & !(changed & synced_->IsTested(static_cast<size_t>(i)));
+        if (settled_)
+            settled_ = !(changed & synced_->IsTestedFrom(static_cast<size_t>(current_.state),
+                                                         static_cast<size_t>(i)));
     }
     void Warn(const std::string& message) const;
     void Step(float dt);

@@ -316,11 +316,16 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(std::string_
                 c->transitions_.push_back(std::move(t));
             }
         }
-        c->tested_.assign(c->params_.size(), false);
+        c->testedWords_ = (c->params_.size() + 63) / 64;
+        c->testedFrom_.assign(c->states_.size() * c->testedWords_, 0);
         c->timedExit_.assign(c->states_.size(), false);
         for (const AnimTransition& t : c->transitions_) {
-            for (const AnimCondition& cond : t.conditions)
-                c->tested_[static_cast<size_t>(cond.param)] = true;
+            for (const AnimCondition& cond : t.conditions) {
+                const auto p = static_cast<size_t>(cond.param);
+                for (size_t s = 0; s < c->states_.size(); ++s)
+                    if (t.from == AnimTransition::kAnyState || t.from == static_cast<int>(s))
+                        c->testedFrom_[s * c->testedWords_ + (p >> 6)] |= uint64_t{1} << (p & 63);
+            }
             if (!t.hasExitTime) continue;
             if (t.from == AnimTransition::kAnyState)
                 c->timedExit_.assign(c->states_.size(), true);

@@ -123,8 +123,11 @@ public:
     int Remembered(const AnimParamName& name, AnimParamKind kind) const {
         return name.foundIn_ == serial_ && name.foundKind_ == kind ? name.foundAt_ : -1;
     }
-    // Whether a transition condition reads parameter `i`.
-    bool IsTested(size_t i) const { return tested_[i]; }
+    // Whether a transition that can leave state `state` (from it or from any state) reads
+    // parameter `i` in a condition. A zombie running reads neither its "Speed" nor most others.
+    bool IsTestedFrom(size_t state, size_t i) const {
+        return (testedFrom_[state * testedWords_ + (i >> 6)] >> (i & 63)) & 1;
+    }
     // Whether a transition that can leave state `i` (from it or from any state) waits for an
     // exit time, so that its conditions change with the clip's time alone.
     bool HasTimedExit(size_t i) const { return timedExit_[i]; }
@@ -146,7 +149,9 @@ private:
         uint64_t prefix = 0;  // of the name
     };
     std::vector<ParamSlot> paramTable_;
-    std::vector<bool> tested_;     // per parameter
+    // Per state, a bit per parameter: testedWords_ 64-bit words each.
+    std::vector<uint64_t> testedFrom_;
+    size_t testedWords_ = 0;
     std::vector<bool> timedExit_;  // per state
     std::vector<AnimState> states_;
     std::vector<AnimTransition> transitions_;

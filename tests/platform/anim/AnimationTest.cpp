@@ -153,6 +153,38 @@ TEST(AnimationTransitions, ConditionsAndExitTime) {
     EXPECT_TRUE(r.anim->IsInState("C"));
 }
 
+// A settled animator skips its transition tests until a parameter that a transition out of its
+// state reads changes. A parameter read only from other states changes freely meanwhile, and a
+// state entered later sees its current value.
+TEST(AnimationTransitions, ParametersReadOnlyFromOtherStatesLeaveItSettledYetCount) {
+    Rig r(Parse(R"({
+        "parameters": [ { "name": "Run", "type": "bool" }, { "name": "Speed", "type": "int" } ],
+        "states": [ { "name": "Idle", "length": 1 }, { "name": "Walk", "length": 1 }, { "name": "Run", "length": 1 } ],
+        "defaultState": "Run",
+        "transitions": [
+            { "from": "Idle", "to": "Walk", "conditions": [ { "param": "Run", "op": "true" },
+                                                           { "param": "Speed", "op": "equals", "value": 1 } ] },
+            { "from": "Run", "to": "Idle", "conditions": [ { "param": "Run", "op": "false" } ] }
+        ]
+    })"));
+    r.anim->SetBool("Run", true);
+    for (int i = 0; i < 6; ++i) {
+        r.anim->SetInteger("Speed", 1 + i % 2);  // read from Idle only
+        r.Frames(1);
+        ASSERT_TRUE(r.anim->IsInState("Run")) << i;
+    }
+    // Speed is 2 now: when Run goes false, Idle is entered and must not go on to Walk at once.
+    r.anim->SetBool("Run", false);
+    r.Frames(1);
+    EXPECT_TRUE(r.anim->IsInState("Idle"));
+    r.anim->SetBool("Run", true);
+    r.Frames(2);
+    EXPECT_TRUE(r.anim->IsInState("Idle"));  // Speed 2
+    r.anim->SetInteger("Speed", 1);
+    r.Frames(1);
+    EXPECT_TRUE(r.anim->IsInState("Walk"));
+}
+
 TEST(AnimationParameters, DampedFloatClosesOnItsTarget) {
     for (float target : {1.0f, -1.0f}) {
         SCOPED_TRACE(target);

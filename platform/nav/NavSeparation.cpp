@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace dw {
 
@@ -55,50 +58,103 @@ void AgentSeparation::BuildGrid(float cell) {
         ++cellStart_[cellOf_[i] + 1];
     }
     for (size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
-    sorted_.resize(cellStart_[cells]);
-    near_.resize(cellStart_[cells]);
+    const size_t m = cellStart_[cells];
+    sorted_.resize(m);
+    for (auto* v : {&grid_.x, &grid_.z, &grid_.r, &grid_.half}) v->resize(m);
+    grid_.group.resize(m);
     fill_.assign(cellStart_.begin(), cellStart_.end() - 1);
     for (size_t i = 0; i < n; ++i) {
         if (cellOf_[i] == UINT32_MAX) continue;
         const uint32_t k = fill_[cellOf_[i]]++;
         sorted_[k] = static_cast<uint32_t>(i);
-        near_[k] = {x_[i], z_[i], r_[i], 0.5f / r_[i], group_[i]};
+        grid_.x[k] = x_[i], grid_.z[k] = z_[i], grid_.r[k] = r_[i];
+        grid_.half[k] = 0.5f / r_[i];
+        grid_.group[k] = group_[i];
     }
 }
 
 namespace {
 
-// The pushes between agent k and agents m0 to m1 - 1, added to both ends.
-void MeetRun(const AgentSeparation::Near* __restrict near, const uint32_t* __restrict sorted,
-             float* __restrict push, uint32_t k, uint32_t m0, uint32_t m1) {
-    const AgentSeparation::Near a = near[k];
-    float sx = 0, sz = 0;
-    for (uint32_t j = m0; j < m1; ++j) {
-        const AgentSeparation::Near& b = near[j];
-        const float dx = a.x - b.x, dz = a.z - b.z, reach = a.r + b.r;
-        const float d2 = dx * dx + dz * dz;
-        const float scale = b.group == a.group ? 0.5f * AgentSeparation::kStiffness : 0.0f;
-        float fx, fz;
-        if (d2 < 1e-12f) [[unlikely]] {
-            // One direction for the pair, from its places in the list.
-            const uint32_t p = sorted[k], q = sorted[j];
-            const uint32_t way = (std::min(p, q) * 2654435761u + std::max(p, q)) >> 29;
-            const float f = (p < q ? 2.0f : -2.0f) * scale * reach;
-            fx = f * kPartX[way];
-            fz = f * kPartZ[way];
-        } else {
-            // Without branches: in a crowd about half the pairs overlap, a coin toss for a
-            // branch. The push falls smoothly from about the overlap (times kStiffness) at the
-            // touching distance to nothing at the centre, and it is 0 apart. The scale
-            // 1 / (4 ra rb) is (ra + rb)^-2 for equal radii, with no division.
-            const float over = reach * reach - d2;
-            const float f = scale * (static_cast<float>(over > 0) * over) * a.half * b.half;
-            fx = f * dx, fz = f * dz;
-        }
-        sx += fx, sz += fz;
-        push[2 * j] -= fx, push[2 * j + 1] -= fz;
+// One pair's push on agent k from agent j (the opposite one goes to j).
+struct PairPush {
+    float x, z;
+};
+inline PairPush Push(const AgentSeparation::Grid& g, const uint32_t* sorted, uint32_t k, uint32_t j) {
+    const float dx = g.x[k] - g.x[j], dz = g.z[k] - g.z[j], reach = g.r[k] + g.r[j];
+    const float d2 = dx * dx + dz * dz;
+    const float scale = g.group[j] == g.group[k] ? 0.5f * AgentSeparation::kStiffness : 0.0f;
+    if (d2 < 1e-12f) [[unlikely]] {
+        // One direction for the pair, from its places in the list.
+        const uint32_t p = sorted[k], q = sorted[j];
+        const uint32_t way = (std::min(p, q) * 2654435761u + std::max(p, q)) >> 29;
+        const float f = (p < q ? 2.0f : -2.0f) * scale * reach;
+        return {f * kPartX[way], f * kPartZ[way]};
     }
-    push[2 * k] += sx, push[2 * k + 1] += sz;
+    // The push falls smoothly from about the overlap (times kStiffness) at the touching distance
+    // to nothing at the centre, and it is 0 apart. The scale 1 / (4 ra rb) is (ra + rb)^-2 for
+    // equal radii, with no division. No branch on the overlap: in a crowd about half the pairs
+    // overlap, a coin toss for a branch.
+    const float over = reach * reach - d2;
+    const float f = scale * (static_cast<float>(over > 0) * over) * g.half[k] * g.half[j];
+    return {f * dx, f * dz};
+}
+
+// The pushes between agent k and agents m0 to m1 - 1, added to both ends. Agent k's own sum is
+// kept in four parts, one per lane (j - m0) % 4, added up as (0 + 1) + (2 + 3) at the end: the
+// order of the additions is then the same whether the lanes run together or one at a time, and
+// so is every bit of the result, in every build.
+void MeetRun(AgentSeparation::Grid& g, const uint32_t* sorted, uint32_t k, uint32_t m0, uint32_t m1) {
+    float* __restrict pushX = g.pushX.data();
+    float* __restrict pushZ = g.pushZ.data();
+    float sx[4] = {0, 0, 0, 0}, sz[4] = {0, 0, 0, 0};
+    uint32_t j = m0;
+#if defined(__SSE2__)
+    if (m1 - m0 >= 4) {
+        const __m128 ax = _mm_set1_ps(g.x[k]), az = _mm_set1_ps(g.z[k]), ar = _mm_set1_ps(g.r[k]);
+        const __m128 ah = _mm_set1_ps(g.half[k]);
+        const __m128i ag = _mm_set1_epi32(static_cast<int>(g.group[k]));
+        const __m128 stiff = _mm_set1_ps(0.5f * AgentSeparation::kStiffness), tiny = _mm_set1_ps(1e-12f);
+        const __m128 zero = _mm_setzero_ps();
+        __m128 vx = zero, vz = zero;
+        for (; j + 4 <= m1; j += 4) {
+            const __m128 dx = _mm_sub_ps(ax, _mm_loadu_ps(&g.x[j]));
+            const __m128 dz = _mm_sub_ps(az, _mm_loadu_ps(&g.z[j]));
+            const __m128 reach = _mm_add_ps(ar, _mm_loadu_ps(&g.r[j]));
+            const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dz, dz));
+            if (_mm_movemask_ps(_mm_cmplt_ps(d2, tiny))) [[unlikely]] {
+                // A pair on one point: these four one at a time, the same sums.
+                float lx[4], lz[4];
+                _mm_storeu_ps(lx, vx), _mm_storeu_ps(lz, vz);
+                for (uint32_t l = 0; l < 4; ++l) {
+                    const PairPush p = Push(g, sorted, k, j + l);
+                    lx[l] += p.x, lz[l] += p.z;
+                    pushX[j + l] -= p.x, pushZ[j + l] -= p.z;
+                }
+                vx = _mm_loadu_ps(lx), vz = _mm_loadu_ps(lz);
+                continue;
+            }
+            const __m128 same = _mm_castsi128_ps(
+                _mm_cmpeq_epi32(ag, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&g.group[j]))));
+            const __m128 scale = _mm_and_ps(same, stiff);
+            const __m128 over = _mm_sub_ps(_mm_mul_ps(reach, reach), d2);
+            const __m128 deep = _mm_and_ps(_mm_cmpgt_ps(over, zero), over);
+            const __m128 f = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(scale, deep), ah), _mm_loadu_ps(&g.half[j]));
+            const __m128 fx = _mm_mul_ps(f, dx), fz = _mm_mul_ps(f, dz);
+            vx = _mm_add_ps(vx, fx), vz = _mm_add_ps(vz, fz);
+            _mm_storeu_ps(&pushX[j], _mm_sub_ps(_mm_loadu_ps(&pushX[j]), fx));
+            _mm_storeu_ps(&pushZ[j], _mm_sub_ps(_mm_loadu_ps(&pushZ[j]), fz));
+        }
+        _mm_storeu_ps(sx, vx), _mm_storeu_ps(sz, vz);
+    }
+#endif
+    for (; j < m1; ++j) {
+        const PairPush p = Push(g, sorted, k, j);
+        const uint32_t l = (j - m0) & 3;
+        sx[l] += p.x, sz[l] += p.z;
+        pushX[j] -= p.x, pushZ[j] -= p.z;
+    }
+    pushX[k] += (sx[0] + sx[1]) + (sx[2] + sx[3]);
+    pushZ[k] += (sz[0] + sz[1]) + (sz[2] + sz[3]);
 }
 
 }  // namespace
@@ -116,14 +172,13 @@ void AgentSeparation::Solve() {
     // Each pair is met once, from the agent that comes first in the grid's order: the rest of
     // its own cell, then the cell after it in its row and the three cells of the next row. The
     // push goes to both ends, so pushes are in the grid's order until the end.
-    const size_t m = near_.size();
-    sortedPush_.assign(2 * m, 0.0f);
-    float* push = sortedPush_.data();
-    auto meetRun = [near = near_.data(), sorted = sorted_.data(), push](uint32_t k, uint32_t m0,
-                                                                        uint32_t m1, int& budget) {
+    const size_t m = sorted_.size();
+    grid_.pushX.assign(m, 0.0f);
+    grid_.pushZ.assign(m, 0.0f);
+    auto meetRun = [this](uint32_t k, uint32_t m0, uint32_t m1, int& budget) {
         if (m1 - m0 > static_cast<uint32_t>(budget)) m1 = m0 + static_cast<uint32_t>(budget);
         budget -= static_cast<int>(m1 - m0);
-        MeetRun(near, sorted, push, k, m0, m1);
+        MeetRun(grid_, sorted_.data(), k, m0, m1);
     };
     for (int cz = 0; cz < h_; ++cz)
         for (int cx = 0; cx < w_; ++cx) {
@@ -143,9 +198,9 @@ void AgentSeparation::Solve() {
             }
         }
     for (size_t k = 0; k < m; ++k) {
-        float sx = push[2 * k], sz = push[2 * k + 1];
+        float sx = grid_.pushX[k], sz = grid_.pushZ[k];
         const float len2 = sx * sx + sz * sz;
-        const float cap = kMaxPushOfRadius * near_[k].r;
+        const float cap = kMaxPushOfRadius * grid_.r[k];
         if (len2 > cap * cap) {
             const float s = cap / std::sqrt(len2);
             sx *= s, sz *= s;

@@ -40,11 +40,14 @@ public:
     float pushX(size_t i) const { return px_[i]; }
     float pushZ(size_t i) const { return pz_[i]; }
 
-    // An agent as the grid holds it.
-    struct Near {
-        float x, z, r;
-        float half;  // 1 / (2 r)
-        uint32_t group;
+    // The agents as the grid holds them, in its order: read in runs while neighbours are found,
+    // four at a time where the processor allows (with the same result bit for bit as one at a
+    // time: see MeetRun).
+    struct Grid {
+        std::vector<float> x, z, r;
+        std::vector<float> half;  // 1 / (2 r)
+        std::vector<uint32_t> group;
+        std::vector<float> pushX, pushZ;
     };
 
 private:
@@ -56,9 +59,7 @@ private:
     // The grid: agents sorted by cell, and where each cell's run begins (cellStart_[c] to
     // cellStart_[c + 1]).
     std::vector<uint32_t> cellOf_, sorted_, cellStart_, fill_;
-    // Positions, radii and groups in the grid's order, read in runs while neighbours are found.
-    std::vector<Near> near_;
-    std::vector<float> sortedPush_;  // x, z per agent in the grid's order
+    Grid grid_;
     float minX_ = 0, minZ_ = 0, inv_ = 1;
     int w_ = 0, h_ = 0;
 };

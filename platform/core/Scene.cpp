@@ -1,6 +1,7 @@
 #include "platform/core/Scene.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/core/Engine.h"
 
@@ -40,8 +41,11 @@ void Scene::AddRoots(std::vector<std::unique_ptr<SceneObject>> roots) {
 }
 
 std::unique_ptr<SceneObject> Scene::Detach(SceneObject* o) {
-    auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& r) { return r.get() == o; });
-    if (it == roots_.end()) return nullptr;
+    // From the back: a scene unloading takes its roots from there, and a crowd's worth of
+    // searches from the front would each cross the whole list.
+    auto rit = std::find_if(roots_.rbegin(), roots_.rend(), [&](auto& r) { return r.get() == o; });
+    if (rit == roots_.rend()) return nullptr;
+    auto it = std::prev(rit.base());
     auto owned = std::move(*it);
     roots_.erase(it);
     return owned;

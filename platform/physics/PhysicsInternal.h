@@ -163,7 +163,15 @@ struct PhysicsWorld::Impl {
     detail::ShapeEntry* ShapeFor(const Collider& c, const detail::ShapeKey& key);
     void ReleaseShape(detail::PhysicsProxy& p);
     void UpdateBox(btCollisionObject& obj);
-    void ForgetPairsOf(uint64_t order);
+    // A removed collider's pairs leave the touching lists at the start of the next report (so
+    // that one put back meanwhile is entered afresh), all at once: a horde's corpses going in one
+    // frame would otherwise cross the lists once each.
+    void ForgetPairsOf(uint64_t order) {
+        forgotten.push_back(order);
+        if (forgotten.size() >= 4096) DropForgottenPairs();  // no step for a long while
+    }
+    void DropForgottenPairs();
+    bool Forgotten(const detail::TouchPair& t) const;
 
     // Reports.
     void CollectTouching();
@@ -187,6 +195,7 @@ struct PhysicsWorld::Impl {
     std::map<std::array<uint32_t, 10>, detail::ShapeEntry> sharedShapes;
     std::vector<detail::TouchPair> touching;  // after the last step, sorted
     std::vector<detail::TouchPair> previous;
+    std::vector<uint64_t> forgotten;  // creation orders of colliders removed since; sorted when dropped
     std::vector<detail::TouchPair> enters;      // scratch for one step
     std::vector<detail::TouchPair> current;     // scratch for one step
     std::vector<detail::PhysicsProxy*> bodies;  // proxies with a body, gathered by SyncAll

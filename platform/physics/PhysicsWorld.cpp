@@ -169,10 +169,23 @@ void PhysicsWorld::Impl::BodyChanged(Rigidbody& rb) {
     }
 }
 
-void PhysicsWorld::Impl::ForgetPairsOf(uint64_t order) {
-    auto has = [order](const TouchPair& t) { return t.lo == order || t.hi == order; };
-    std::erase_if(previous, has);
-    std::erase_if(touching, has);
+bool PhysicsWorld::Impl::Forgotten(const TouchPair& t) const {
+    auto in = [this](uint64_t order) {
+        return std::find(forgotten.begin(), forgotten.end(), order) != forgotten.end();
+    };
+    return in(t.lo) || in(t.hi);
+}
+
+void PhysicsWorld::Impl::DropForgottenPairs() {
+    if (forgotten.empty()) return;
+    std::sort(forgotten.begin(), forgotten.end());
+    auto gone = [this](const TouchPair& t) {
+        return std::binary_search(forgotten.begin(), forgotten.end(), t.lo) ||
+               std::binary_search(forgotten.begin(), forgotten.end(), t.hi);
+    };
+    std::erase_if(previous, gone);
+    std::erase_if(touching, gone);
+    forgotten.clear();
 }
 
 // ---------------------------------------------------------------- Impl: building and placing
@@ -500,6 +513,7 @@ void PhysicsWorld::PhysicsStep(float dt) {
         m.world.stepSimulation(dt, 0);  // no substeps: exactly one step of dt
     }
     for (PhysicsProxy* p : m.bodies) m.WriteBack(*p);
+    m.DropForgottenPairs();
     m.CollectTouching();
     m.Report();
 }
@@ -514,7 +528,12 @@ size_t PhysicsWorld::candidatePairCount() const {
     return static_cast<size_t>(
         impl_->broadphase.getOverlappingPairCache()->getNumOverlappingPairs());
 }
-size_t PhysicsWorld::touchingPairCount() const { return impl_->touching.size(); }
+size_t PhysicsWorld::touchingPairCount() const {
+    const Impl& m = *impl_;
+    return m.forgotten.empty() ? m.touching.size()
+                               : static_cast<size_t>(std::count_if(m.touching.begin(), m.touching.end(),
+                                                                   [&](const TouchPair& t) { return !m.Forgotten(t); }));
+}
 
 void PhysicsWorld::Add(Collider& c) {
     impl_->syncDirty = true;

@@ -16,6 +16,25 @@ namespace {
 enum Kind { kTriggerEnter, kTriggerStay, kCollisionEnter };
 }  // namespace
 
+bool PhysicsWorld::Impl::Forgotten(const TouchPair& t) const {
+    auto in = [this](uint64_t order) {
+        return std::find(forgotten.begin(), forgotten.end(), order) != forgotten.end();
+    };
+    return in(t.lo) || in(t.hi);
+}
+
+void PhysicsWorld::Impl::DropForgottenPairs() {
+    if (forgotten.empty()) return;
+    std::sort(forgotten.begin(), forgotten.end());
+    auto gone = [this](const TouchPair& t) {
+        return std::binary_search(forgotten.begin(), forgotten.end(), t.lo) ||
+               std::binary_search(forgotten.begin(), forgotten.end(), t.hi);
+    };
+    std::erase_if(previous, gone);
+    std::erase_if(touching, gone);
+    forgotten.clear();
+}
+
 void PhysicsWorld::Impl::CollectTouching() {
     touching.clear();
     auto add = [this](const PhysicsProxy* a, const PhysicsProxy* b, bool trigger) {

@@ -105,6 +105,8 @@ void PhysicsWorld::Impl::Deliver(const TouchPair& pair, int kind) {
 }
 
 void PhysicsWorld::Impl::Send(SceneObject& to, Collider& other, int kind) {
+    // No component there hears reports (a zombie a poison ball passes through): nothing to call.
+    if (!to.HasContactListeners()) return;
     receivers.clear();
     for (const auto& c : to.components()) receivers.push_back(c.get());
     Handle<Collider> otherHandle(&other);

@@ -7,6 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/nav/NavMesh.h"
+#include "platform/nav/NavSeparation.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 
@@ -69,6 +70,36 @@ void BM_NavConstraintPerAgent(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_NavConstraintPerAgent)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Keeping apart alone: N agents of the late waves' radii packed in a disc about as densely as a
+// horde pressing round the character (three agents a square unit), pushes found and summed.
+void BM_SeparationPerAgent(benchmark::State& state) {
+    const int agents = static_cast<int>(state.range(0));
+    const float radii[] = {0.4f, 0.675f, 0.855f, 0.44f, 0.4f};
+    const float disc = std::sqrt(static_cast<float>(agents) / (3.0f * 3.14159265f));
+    dw::AgentSeparation s;
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    std::vector<float> x, z;
+    for (int i = 0; i < agents; ++i) {
+        const float r = disc * std::sqrt(next()), a = next() * 6.2831853f;
+        x.push_back(r * std::cos(a));
+        z.push_back(r * std::sin(a));
+    }
+    for (auto _ : state) {
+        s.Clear();
+        for (int i = 0; i < agents; ++i) s.Add(x[static_cast<size_t>(i)], z[static_cast<size_t>(i)], radii[i % 5], 1);
+        s.Solve();
+        benchmark::DoNotOptimize(s.pushX(0));
+    }
+    state.counters["per_agent"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * agents,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SeparationPerAgent)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // A bake of the largest arena the game plans for: 200 x 200 units with about 600 crates.
 void BM_NavBake200(benchmark::State& state) {

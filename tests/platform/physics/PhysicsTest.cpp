@@ -177,6 +177,16 @@ TEST_F(PhysicsTest, DisabledColliderStopsReportingAndItsPairEndsSilently) {
     bullet->SetActive(true);
     Steps(1);
     EXPECT_EQ(log->Count("enter:Bullet"), 3);
+
+    // Off and on again between two steps: still a new overlap, and the touching count never
+    // holds the pair of a collider out of the world.
+    ASSERT_EQ(world().touchingPairCount(), 1u);
+    sphere->SetEnabled(false);
+    EXPECT_EQ(world().touchingPairCount(), 0u);
+    sphere->SetEnabled(true);
+    Steps(1);
+    EXPECT_EQ(log->Count("enter:Bullet"), 4);
+    EXPECT_EQ(world().touchingPairCount(), 1u);
 }
 
 TEST_F(PhysicsTest, DestroyedObjectLeavesTheWorld) {

@@ -454,7 +454,8 @@ TEST(CommandLineTest, PreferencePathThatIsNotAFileIsRefused) {
 // waves' mix, and a chosen wave's with --wave.
 TEST(CommandLineTest, BenchArenaEndsWithItsFiguresAsJson) {
     SKIP_UNLESS_PROGRAM_RUNS();
-    const fs::path out = fs::path(::testing::TempDir()) / "deadwave-bench-arena.txt";
+    // Named for this process: other checkouts' test runs on the machine share the folder.
+    const fs::path out = fs::path(::testing::TempDir()) / ("deadwave-bench-arena-" + std::to_string(getpid()) + ".txt");
     const std::string cmd = std::string("\"") + DEADWAVE_EXE + "\" --bench-arena \"Gas Station\" 30 --frames 20 > \"" +
                             out.string() + "\"";
     const int raw = std::system(cmd.c_str());
@@ -479,6 +480,8 @@ TEST(CommandLineTest, BenchArenaEndsWithItsFiguresAsJson) {
     std::ifstream again(out);
     std::string text((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("kinds in the mix of wave 5: 10 Crawling\n"), std::string::npos) << text;
+    std::error_code ec;
+    fs::remove(out, ec);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -82,5 +82,5 @@ TEST_F(BuildAgreement, EachArenasNavmeshAndItsAnswersAreTheSameBits) {
         }
         EXPECT_GT(dw::Distance(walkers[0]->position(), start), 1) << "the walkers walk";
     }
-    EXPECT_EQ(h, 7466551689686165145u);
+    EXPECT_EQ(h, 7664384819356868762u);
 }

@@ -226,10 +226,10 @@ TEST(ReplayFile, FilePastTheSizeLimitIsRefusedUnread) {
         std::ofstream out(file);
         out << "DWREPLAY";
     }
-    std::filesystem::resize_file(file, uint64_t(2) << 30);  // sparse
+    std::filesystem::resize_file(file, uint64_t(1) << 30);  // 1 GB, sparse: the browser build's file calls stop below 2 GB
     std::string bytes, error;
     EXPECT_FALSE(ReadWholeFile(file, bytes, error));
-    EXPECT_NE(error.find("it is 2147483648 bytes, more than the 268435456"), std::string::npos) << error;
+    EXPECT_NE(error.find("it is 1073741824 bytes, more than the 268435456"), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
     std::filesystem::remove(file);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "HostOnly.h"
 #include "MatchStatics.h"
 #include "ReplayFixture.h"
 #include "app/run/Autoplay.h"
@@ -177,6 +178,9 @@ TEST_F(ReplayKeeperTest, TheFolderKeepsTheLastMatchesAndNoBestWithoutAnEnd) {
 // The temporary files of replay writes that a crash cut short are swept when the keeper starts:
 // the replays folder's and the --record file's, once a minute old, and nothing else.
 TEST_F(ReplayKeeperTest, TemporaryFilesLeftByACrashAreSweptAtStart) {
+    // Under node the WebAssembly C library sets a file's time in the wrong unit, so no file can
+    // be aged there.
+    SKIP_WITHOUT_HOST_FILES();
     const fs::path folder = dir_ / "replays";
     fs::create_directories(folder);
     const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(10);

@@ -239,10 +239,10 @@ TEST_F(ContentTest, FilePastTheSizeLimitIsRefusedUnread) {
     {
         std::ofstream(file) << "{}";
     }
-    fs::resize_file(file, uint64_t(2) << 30);  // 2 GB, sparse
+    fs::resize_file(file, uint64_t(1) << 30);  // 1 GB, sparse: the browser build's file calls stop below 2 GB
     std::string text, why;
     EXPECT_FALSE(dw::Assets::ReadText(file.string(), text, &why));
-    EXPECT_EQ(why, "it is 2147483648 bytes, more than the 67108864 a file of the game can be");
+    EXPECT_EQ(why, "it is 1073741824 bytes, more than the 67108864 a file of the game can be");
     EXPECT_TRUE(text.empty());
     fs::resize_file(file, dw::Assets::kMaxFileBytes);
     EXPECT_TRUE(dw::Assets::ReadText(file.string(), text, &why)) << why;

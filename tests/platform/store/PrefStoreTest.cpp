@@ -328,14 +328,14 @@ TEST_F(PrefStoreTest, DuplicatedKeysKeepTheLargerBestScore) {
 // (the rename costs nothing whatever its size) and the game starts from defaults.
 TEST_F(PrefStoreTest, FilePastTheSizeLimitIsSetAsideUnread) {
     WriteFile(path_, "{\"version\":1,\"values\":{}}");
-    fs::resize_file(path_, uint64_t(2) << 30);  // 2 GB, sparse
+    fs::resize_file(path_, uint64_t(1) << 30);  // 1 GB, sparse: the browser build's file calls stop below 2 GB
     dw::PrefStore store;
     EXPECT_FALSE(store.Open(path_.string()));
     ASSERT_EQ(dw::Log::Lines().size(), 1u);
-    EXPECT_NE(dw::Log::Lines()[0].find("it is 2147483648 bytes, more than the 1048576 a preference file can be"),
+    EXPECT_NE(dw::Log::Lines()[0].find("it is 1073741824 bytes, more than the 1048576 a preference file can be"),
               std::string::npos)
         << dw::Log::Lines()[0];
-    EXPECT_EQ(fs::file_size(dir_ / "prefs.json.corrupt-1"), uint64_t(2) << 30);
+    EXPECT_EQ(fs::file_size(dir_ / "prefs.json.corrupt-1"), uint64_t(1) << 30);
     store.SetInt("Camp", 4);
     EXPECT_EQ(dw::PrefStore(path_.string()).GetInt("Camp", 0), 4);
 }

@@ -10,6 +10,8 @@
 
 #include <string>
 
+struct SDL_Window;
+
 namespace dw::gl {
 
 // The lines every shader of this build starts with: the GLSL version and, for GLSL ES, the
@@ -26,5 +28,9 @@ bool CheckContext(std::string& error);
 int DefaultQualityLevel();
 // How the context is named in messages ("OpenGL 3.3 core", "WebGL2").
 const char* ContextName();
+// The window's drawable in pixels as the display server has it. SDL's own figure follows what
+// it asked for: with no window manager to honour a fullscreen request it reports the display's
+// size while the window stays as it was.
+void DrawableSize(SDL_Window* window, int& width, int& height);
 
 }  // namespace dw::gl

@@ -1,4 +1,7 @@
 #include <SDL.h>
+#include <epoxy/glx.h>
+
+#include <cstring>
 
 #include "app/host/Gl.h"
 
@@ -28,5 +31,19 @@ bool CheckContext(std::string& error) {
 int DefaultQualityLevel() { return 2; }  // High
 
 const char* ContextName() { return "OpenGL 3.3 core"; }
+
+void DrawableSize(SDL_Window* window, int& width, int& height) {
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return;
+    // A GLX context (SDL's default on X11) answers for its drawable; an EGL one has none here.
+    Display* display = glXGetCurrentDisplay();
+    const GLXDrawable drawable = glXGetCurrentDrawable();
+    if (!display || !drawable) return;
+    unsigned int w = 0, h = 0;
+    glXQueryDrawable(display, drawable, GLX_WIDTH, &w);
+    glXQueryDrawable(display, drawable, GLX_HEIGHT, &h);
+    if (w > 0 && h > 0) width = static_cast<int>(w), height = static_cast<int>(h);
+}
 
 }  // namespace dw::gl

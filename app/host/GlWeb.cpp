@@ -32,4 +32,6 @@ int DefaultQualityLevel() { return 0; }
 
 const char* ContextName() { return "WebGL2"; }
 
+void DrawableSize(SDL_Window* window, int& width, int& height) { SDL_GL_GetDrawableSize(window, &width, &height); }
+
 }  // namespace dw::gl

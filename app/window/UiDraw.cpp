@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/host/Gl.h"
+#include "app/window/CoverAd.h"
 #include "app/window/UiDrawLayout.h"
 #include "platform/ads/Ads.h"
 #include "platform/content/Assets.h"
@@ -68,6 +69,7 @@ struct UiDraw::Impl {
     const dw::UiControl* focus = nullptr;
     std::string frameRate;
     std::string notice;
+    std::string coverLine;
     float textScale = 1;
     float flashStrength = 1;
 
@@ -403,15 +405,8 @@ void UiDraw::Impl::DrawAds(ImDrawList* dl, dw::Engine& engine, dw::Vec2 screen) 
             if (hoverInside && r.Contains(hover))
                 dl->AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, IM_COL32(255, 255, 255, 25));
         }
-        for (const auto& banner : units->banners())
-            if (banner->open())
-                FullScreenAd(dl, screen, "DEADWAVE", "Hold the line for one more wave. Tap \u2715 to go back.");
-        if (units->showingFullScreenAd())
-            FullScreenAd(dl, screen, "DEADWAVE", "The horde is coming. Tap \u2715 to go back to the game.");
     }
-    if (dw::LocalPlacementAdService* placements = ads->localPlacements())
-        if (!placements->showing().empty())
-            FullScreenAd(dl, screen, "DEADWAVE", "Nine weapons. Five kinds of zombie. Tap \u2715 to go on.");
+    if (CoverAdShown(engine) != CoverAdKind::None) FullScreenAd(dl, screen, "DEADWAVE", coverLine.c_str());
 }
 
 void UiDraw::Impl::DrawCursor(ImDrawList* dl, dw::Engine& engine) {
@@ -487,24 +482,9 @@ bool UiDraw::PointerDown(dw::Engine& engine, int pointer, dw::Vec2 p) {
     const dw::Vec2 screen = ui->screenSize();
 
     // A full-screen ad covers everything: only its close button answers.
-    if (auto* ads = engine.system<dw::AdServices>()) {
-        const bool onClose = FullScreenCloseRect(screen).Contains(p);
-        if (dw::LocalAdUnitService* units = ads->localAdUnits()) {
-            for (const auto& banner : units->banners())
-                if (banner->open()) {
-                    if (onClose) banner->Close();
-                    return true;
-                }
-            if (auto shown = units->showingFullScreenAd()) {
-                if (onClose) shown->Close();
-                return true;
-            }
-        }
-        if (dw::LocalPlacementAdService* placements = ads->localPlacements())
-            if (!placements->showing().empty()) {
-                if (onClose) placements->Close();
-                return true;
-            }
+    if (CoverAdShown(engine) != CoverAdKind::None) {
+        if (FullScreenCloseRect(screen).Contains(p)) CloseCoverAd(engine);
+        return true;
     }
     // Any press closes an open list; on a row it also chooses that option.
     if (dw::Dropdown* d = m.openDropdown.get()) {
@@ -533,6 +513,7 @@ void UiDraw::SetTouchControlsShown(bool shown) { impl_->touchControlsShown = sho
 void UiDraw::SetFocus(const dw::UiControl* control) { impl_->focus = control; }
 void UiDraw::SetFrameRateText(std::string text) { impl_->frameRate = std::move(text); }
 void UiDraw::SetNotice(std::string text) { impl_->notice = std::move(text); }
+void UiDraw::SetCoverAdLine(std::string text) { impl_->coverLine = std::move(text); }
 void UiDraw::SetTextScale(float scale) { impl_->textScale = std::clamp(scale, 0.5f, 2.0f); }
 void UiDraw::SetFlashStrength(float strength) { impl_->flashStrength = std::clamp(strength, 0.0f, 1.0f); }
 
@@ -569,7 +550,7 @@ void UiDraw::Draw(dw::Engine& engine) {
         ImGuiIO& io = ImGui::GetIO();
         const dw::Vec2 screen = ui->screenSize();
         int fw = 0, fh = 0;
-        SDL_GL_GetDrawableSize(m.window, &fw, &fh);
+        dw::gl::DrawableSize(m.window, fw, fh);
         if (fw > 0 && fh > 0 && screen.x >= 1 && screen.y >= 1) {
             io.DisplaySize = V(screen);
             io.DisplayFramebufferScale = {static_cast<float>(fw) / screen.x, static_cast<float>(fh) / screen.y};

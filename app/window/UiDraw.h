@@ -47,6 +47,8 @@ public:
     // A line across the bottom of the screen over everything ("" for none): the attract mode's
     // invitation.
     void SetNotice(std::string text);
+    // What the covering ad on top says (CoverAd.h), drawn while one is up.
+    void SetCoverAdLine(std::string text);
     // Every text drawn this much larger (the interface scale setting, 0.5 to 2).
     void SetTextScale(float scale);
     // The screen flash (an image of a FlashFade object) drawn at this fraction of its strength.

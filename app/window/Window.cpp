@@ -299,6 +299,9 @@ bool WindowSession::Frame() {
         DriveThrowButtons(engine_, devices_.throwButton, throwHeld_);
     }
     UpdateControlsHint(engine_, device_, bindings_);
+    const bool coverAdUp = coverAd_.Frame(engine_, delta) != CoverAdKind::None;
+    if (coverAdUp && !coverAdUp_) ReleaseEverything();
+    coverAdUp_ = coverAdUp;
     if (!bot_ && !watch_ && idle_.Frame(delta, InMainMenu(engine_))) StartBot(true);
 
     // 2. The engine's frame, at the real time that passed.
@@ -333,12 +336,14 @@ bool WindowSession::Frame() {
     }
 
     // 3. The picture: the world, then the interface over it.
+    FollowWindowSize();
     int fw = 0, fh = 0;
-    SDL_GL_GetDrawableSize(window_, &fw, &fh);
+    dw::gl::DrawableSize(window_, fw, fh);
     occluders_.Update(engine_, static_cast<float>(delta));
     DrawWorld(fw, fh);
     ui_.SetTouchControlsShown(device_ == InputDevice::Touch);
-    ui_.SetFocus(pad_ ? focus_.get() : nullptr);
+    ui_.SetFocus((pad_ || keyFocus_) && device_ != InputDevice::Touch ? focus_.get() : nullptr);
+    ui_.SetCoverAdLine(CoverAdLine(CoverAdShown(engine_), device_, coverAd_.secondsLeft()));
     ui_.SetFrameRateText(applied_.showFrameRate ? rateText_ : "");
     ui_.SetNotice(attract_ ? "Press any key to play" : "");
     ui_.Draw(engine_);

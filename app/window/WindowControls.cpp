@@ -198,13 +198,39 @@ bool IsFocusable(const dw::Engine& engine, const dw::UiControl& control) {
     return ui->ControlAt<dw::UiControl>(centre) == &control;
 }
 
+namespace {
+
+std::vector<dw::UiControl*> Focusable(const dw::Engine& engine, const dw::UiWorld& ui, const dw::UiControl* except) {
+    std::vector<dw::UiControl*> out;
+    for (const dw::Canvas* canvas : ui.CanvasesInDrawOrder())
+        for (dw::UiControl* c : canvas->object().GetAllInChildren<dw::UiControl>())
+            if (c != except && IsFocusable(engine, *c)) AddOnce(out, c);
+    return out;
+}
+
+// Reading order: a row is controls whose centres lie within a few pixels of height.
+float ReadingKey(dw::Vec2 centre) { return -std::round(centre.y / 8) * 8 * 4096 + centre.x; }
+
+}  // namespace
+
+dw::UiControl* FocusInOrder(const dw::Engine& engine, const dw::UiControl* from, int step) {
+    const auto* ui = engine.system<dw::UiWorld>();
+    if (!ui) return nullptr;
+    std::vector<dw::UiControl*> all = Focusable(engine, *ui, nullptr);
+    if (all.empty()) return nullptr;
+    auto key = [ui](const dw::UiControl* c) { return ReadingKey(ui->RectOf(*c->placement()).center()); };
+    std::stable_sort(all.begin(), all.end(), [&](auto* a, auto* b) { return key(a) < key(b); });
+    const auto at = std::find(all.begin(), all.end(), from);
+    const int n = static_cast<int>(all.size());
+    if (at == all.end()) return step >= 0 ? all.front() : all.back();
+    const int i = static_cast<int>(at - all.begin());
+    return all[static_cast<size_t>(((i + (step >= 0 ? 1 : -1)) % n + n) % n)];
+}
+
 dw::UiControl* NextFocus(const dw::Engine& engine, const dw::UiControl* from, dw::Vec2 direction) {
     const auto* ui = engine.system<dw::UiWorld>();
     if (!ui) return nullptr;
-    std::vector<dw::UiControl*> candidates;
-    for (const dw::Canvas* canvas : ui->CanvasesInDrawOrder())
-        for (dw::UiControl* c : canvas->object().GetAllInChildren<dw::UiControl>())
-            if (c != from && IsFocusable(engine, *c)) AddOnce(candidates, c);
+    std::vector<dw::UiControl*> candidates = Focusable(engine, *ui, from);
     if (candidates.empty()) return nullptr;
     auto centre = [ui](const dw::UiControl& c) { return ui->RectOf(*c.placement()).center(); };
     const dw::Vec2 unit = UnitOrZero(direction);

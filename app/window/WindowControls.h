@@ -95,6 +95,9 @@ bool IsFocusable(const dw::Engine& engine, const dw::UiControl& control);
 // straight ahead; with no `from` (or no direction) the one nearest the top-left. nullptr when
 // there is none.
 dw::UiControl* NextFocus(const dw::Engine& engine, const dw::UiControl* from, dw::Vec2 direction);
+// Tab's order: the focusable control after `from` (`step` 1) or before it (-1) in reading order,
+// top rows first, wrapping round; with no `from` the first (or the last). nullptr when none.
+dw::UiControl* FocusInOrder(const dw::Engine& engine, const dw::UiControl* from, int step);
 // What the pad's A does to a control: a button clicks, a dropdown steps to its next option.
 void PressControl(dw::UiControl& control);
 // Left (-1) or right (+1) on a slider (a tenth of its range) or a dropdown (an option); false

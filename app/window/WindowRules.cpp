@@ -16,6 +16,7 @@ namespace {
 
 // The objects the frontend looks for, by the names the shipped scenes give them.
 constexpr const char* kQuitDialog = "Menu Canvas/Quit Dialog";
+constexpr const char* kQuitButton = "Menu Canvas/Quit Dialog/Quit";
 constexpr const char* kMenuCanvas = "Menu Canvas";
 constexpr const char* kGameOver = "Canvas UI/Game Over";
 constexpr const char* kLoading = "Canvas UI/Loading Screen";
@@ -73,6 +74,12 @@ EscapeAction PressEscape(dw::Engine& engine) {
         case EscapeAction::None: break;
     }
     return action;
+}
+
+dw::UiControl* ConfirmControl(const dw::Engine& engine) {
+    if (!Shown(engine, kQuitDialog)) return nullptr;
+    dw::SceneObject* quit = engine.Find(kQuitButton);
+    return quit ? quit->Get<dw::UiControl>() : nullptr;
 }
 
 bool PauseOnFocusLoss(dw::Engine& engine) {

@@ -22,6 +22,12 @@ enum class EscapeAction {
 EscapeAction EscapeFor(const dw::Engine& engine);
 EscapeAction PressEscape(dw::Engine& engine);
 
+namespace dw {
+class UiControl;
+}
+// What Enter does where nothing is focused: the quit dialog's Quit while it is open; else nullptr.
+dw::UiControl* ConfirmControl(const dw::Engine& engine);
+
 // The window lost focus: a match in play pauses (true when it did).
 bool PauseOnFocusLoss(dw::Engine& engine);
 

@@ -17,6 +17,7 @@
 #include "app/host/Gl.h"
 #include "app/render/OccluderFade.h"
 #include "app/render/Renderer3D.h"
+#include "app/window/CoverAd.h"
 #include "app/run/RunOptions.h"
 #include "app/window/UiDraw.h"
 #include "app/window/UiDrawLayout.h"
@@ -86,6 +87,8 @@ private:
     void PadDevice(int which, bool added);
     void PadAxis(SDL_GameControllerAxis axis, float value);
     void PadButton(SDL_GameControllerButton button, bool down);
+    bool MenuKey(const SDL_KeyboardEvent& k);
+    bool CoverAdEvent(const SDL_Event& e);
     void MenuMove(dw::Vec2 direction);
     void MenuPress();
     void Escape();
@@ -102,6 +105,7 @@ private:
     void DrawWorld(int width, int height);
     void PaceFrame(Uint64 frameStart);
     void SyncScreenSize();
+    void FollowWindowSize();
     dw::Vec2 WindowSize() const;
     dw::Vec2 ToScreen(float x, float y) const { return fit_.ToScreen({x, y}); }
 
@@ -152,6 +156,11 @@ private:
     dw::Handle<dw::UiControl> focus_;
     dw::Vec2 padNav_{0};
     bool triggerHeld_ = false;
+    bool keyFocus_ = false;  // the keys moved the focus since the mouse last moved: show it
+
+    // The ad covering the screen: how long it has been up, and whether it was last frame.
+    CoverAdTimer coverAd_;
+    bool coverAdUp_ = false;
 
     // Display state as last applied.
     frontendprefs::Settings applied_;

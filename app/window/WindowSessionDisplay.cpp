@@ -27,10 +27,24 @@ bool WritePng(const std::string& path, int width, int height) {
     return stbi_write_png(path.c_str(), width, height, 3, flipped.data(), static_cast<int>(row)) != 0;
 }
 
+// In window pixels (the mouse's), from the drawable the server really gave: SDL's own sizes
+// only tell how many drawable pixels a window pixel holds.
 dw::Vec2 WindowSession::WindowSize() const {
-    int w = 0, h = 0;
+    int w = 0, h = 0, sdlW = 0, sdlH = 0, realW = 0, realH = 0;
     SDL_GetWindowSize(window_, &w, &h);
+    SDL_GL_GetDrawableSize(window_, &sdlW, &sdlH);
+    dw::gl::DrawableSize(window_, realW, realH);
+    if (w > 0 && h > 0 && sdlW > 0 && sdlH > 0 && realW > 0 && realH > 0) {
+        w = static_cast<int>(std::lround(static_cast<double>(realW) * w / sdlW));
+        h = static_cast<int>(std::lround(static_cast<double>(realH) * h / sdlH));
+    }
     return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+// Every frame: a size change that came without an event (a fullscreen switch nobody carried
+// out) lays the screen out again.
+void WindowSession::FollowWindowSize() {
+    if (WindowSize() != fit_.window) SyncScreenSize();
 }
 
 void WindowSession::SyncScreenSize() {
@@ -76,12 +90,12 @@ void WindowSession::ToggleFullscreen() {
 
 // The windowed size, for the next start; a fullscreen or maximised window keeps the last one.
 void WindowSession::RememberWindowSize() {
-    if (!host::ProgramOwnsWindow()) return;
+    if (!host::ProgramOwnsWindow() || fullscreenOn_) return;
     const Uint32 flags = SDL_GetWindowFlags(window_);
     if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
         return;
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
+    const dw::Vec2 size = WindowSize();
+    const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
     if (w <= 0 || h <= 0) return;
     if (prefs_.GetInt(frontendprefs::kWindowWidth, -1) != w) prefs_.SetInt(frontendprefs::kWindowWidth, w);
     if (prefs_.GetInt(frontendprefs::kWindowHeight, -1) != h) prefs_.SetInt(frontendprefs::kWindowHeight, h);

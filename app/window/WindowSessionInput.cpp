@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/host/Host.h"
+#include "app/window/CoverAd.h"
 #include "app/window/WindowSession.h"
 #include "match/PauseMenu.h"
 #include "menus/ControlsMenu.h"
@@ -109,7 +110,62 @@ void WindowSession::Key(const SDL_KeyboardEvent& k, bool down) {
         ToggleFullscreen();
         return;
     }
+    if (down && !alt && MenuKey(k)) return;
     BoundInput(name, down);
+}
+
+// The menus' keys, as the pad has them: Tab and Shift+Tab step through the controls, the arrows
+// move (and change a focused slider or dropdown), Enter and Space press. A match in play keeps
+// them (the arrows walk); its pause screen is a menu.
+bool WindowSession::MenuKey(const SDL_KeyboardEvent& k) {
+    if (MatchInPlay(engine_) && !PauseMenu::GameIsPaused) return false;
+    switch (k.keysym.scancode) {
+        case SDL_SCANCODE_TAB: {
+            const bool shift = (k.keysym.mod & KMOD_SHIFT) || heldKeys_.count("left shift") || heldKeys_.count("right shift");
+            const int step = shift ? -1 : 1;
+            dw::UiControl* focused = focus_.get();
+            if (focused && !IsFocusable(engine_, *focused)) focused = nullptr;
+            if (dw::UiControl* next = FocusInOrder(engine_, focused, step)) focus_ = next;
+            break;
+        }
+        case SDL_SCANCODE_UP: MenuMove({0, 1}); break;
+        case SDL_SCANCODE_DOWN: MenuMove({0, -1}); break;
+        case SDL_SCANCODE_LEFT: MenuMove({-1, 0}); break;
+        case SDL_SCANCODE_RIGHT: MenuMove({1, 0}); break;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+        case SDL_SCANCODE_SPACE: MenuPress(); break;
+        default: return false;
+    }
+    keyFocus_ = true;
+    return true;
+}
+
+// While an ad covers the screen it takes the keys and the pad's buttons: the closing ones close
+// it, the rest go nowhere. Releases pass, so nothing stays held.
+bool WindowSession::CoverAdEvent(const SDL_Event& e) {
+    if (CoverAdShown(engine_) == CoverAdKind::None) return false;
+    switch (e.type) {
+        case SDL_KEYDOWN: {
+            if (e.key.repeat) return true;
+            UsedDevice(InputDevice::KeysAndMouse);
+            const SDL_Scancode code = e.key.keysym.scancode;
+            if (code == SDL_SCANCODE_ESCAPE || code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER ||
+                code == SDL_SCANCODE_SPACE)
+                CloseCoverAd(engine_);
+            return true;
+        }
+        case SDL_CONTROLLERBUTTONDOWN: {
+            UsedDevice(InputDevice::Gamepad);
+            const auto button = static_cast<SDL_GameControllerButton>(e.cbutton.button);
+            if (button == SDL_CONTROLLER_BUTTON_A || button == SDL_CONTROLLER_BUTTON_B ||
+                button == SDL_CONTROLLER_BUTTON_START)
+                CloseCoverAd(engine_);
+            return true;
+        }
+        case SDL_CONTROLLERAXISMOTION: return true;
+        default: return false;
+    }
 }
 
 // A key or pad button by its binding name: the held ones walk and throw, a press does the rest.
@@ -282,6 +338,10 @@ void WindowSession::MenuMove(dw::Vec2 direction) {
 
 void WindowSession::MenuPress() {
     dw::UiControl* focused = focus_.get();
+    if ((!focused || !IsFocusable(engine_, *focused)) && ConfirmControl(engine_)) {
+        PressControl(*ConfirmControl(engine_));
+        return;
+    }
     if (!focused || !IsFocusable(engine_, *focused)) {
         focus_ = NextFocus(engine_, nullptr, {0, 0});
         return;
@@ -291,6 +351,7 @@ void WindowSession::MenuPress() {
 
 void WindowSession::HandleEvent(const SDL_Event& e) {
     if (watch_ && WatchEvent(e)) return;
+    if (CoverAdEvent(e)) return;
     auto* input = engine_.system<dw::InputWorld>();
     switch (e.type) {
         case SDL_QUIT: running_ = false; break;
@@ -315,6 +376,7 @@ void WindowSession::HandleEvent(const SDL_Event& e) {
         case SDL_MOUSEMOTION: {
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             UsedDevice(InputDevice::KeysAndMouse);
+            keyFocus_ = false;
             const dw::Vec2 at = ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
             devices_.pointer = FlipY(at, fit_.screen.y);
             if (input) input->SetPointer(devices_.pointer);

@@ -242,8 +242,8 @@ void WindowSession::WriteState() const {
     };
     const char* devices[] = {"keys-and-mouse", "gamepad", "touch"};
     const dw::UiControl* focused = focus_.get();
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
+    const dw::Vec2 size = WindowSize();
+    const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
     j << "],\n  \"timeScale\": " << engine_.timeScale() << ",\n  \"paused\": "
       << (PauseMenu::GameIsPaused ? "true" : "false") << ",\n  \"pauseScreen\": "
       << (shown("Canvas UI/Pause Screen") ? "true" : "false") << ",\n  \"quitDialog\": "
@@ -254,6 +254,7 @@ void WindowSession::WriteState() const {
       << (fullscreenOn_ ? "true" : "false") << ",\n  \"gamepad\": " << (pad_ ? "true" : "false")
       << ",\n  \"focus\": " << Quoted(focused ? PathOf(focused->object()) : "") << ",\n  \"throwHeld\": "
       << (devices_.throwButton ? "true" : "false") << ",\n  \"attract\": " << (attract_ ? "true" : "false")
+      << ",\n  \"coverAd\": " << (CoverAdShown(engine_) != CoverAdKind::None ? "true" : "false")
       << ",\n  \"window\": [" << w << ", " << h
       << "],\n  \"gameTime\": " << engine_.timePrecise() << ",\n  \"shots\": " << engine_.Counter("shots");
     const GameManager* manager = GameManager::Instance.get();

@@ -52,7 +52,15 @@ protected:
         // process ends, which the leak check would report as the program's own.
         env += " ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " + moreEnv;
         std::string launch;
-        if (OnPath("xvfb-run")) launch = "xvfb-run -a -s '-screen 0 1280x720x24' env " + env + " ";
+        if (OnPath("xvfb-run")) {
+            // With a window manager the program starts once it has taken the display.
+            std::string wm;
+            if (windowManager_) {
+                std::ofstream(dir_ / "wm.sh") << "openbox > /dev/null 2>&1 &\nsleep 1\nexec \"$@\"\n";
+                wm = "sh '" + (dir_ / "wm.sh").string() + "' ";
+            }
+            launch = "xvfb-run -a -s '-screen 0 " + screen_ + "x24' " + wm + "env " + env + " ";
+        }
         else launch = env + " SDL_VIDEODRIVER=offscreen ";
         const std::string cmd = launch + "'" + DEADWAVE_EXE + "' --prefs '" + (dir_ / "prefs.json").string() + "' " +
                                 args + " > '" + (dir_ / "log.txt").string() + "' 2>&1";
@@ -66,7 +74,13 @@ protected:
         std::ifstream in(dir_ / "log.txt");
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    Json Prefs() const {
+        std::ifstream in(dir_ / "prefs.json");
+        return in ? Json::parse(in, nullptr, false) : Json();
+    }
     fs::path dir_;
+    std::string screen_ = "1280x720";
+    bool windowManager_ = false;
 };
 
 // Skips where the machine has no window or GL context to give, by the program's own lines for it
@@ -240,6 +254,127 @@ TEST_F(WindowDrive, TheIdleMenuPlaysItselfUntilAKeyIsPressedAndKeepsNoScore) {
     EXPECT_EQ(s["scenes"], Json::array({"MainMenu"}));
     std::ifstream in(dir_ / "prefs.json");
     EXPECT_EQ(Json::parse(in)["values"]["Camp"]["int"], 5) << "the attract match's store is its own";
+}
+
+// ---- Without a mouse: the keys alone, or the pad alone, from the menu to a match and back.
+
+std::string Presses(int frame, const std::string& key, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += std::to_string(frame + 2 * i) + " key " + key + "; ";
+    return out;
+}
+std::string Pad(int frame, const std::string& button) {
+    return std::to_string(frame) + " pad-button " + button + " 1; " + std::to_string(frame + 1) + " pad-button " +
+           button + " 0; ";
+}
+// 100: Shift+Tab steps back from nothing to the last control, PLAY; the loading ad covers the
+// arena's start screen by frame 200.
+const std::string kKeysToTheAd = "100 keydown left shift; 102 key tab; 104 keyup left shift; 110 key return; ";
+// The pad: down three times and right reach PLAY.
+const std::string kPadToTheAd =
+    "5 pad-attach; " + Pad(14, "dpdown") + Pad(18, "dpdown") + Pad(22, "dpdown") + Pad(26, "dpright") + Pad(110, "a");
+
+TEST_F(WindowDrive, TheKeysAloneReachEveryScreenAndComeBack) {
+    const bool haveWm = OnPath("openbox");
+    for (const bool wm : {false, true}) {
+        if (wm && !haveWm) continue;
+        SCOPED_TRACE(wm ? "with a window manager" : "without a window manager");
+        windowManager_ = wm;
+        // Settings: the fourth control is its tab; the sixth there is the effects volume.
+        Json s = Drive("", Presses(10, "tab", 4) + "30 key return; " + Presses(40, "tab", 6) + "60 key right; 70 quit");
+        DRIVE_OR_SKIP(s);
+        EXPECT_EQ(s["focus"], "Menu Canvas/SettingsPage/Effects");
+        EXPECT_GT(Prefs()["values"]["SFXVolume"]["float"].get<double>(), 0.35) << "right raised it";
+        // Controls: Enter on a key slot waits for the next key.
+        s = Drive("", Presses(10, "tab", 5) + "30 key return; " + Presses(40, "tab", 6) + "60 key return; 70 key h; 80 quit");
+        EXPECT_EQ(s["focus"], "Menu Canvas/ControlsPage/Walk left Key 2");
+        EXPECT_EQ(Prefs()["values"]["Key.Left.2"]["string"], "h");
+        // PLAY, the ad, the match, its pause screen and back to the menu.
+        s = Drive("", kKeysToTheAd + "200 quit");
+        EXPECT_EQ(s["scenes"], Json::array({"ParkingLot"}));
+        EXPECT_TRUE(s["coverAd"]);
+        const std::string match = kKeysToTheAd + "210 key space; " + Presses(220, "tab", 2) + "230 key return; ";
+        s = Drive("", match + "250 quit");
+        EXPECT_FALSE(s["coverAd"]) << "Space closed it";
+        EXPECT_TRUE(s["matchInPlay"]) << "Enter chose the focused character";
+        s = Drive("", match + "260 key escape; " + Presses(270, "tab", 3) + "290 quit");
+        EXPECT_TRUE(s["paused"]);
+        EXPECT_EQ(s["focus"], "Canvas UI/Pause Screen/Main Menu");
+        s = Drive("", match + "260 key escape; " + Presses(270, "tab", 3) + "290 key return; 330 quit");
+        EXPECT_EQ(s["scenes"], Json::array({"MainMenu"}));
+        // Enter confirms the quit dialog: the program ends long before the script would.
+        s = Drive("", "10 key escape; 20 key return; 300 quit");
+        EXPECT_LT(s["frames"].get<int>(), 100);
+    }
+}
+
+TEST_F(WindowDrive, ThePadAloneReachesEveryScreenAndComesBack) {
+    Json s = Drive("", kPadToTheAd + "200 quit");
+    DRIVE_OR_SKIP(s);
+    EXPECT_TRUE(s["coverAd"]);
+    const std::string match = kPadToTheAd + Pad(200, "a") + Pad(220, "dpdown") + Pad(224, "a");
+    s = Drive("", match + "250 quit");
+    EXPECT_FALSE(s["coverAd"]) << "A closed it";
+    EXPECT_TRUE(s["matchInPlay"]);
+    const std::string paused = match + Pad(260, "start") + Pad(270, "dpup") + Pad(274, "dpdown") + Pad(278, "dpdown");
+    s = Drive("", paused + "290 quit");
+    EXPECT_TRUE(s["paused"]);
+    EXPECT_EQ(s["focus"], "Canvas UI/Pause Screen/Main Menu");
+    s = Drive("", paused + Pad(290, "a") + "330 quit");
+    EXPECT_EQ(s["scenes"], Json::array({"MainMenu"}));
+}
+
+// The ad covers the start screen: what would act on it closes the ad instead, or nothing.
+TEST_F(WindowDrive, WhileAnAdIsUpNothingReachesTheScreenBelow) {
+    struct Case {
+        const char* name;
+        std::string script;
+        bool adUp;
+    };
+    const Case cases[] = {
+        {"escape", kKeysToTheAd + "200 key escape; 230 quit", false},
+        {"enter", kKeysToTheAd + "200 key return; 230 quit", false},
+        {"pad B", kPadToTheAd + Pad(200, "b") + "230 quit", false},
+        {"pad A", kPadToTheAd + Pad(200, "a") + "230 quit", false},
+        {"tab and w", kKeysToTheAd + "200 key tab; 202 keydown w; 230 quit", true},
+        {"pad arrows", kPadToTheAd + Pad(200, "dpdown") + "205 pad-axis leftx 1; 230 quit", true},
+        {"left alone", kKeysToTheAd + "700 quit", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json s = Drive("", c.script);
+        DRIVE_OR_SKIP(s);
+        EXPECT_EQ(s["coverAd"], c.adUp);
+        EXPECT_EQ(s["scenes"], Json::array({"ParkingLot"})) << "the start screen stayed";
+        EXPECT_FALSE(s["matchInPlay"]) << "no character was chosen behind the ad";
+        EXPECT_EQ(s["focus"], "");
+    }
+}
+
+// A display larger than the window: with no window manager the fullscreen request changes
+// nothing, and the screen keeps the window's layout (PLAY answers where it is drawn); with one
+// the window fills the display. Either way the size kept for the next start is the windowed one.
+TEST_F(WindowDrive, FullscreenLaysOutFromTheRealWindowAndKeepsTheWindowedSize) {
+    screen_ = "1920x1080";
+    const bool haveWm = OnPath("openbox");
+    for (const bool wm : {false, true}) {
+        if (wm && !haveWm) continue;
+        SCOPED_TRACE(wm ? "with a window manager" : "without a window manager");
+        windowManager_ = wm;
+        fs::remove(dir_ / "prefs.json");
+        const Json s = Drive("", "10 key f11; 60 quit");
+        DRIVE_OR_SKIP(s);
+        EXPECT_TRUE(s["fullscreen"]);
+        EXPECT_EQ(s["window"], wm ? Json::array({1920, 1080}) : Json::array({1280, 720}));
+        const Json stored = Prefs()["values"];
+        EXPECT_EQ(stored["WindowWidth"]["int"], 1280);
+        EXPECT_EQ(stored["WindowHeight"]["int"], 720);
+        if (!wm) {
+            fs::remove(dir_ / "prefs.json");
+            const Json played = Drive("", "10 key f11; 100 click 640 625; 130 quit");
+            EXPECT_EQ(played["scenes"], Json::array({"ParkingLot"})) << "the click landed on PLAY";
+        }
+    }
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ struct UiDraw::Impl {
     dw::Vec2 hover{0};
     bool hoverInside = false;
     float screenHeight = 720;
+    float listBottom = 720;  // an open list stays above this: the banner at the bottom
     float pixelScale = 1;  // framebuffer pixels per game-screen pixel
     dw::Handle<dw::Dropdown> openDropdown;
     bool touchControlsShown = false;
@@ -110,6 +111,7 @@ struct UiDraw::Impl {
         for (const auto& child : o.children()) DrawTree(dl, ui, *child);
     }
     void DrawDropdownList(ImDrawList* dl, const dw::UiWorld& ui);
+    float ListBottom(dw::Engine& engine, dw::Vec2 screen) const;
     void DrawAds(ImDrawList* dl, dw::Engine& engine, dw::Vec2 screen);
     void FullScreenAd(ImDrawList* dl, dw::Vec2 screen, const char* title, const char* line);
     void DrawCursor(ImDrawList* dl, dw::Engine& engine);
@@ -335,6 +337,18 @@ void UiDraw::Impl::DrawObject(ImDrawList* dl, const dw::UiWorld& ui, const dw::S
         dl->AddRect({r.x0 - 4, r.y0 - 4}, {r.x1 + 4, r.y1 + 4}, IM_COL32(255, 215, 80, 255), 6, 0, 4);
 }
 
+float UiDraw::Impl::ListBottom(dw::Engine& engine, dw::Vec2 screen) const {
+    float bottom = screen.y;
+    if (auto* ads = engine.system<dw::AdServices>())
+        if (dw::LocalAdUnitService* units = ads->localAdUnits())
+            for (const auto& banner : units->banners())
+                if (banner->visible()) {
+                    const PixelRect r = BannerRect(banner->position(), banner->size(), screen);
+                    if (r.y0 > screen.y / 2) bottom = std::min(bottom, r.y0);
+                }
+    return bottom;
+}
+
 void UiDraw::Impl::DrawDropdownList(ImDrawList* dl, const dw::UiWorld& ui) {
     dw::Dropdown* d = openDropdown.get();
     if (!d || !d->IsActiveAndEnabled() || !d->placement()) {
@@ -342,7 +356,7 @@ void UiDraw::Impl::DrawDropdownList(ImDrawList* dl, const dw::UiWorld& ui) {
         return;
     }
     const PixelRect r = ToPixels(ui.RectOf(*d->placement()), screenHeight);
-    const auto rows = DropdownOptionRects(r, d->options().size(), screenHeight);
+    const auto rows = DropdownOptionRects(r, d->options().size(), listBottom);
     const float size = std::clamp(r.height() * 0.5f, 14.0f, 36.0f);
     if (rows.empty()) return;
     dl->AddRectFilled({rows.front().x0, rows.front().y0}, {rows.back().x1, rows.back().y1},
@@ -491,7 +505,7 @@ bool UiDraw::PointerDown(dw::Engine& engine, int pointer, dw::Vec2 p) {
         m.openDropdown.reset();
         if (d->IsActiveAndEnabled() && d->placement()) {
             const PixelRect r = ToPixels(ui->RectOf(*d->placement()), m.screenHeight);
-            const int row = RowAt(DropdownOptionRects(r, d->options().size(), m.screenHeight), p);
+            const int row = RowAt(DropdownOptionRects(r, d->options().size(), m.ListBottom(engine, screen)), p);
             if (row >= 0) d->SetValue(row);
         }
         return true;
@@ -564,6 +578,7 @@ void UiDraw::Draw(dw::Engine& engine) {
         m.screenHeight = screen.y;
         for (const dw::Canvas* canvas : ui->CanvasesInDrawOrder()) m.DrawTree(dl, *ui, canvas->object());
         ImDrawList* top = ImGui::GetForegroundDrawList();
+        m.listBottom = m.ListBottom(engine, screen);
         m.DrawDropdownList(top, *ui);
         if (!m.notice.empty()) {
             const PixelRect band{0, screen.y - 120, screen.x, screen.y - 70};

@@ -56,12 +56,11 @@ float SliderHandleX(const PixelRect& slider, float normalized) {
     return slider.x0 + std::clamp(normalized, 0.0f, 1.0f) * slider.width();
 }
 
-std::vector<PixelRect> DropdownOptionRects(const PixelRect& dropdown, size_t count,
-                                           float screenHeight) {
+std::vector<PixelRect> DropdownOptionRects(const PixelRect& dropdown, size_t count, float bottom) {
     const float row = std::max(dropdown.height(), 1.0f);
     const float list = row * static_cast<float>(count);
-    const bool fitsBelow = dropdown.y1 + list <= screenHeight;
-    const bool above = !fitsBelow && dropdown.y0 > screenHeight - dropdown.y1;
+    const bool fitsBelow = dropdown.y1 + list <= bottom;
+    const bool above = !fitsBelow && dropdown.y0 > bottom - dropdown.y1;
     std::vector<PixelRect> out;
     out.reserve(count);
     for (size_t i = 0; i < count; ++i) {

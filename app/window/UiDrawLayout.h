@@ -56,9 +56,9 @@ dw::Vec2 StickKnobCentre(const PixelRect& stick, dw::Vec2 value, float radius);
 float SliderHandleX(const PixelRect& slider, float normalized);
 
 // The rows of an open dropdown's list: the height of the dropdown each, below it, or above it
-// when the list would leave a screen `screenHeight` tall and there is more room above.
-std::vector<PixelRect> DropdownOptionRects(const PixelRect& dropdown, size_t count,
-                                           float screenHeight);
+// when the list would pass `bottom` (the screen's height, or the top of a banner along the
+// bottom) and there is more room above.
+std::vector<PixelRect> DropdownOptionRects(const PixelRect& dropdown, size_t count, float bottom);
 // The row holding `p`, or -1.
 int RowAt(const std::vector<PixelRect>& rows, dw::Vec2 p);
 

@@ -4,9 +4,12 @@
 #include <vector>
 
 #include "app/render/Renderer3DMotion.h"
+#include "app/window/CoverAd.h"
 #include "app/window/UiDrawLayout.h"
 #include "app/window/WindowControls.h"
 #include "match/MatchFixture.h"
+#include "platform/ads/Ads.h"
+#include "platform/core/Engine.h"
 #include "platform/media/Input.h"
 #include "player/PlayerAttack.h"
 #include "weapons/WeaponFactory.h"
@@ -54,6 +57,54 @@ TEST(UiDrawLayoutTest, TheCursorArrowHasItsTipOnTheHotSpotAndStaysInItsBox) {
     ASSERT_EQ(outline.size(), 7u);
     EXPECT_EQ(outline[0], dw::Vec2(100, 50));
     for (const dw::Vec2& p : outline) EXPECT_TRUE(box.Contains(p)) << p.x << "," << p.y;
+}
+
+TEST(UiDrawLayoutTest, AnOpenListStaysAboveTheBannerAlongTheBottom) {
+    const PixelRect dropdown{410, 477, 630, 523};
+    struct Case {
+        float bottom;
+        bool above;
+    };
+    for (const Case& c : {Case{720, false}, Case{670, true}, Case{523 + 4 * 46, false}}) {
+        const auto rows = DropdownOptionRects(dropdown, 4, c.bottom);
+        ASSERT_EQ(rows.size(), 4u);
+        EXPECT_EQ(rows.front().y0 < dropdown.y0, c.above) << c.bottom;
+        for (const PixelRect& r : rows) EXPECT_LE(r.y1, c.bottom) << c.bottom;
+    }
+}
+
+// The ad the game puts up by itself closes after its time; the page the player opened stays.
+TEST(CoverAdTest, TheLoadingAdClosesByItselfAndSaysHowToCloseItOnEachDevice) {
+    dw::Engine engine;
+    auto& ads = *engine.system<dw::AdServices>();
+    ads.localPlacements()->SetLatency(0);
+    ads.placements().Initialize("game", true);
+    engine.StepFrame(0.1f);
+    ads.placements().Show("Loading");
+    CoverAdTimer timer(2);
+    ASSERT_EQ(timer.Frame(engine, 0), CoverAdKind::Loading);
+    EXPECT_EQ(CoverAdLine(CoverAdKind::Loading, InputDevice::KeysAndMouse, timer.secondsLeft()),
+              "Nine weapons. Five kinds of zombie. Click \u2715 or press Esc to go on.\nCloses in 2 s");
+    EXPECT_EQ(CoverAdLine(CoverAdKind::Loading, InputDevice::Touch, -1),
+              "Nine weapons. Five kinds of zombie. Tap \u2715 to go on.");
+    EXPECT_EQ(CoverAdLine(CoverAdKind::FullScreen, InputDevice::Gamepad, 0.2),
+              "The horde is coming. Press A or B to go back to the game.\nCloses in 1 s");
+    EXPECT_EQ(timer.Frame(engine, 1.5), CoverAdKind::Loading);
+    EXPECT_DOUBLE_EQ(timer.secondsLeft(), 0.5);
+    EXPECT_EQ(timer.Frame(engine, 0.6), CoverAdKind::None);
+    EXPECT_TRUE(ads.localPlacements()->showing().empty());
+
+    ads.adUnits().Initialize("app");
+    ads.localAdUnits()->SetBannerLatency(0);
+    auto banner = ads.adUnits().CreateBannerView("banner", dw::AdSize::Banner(), dw::AdPosition::Bottom);
+    banner->LoadAd(dw::AdRequest{});
+    engine.StepFrame(0.1f);
+    ads.localAdUnits()->banners().front()->Open();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(timer.Frame(engine, 1), CoverAdKind::BannerPage);
+    EXPECT_LT(timer.secondsLeft(), 0);
+    EXPECT_TRUE(CloseCoverAd(engine));
+    EXPECT_EQ(CoverAdShown(engine), CoverAdKind::None);
+    EXPECT_FALSE(CloseCoverAd(engine));
 }
 
 TEST(GlowTest, AShotGetsAHaloAndATrailThatFadesBehindIt) {

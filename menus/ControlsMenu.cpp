@@ -70,7 +70,7 @@ void ControlsMenu::OnFrame() {
         if (listening_ >= 0) {
             line->text = "Press a key for " +
                          std::string(KeyBindings::ActionName(static_cast<KeyAction>(listening_ / KeyBindings::kSlots))) +
-                         " or a pad button (Escape cancels, Backspace clears)";
+                         ", a mouse button or the pad (Escape cancels, Backspace clears)";
             line->color = kWaiting;
         } else if (!conflicts.empty()) {
             const int slot = conflicts.front();

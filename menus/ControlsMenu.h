@@ -1,6 +1,6 @@
 #pragma once
 // The controls page of the settings: one label per key slot (KeyBindings), a press on a slot
-// waits for the next key or pad button, which the window hands over with TakeKey; keys bound to two actions
+// waits for the next key, mouse button or pad control, which the window hands over with TakeKey; keys bound to two actions
 // are shown in red and named in the status line; "reset to defaults" puts every key back.
 #include <string>
 #include <string_view>

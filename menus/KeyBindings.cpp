@@ -21,7 +21,20 @@ constexpr ActionInfo kInfo[KeyBindings::kActions] = {
     {"Left", "Walk left", "a", "left"},         {"Right", "Walk right", "d", "right"},
     {"Throw", "Throw grenade", "left shift", "g"}, {"Pause", "Pause", "p", ""},
     {"Fullscreen", "Fullscreen", "f11", ""},    {"FrameRate", "Frame rate readout", "f3", ""},
+    {"Fire", "Aim and fire", "mouse left", "pad rightstick"},
+    {"PointerThrow", "Throw (mouse, pad)", "mouse right", "pad righttrigger"},
+    {"Walk", "Walk (stick)", "pad leftstick", ""},
 };
+
+constexpr const char* kMouseButtons[] = {"left", "right", "middle", "x1", "x2"};
+constexpr const char* kPadAxes[] = {"lefttrigger", "righttrigger", "leftstick", "rightstick"};
+
+template <size_t N>
+bool OneOf(std::string_view name, const char* const (&names)[N]) {
+    for (const char* n : names)
+        if (name == n) return true;
+    return false;
+}
 
 size_t Index(KeyAction a) { return static_cast<size_t>(a); }
 
@@ -103,12 +116,18 @@ std::string_view KeyBindings::ActionName(KeyAction action) { return kInfo[Index(
 std::string_view KeyBindings::PrefName(KeyAction action) { return kInfo[Index(action)].pref; }
 
 bool KeyBindings::IsBindable(std::string_view name) {
-    const std::string_view pad(kPadPrefix);
-    if (name.substr(0, pad.size()) == pad) return dw::InputMapping::IsGamepadButtonName(name.substr(pad.size()));
+    const std::string_view pad(kPadPrefix), mouse(kMousePrefix);
+    if (name.substr(0, pad.size()) == pad)
+        return dw::InputMapping::IsGamepadButtonName(name.substr(pad.size())) || OneOf(name.substr(pad.size()), kPadAxes);
+    if (name.substr(0, mouse.size()) == mouse) return OneOf(name.substr(mouse.size()), kMouseButtons);
     return dw::InputMapping::IsKeyName(name);
 }
 
 std::string KeyBindings::Display(std::string_view key) {
+    if (key == kLeftStick) return "Left Stick";
+    if (key == kRightStick) return "Right Stick";
+    if (key == "pad lefttrigger") return "Left Trigger";
+    if (key == "pad righttrigger") return "Right Trigger";
     std::string out(key);
     bool start = true;
     for (char& c : out) {

@@ -1,7 +1,9 @@
 #pragma once
 // The keys behind the player's actions in the window: two slots per action, each a key name of
 // the input mapping (content/input.md), a gamepad button as "pad " and its mapping name ("pad x"),
-// or empty. Stored under "Key.<Action>.1" and
+// a trigger or a stick ("pad righttrigger", "pad leftstick"), a mouse button ("mouse left"), or
+// empty. A stick bound to a walking or aiming action steers it; bound to any other it presses
+// once pushed halfway, as a trigger does. Stored under "Key.<Action>.1" and
 // "Key.<Action>.2"; a slot never stored keeps its default, and a stored name that is no key is
 // reported in the log and replaced by the default. Escape always pauses and goes back, whatever
 // is bound, so a player can never lock themselves out of the menus.
@@ -14,15 +16,19 @@ namespace dw {
 class PrefStore;
 }
 
-enum class KeyAction { Forward, Back, Left, Right, Throw, Pause, Fullscreen, FrameRate };
+// New actions go at the end: the controls page calls a slot by its place (action * kSlots + slot).
+enum class KeyAction { Forward, Back, Left, Right, Throw, Pause, Fullscreen, FrameRate, Fire, PointerThrow, Walk };
 
 class KeyBindings {
 public:
-    static constexpr int kActions = 8;
+    static constexpr int kActions = 11;
     static constexpr const char* kPadPrefix = "pad ";
+    static constexpr const char* kMousePrefix = "mouse ";
     static constexpr int kSlots = 2;
 
-    // The defaults: W/Up, S/Down, A/Left, D/Right, Left Shift/G, P, F11, F3.
+    // The defaults: W/Up, S/Down, A/Left, D/Right, Left Shift/G, P, F11, F3; aiming and firing
+    // on the left mouse button and the right stick, throwing also on the right mouse button and
+    // the right trigger, walking on the left stick.
     KeyBindings();
     static KeyBindings Load(const dw::PrefStore* prefs);
     // Writes every slot.
@@ -41,9 +47,14 @@ public:
 
     static std::string_view ActionName(KeyAction action);  // "Walk forward"
     static std::string_view PrefName(KeyAction action);    // "Forward"
-    // A name a slot may hold: a key, or "pad " and a gamepad button.
+    // A name a slot may hold: a key, "pad " and a gamepad button, trigger or stick, or "mouse "
+    // and a button.
     static bool IsBindable(std::string_view name);
-    // How a key name reads on screen: "W", "Left Shift", "F11", "Pad X".
+    // The pad's sticks and triggers, and the mouse's buttons, by their slot names.
+    static constexpr const char* kLeftStick = "pad leftstick";
+    static constexpr const char* kRightStick = "pad rightstick";
+    static bool IsStick(std::string_view name) { return name == kLeftStick || name == kRightStick; }
+    // How a key name reads on screen: "W", "Left Shift", "F11", "Pad X", "Right Stick", "Mouse Left".
     static std::string Display(std::string_view key);
 
     // Bumped by every change made through the settings page, so the window knows to reload.

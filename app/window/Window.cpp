@@ -147,6 +147,7 @@ void WindowSession::ReloadBindings() {
     if (bindingsRevision_ == KeyBindings::revision) return;
     bindingsRevision_ = KeyBindings::revision;
     bindings_ = KeyBindings::Load(&prefs_);
+    SteerSticks();
 }
 
 // ---------------------------------------------------------------- the bot

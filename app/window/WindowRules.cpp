@@ -97,13 +97,20 @@ std::string ControlsHintText(InputDevice device, const KeyBindings& keys) {
             return "Left stick walks - right stick aims and fires\nThe Throw button throws a grenade";
         case InputDevice::KeysAndMouse: break;
     }
+    // The first slot of an action a keyboard and mouse can press, as a sentence says it.
     auto key = [&keys](KeyAction a) {
-        const std::string& k = keys.Key(a, 0).empty() ? keys.Key(a, 1) : keys.Key(a, 0);
-        return k.empty() ? std::string("(unbound)") : KeyBindings::Display(k);
+        for (int slot = 0; slot < KeyBindings::kSlots; ++slot) {
+            const std::string& k = keys.Key(a, slot);
+            if (k.empty() || k.rfind(KeyBindings::kPadPrefix, 0) == 0) continue;
+            if (k.rfind(KeyBindings::kMousePrefix, 0) == 0)
+                return "the " + k.substr(std::string(KeyBindings::kMousePrefix).size()) + " mouse button";
+            return KeyBindings::Display(k);
+        }
+        return std::string("(unbound)");
     };
     return key(KeyAction::Forward) + " " + key(KeyAction::Left) + " " + key(KeyAction::Back) + " " +
-           key(KeyAction::Right) + " walk - hold the left mouse button to aim and fire\n" +
-           key(KeyAction::Throw) + " or the right mouse button throws a grenade - Esc pauses";
+           key(KeyAction::Right) + " walk - hold " + key(KeyAction::Fire) + " to aim and fire\n" +
+           key(KeyAction::Throw) + " or " + key(KeyAction::PointerThrow) + " throws a grenade - Esc pauses";
 }
 
 void UpdateControlsHint(dw::Engine& engine, InputDevice device, const KeyBindings& keys) {

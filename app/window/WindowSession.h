@@ -87,6 +87,7 @@ private:
     void PadDevice(int which, bool added);
     void PadAxis(SDL_GameControllerAxis axis, float value);
     void PadButton(SDL_GameControllerButton button, bool down);
+    void SteerSticks();
     bool MenuKey(const SDL_KeyboardEvent& k);
     bool CoverAdEvent(const SDL_Event& e);
     void MenuMove(dw::Vec2 direction);
@@ -155,7 +156,8 @@ private:
     // Gamepad navigation of the menus: the focused control and the stick's last direction.
     dw::Handle<dw::UiControl> focus_;
     dw::Vec2 padNav_{0};
-    bool triggerHeld_ = false;
+    dw::Vec2 padStick_[2] = {dw::Vec2(0), dw::Vec2(0)};  // the left and right sticks as read
+    unsigned padHeld_ = 0;  // bits: left and right trigger, left and right stick pushed halfway
     bool keyFocus_ = false;  // the keys moved the focus since the mouse last moved: show it
 
     // The ad covering the screen: how long it has been up, and whether it was last frame.

@@ -23,8 +23,10 @@ constexpr int kMousePointer = 0;
 constexpr int kFirstTouchPointer = 1;
 constexpr int kMaxTouches = 10;
 // The bits of throwKeys_: bound keys, the right mouse button, the pad's A and its trigger.
-constexpr int kThrowFromKeys = 0, kThrowFromMouse = 1, kThrowFromPadA = 2, kThrowFromTrigger = 3;
-constexpr float kTriggerHeld = 0.5f;
+constexpr int kThrowFromKeys = 0, kThrowFromPadA = 2;
+// A trigger, or a stick bound like a button, counts as pressed from halfway.
+constexpr float kPadHeld = 0.5f;
+constexpr const char* kMouseButtonNames[] = {"left", "right", "middle", "x1", "x2"};
 
 int MouseButtonIndex(Uint8 sdlButton) {
     switch (sdlButton) {
@@ -69,7 +71,8 @@ void WindowSession::ReleaseEverything() {
     devices_.pointer = away;
     heldKeys_.clear();
     throwKeys_ = 0;
-    triggerHeld_ = false;
+    padHeld_ = 0;
+    padStick_[0] = padStick_[1] = dw::Vec2(0);
     DriveThrowButtons(engine_, false, throwHeld_);
 }
 
@@ -180,7 +183,11 @@ void WindowSession::BoundInput(const std::string& name, bool down) {
     devices_.back = held(KeyAction::Back);
     devices_.left = held(KeyAction::Left);
     devices_.right = held(KeyAction::Right);
-    SetThrowKey(kThrowFromKeys, held(KeyAction::Throw));
+    // A stick bound to aiming steers it (SteerSticks) rather than holding the button.
+    devices_.aimButton = std::any_of(heldKeys_.begin(), heldKeys_.end(), [this](const std::string& key) {
+        return !KeyBindings::IsStick(key) && bindings_.Has(KeyAction::Fire, key);
+    });
+    SetThrowKey(kThrowFromKeys, held(KeyAction::Throw) || held(KeyAction::PointerThrow));
     if (!down) return;
     if (host::ProgramOwnsWindow() && bindings_.Has(KeyAction::Fullscreen, name)) ToggleFullscreen();
     if (bindings_.Has(KeyAction::FrameRate, name))
@@ -200,9 +207,14 @@ void WindowSession::MouseButton(const SDL_MouseButtonEvent& b, bool down) {
         EndAttract();
         return;
     }
+    const std::string name = std::string(KeyBindings::kMousePrefix) + kMouseButtonNames[index];
+    if (down)
+        if (ControlsMenu* menu = ListeningControlsMenu(engine_)) {
+            menu->TakeKey(name);
+            return;
+        }
     auto* input = engine_.system<dw::InputWorld>();
     const dw::Vec2 at = ToScreen(static_cast<float>(b.x), static_cast<float>(b.y));
-    if (index == 1) SetThrowKey(kThrowFromMouse, down);
     if (index == 0) {
         // A press on the interface is the interface's: the game does not see it as a shot. The
         // touch controls never take the mouse (UiDraw), so a press over a stick still fires.
@@ -214,8 +226,8 @@ void WindowSession::MouseButton(const SDL_MouseButtonEvent& b, bool down) {
             mouseOnUi_ = false;
             return;
         }
-        devices_.aimButton = down;
     }
+    BoundInput(name, down);
     if (input) input->SetMouseButton(index, down);
 }
 
@@ -261,6 +273,20 @@ void WindowSession::PadDevice(int which, bool added) {
     }
 }
 
+// The sticks bound to walking and aiming (the first of each action's slots holding one).
+void WindowSession::SteerSticks() {
+    auto stickFor = [this](KeyAction action) {
+        for (int slot = 0; slot < KeyBindings::kSlots; ++slot) {
+            const std::string& key = bindings_.Key(action, slot);
+            if (key == KeyBindings::kLeftStick) return padStick_[0];
+            if (key == KeyBindings::kRightStick) return padStick_[1];
+        }
+        return dw::Vec2(0);
+    };
+    devices_.leftPad = stickFor(KeyAction::Walk);
+    devices_.rightPad = stickFor(KeyAction::Fire);
+}
+
 // The pad drives the match while one is in play and the menus otherwise (the pause screen too).
 void WindowSession::PadAxis(SDL_GameControllerAxis axis, float v) {
     if (std::abs(v) > 0.5f) {
@@ -272,20 +298,35 @@ void WindowSession::PadAxis(SDL_GameControllerAxis axis, float v) {
     }
     if (auto* input = engine_.system<dw::InputWorld>())
         if (const char* name = SDL_GameControllerGetStringForAxis(axis)) input->SetGamepadAxis(name, v);
-    if (axis == SDL_CONTROLLER_AXIS_LEFTX) devices_.leftPad.x = v;
-    if (axis == SDL_CONTROLLER_AXIS_LEFTY) devices_.leftPad.y = v;
-    if (axis == SDL_CONTROLLER_AXIS_RIGHTX) devices_.rightPad.x = v;
-    if (axis == SDL_CONTROLLER_AXIS_RIGHTY) devices_.rightPad.y = v;
-    if (axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
-        const bool held = v > kTriggerHeld;
-        if (held != triggerHeld_) {
-            triggerHeld_ = held;
-            if (MatchInPlay(engine_) || !held) SetThrowKey(kThrowFromTrigger, held);
-        }
+    if (axis == SDL_CONTROLLER_AXIS_LEFTX) padStick_[0].x = v;
+    if (axis == SDL_CONTROLLER_AXIS_LEFTY) padStick_[0].y = v;
+    if (axis == SDL_CONTROLLER_AXIS_RIGHTX) padStick_[1].x = v;
+    if (axis == SDL_CONTROLLER_AXIS_RIGHTY) padStick_[1].y = v;
+    SteerSticks();
+    // Triggers, and sticks, as the buttons they may be bound as: pressed from halfway.
+    const bool inPlay = MatchInPlay(engine_) && !PauseMenu::GameIsPaused;
+    const struct {
+        const char* name;
+        bool held;
+    } pressed[] = {{"pad lefttrigger", axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ? v > kPadHeld : (padHeld_ & 1) != 0},
+                   {"pad righttrigger", axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT ? v > kPadHeld : (padHeld_ & 2) != 0},
+                   {KeyBindings::kLeftStick, glm::length(padStick_[0]) > kPadHeld},
+                   {KeyBindings::kRightStick, glm::length(padStick_[1]) > kPadHeld}};
+    for (unsigned i = 0; i < 4; ++i) {
+        const bool was = (padHeld_ >> i) & 1u;
+        if (pressed[i].held == was) continue;
+        padHeld_ ^= 1u << i;
+        if (pressed[i].held)
+            if (ControlsMenu* menu = ListeningControlsMenu(engine_)) {
+                menu->TakeKey(pressed[i].name);
+                continue;
+            }
+        // Held in a menu, it acts once the match is in play and it is pressed again.
+        if (inPlay || !pressed[i].held) BoundInput(pressed[i].name, pressed[i].held);
     }
     // The left stick steps the menus' focus once per push, like the pad's arrows.
     if (axis == SDL_CONTROLLER_AXIS_LEFTX || axis == SDL_CONTROLLER_AXIS_LEFTY) {
-        const dw::Vec2 stick = StickFromPad(devices_.leftPad, 0.5f);
+        const dw::Vec2 stick = StickFromPad(padStick_[0], 0.5f);
         const bool wasPushed = padNav_ != dw::Vec2(0);
         padNav_ = stick;
         const bool inMenus = !MatchInPlay(engine_) || PauseMenu::GameIsPaused;

@@ -199,6 +199,22 @@ TEST_F(WindowDrive, AGamepadMovesThroughTheMenuAndPlaysAMatch) {
     EXPECT_TRUE(s["throwHeld"]) << "X throws as bound";
 }
 
+// Aiming, firing and walking as bound on the controls page: a key fires; the sticks swap.
+TEST_F(WindowDrive, FireAndTheSticksFollowTheirBindings) {
+    const Json still = Drive("--map Camp --invulnerable", std::string(kStartMatch) + "5 pad-attach; 160 quit");
+    DRIVE_OR_SKIP(still);
+    std::ofstream(dir_ / "prefs.json") << R"({"version": 1, "values": {"Key.Fire.1": {"string": "f"}}})";
+    Json s = Drive("--map Camp --invulnerable", std::string(kStartMatch) + "40 keydown f; 160 quit");
+    EXPECT_GT(s["shots"].get<int>(), still["shots"].get<int>()) << "F held aims and fires";
+    std::ofstream(dir_ / "prefs.json") << R"({"version": 1, "values": {"Key.Walk.1": {"string": "pad rightstick"},
+        "Key.Fire.2": {"string": "pad leftstick"}}})";
+    s = Drive("--map Camp --invulnerable", std::string(kStartMatch) + "5 pad-attach; 40 pad-axis leftx 1; 160 quit");
+    EXPECT_GT(s["shots"].get<int>(), still["shots"].get<int>()) << "the left stick aims and fires";
+    EXPECT_EQ(s["character"], still["character"]) << "and does not walk";
+    s = Drive("--map Camp --invulnerable", std::string(kStartMatch) + "5 pad-attach; 40 pad-axis rightx 1; 160 quit");
+    EXPECT_GT(s["character"][0].get<double>(), still["character"][0].get<double>() + 1) << "the right stick walks";
+}
+
 TEST_F(WindowDrive, TheMatchOptionsHoldInTheWindow) {
     const fs::path report = dir_ / "report.json";
     int status = -1;

@@ -179,6 +179,10 @@ TEST(ControlsHint, KeysAreNamedAsBound) {
     const std::string text = ControlsHintText(InputDevice::KeysAndMouse, keys);
     EXPECT_EQ(text.rfind("I A S D walk", 0), 0u) << text;
     EXPECT_NE(text.find("Space or the right mouse button"), std::string::npos) << text;
+    EXPECT_NE(text.find("hold the left mouse button to aim and fire"), std::string::npos) << text;
+    keys.Set(KeyAction::Fire, 0, "pad rightstick");
+    keys.Set(KeyAction::Fire, 1, "f");
+    EXPECT_NE(ControlsHintText(InputDevice::KeysAndMouse, keys).find("hold F to aim"), std::string::npos);
     EXPECT_NE(ControlsHintText(InputDevice::Touch, keys).find("Throw button"), std::string::npos);
 }
 
@@ -315,6 +319,10 @@ TEST(KeyBindingsTest, StoredKeysLoadAndABadNameKeepsTheDefault) {
     EXPECT_EQ(loaded.Key(KeyAction::Pause, 1), "");
     EXPECT_EQ(dw::Log::Count("KeyBindings: Key.Pause.2 is not a key name; using the default"), 1);
     EXPECT_EQ(KeyBindings::Display("pad x"), "Pad X");
+    for (const char* name : {"mouse left", "mouse x2", "pad righttrigger", "pad leftstick", "pad a"})
+        EXPECT_TRUE(KeyBindings::IsBindable(name)) << name;
+    for (const char* name : {"mouse wheel", "mouse", "pad lefty", "pad stick"})
+        EXPECT_FALSE(KeyBindings::IsBindable(name)) << name;
 }
 
 TEST(KeyBindingsTest, AKeyOnTwoActionsIsAConflictOnBothSlots) {
@@ -362,8 +370,23 @@ TEST_F(ShippedScenes, TheControlsPageRebindsShowsConflictsAndResets) {
     menu->TakeKey("pad y");
     EXPECT_EQ(KeyBindings::Load(&prefs).Key(KeyAction::Fullscreen, 1), "pad y");
 
+    // The mouse and the pad's sticks and triggers bind as keys do, with the same conflicts.
+    Press("Menu Canvas/ControlsPage/Aim and fire Key 1");
+    menu->TakeKey("mouse right");
+    Frames();
+    EXPECT_EQ(label("Aim and fire Key 1")->text, "Mouse Right");
+    EXPECT_EQ(label("Aim and fire Key 1")->color, label("Walk forward Key 1")->color) << "red: it also throws";
+    EXPECT_EQ(label("Throw (mouse, pad) Key 1")->color, label("Walk forward Key 1")->color);
+    Press("Menu Canvas/ControlsPage/Walk (stick) Key 2");
+    menu->TakeKey("pad lefttrigger");
+    Frames();
+    EXPECT_EQ(label("Walk (stick) Key 2")->text, "Left Trigger");
+    EXPECT_EQ(KeyBindings::Load(&prefs).Key(KeyAction::Walk, 1), "pad lefttrigger");
+
     Press("Menu Canvas/ControlsPage/Reset");
     Frames();
+    EXPECT_EQ(KeyBindings::Load(&prefs).Key(KeyAction::Fire, 0), "mouse left");
+    EXPECT_EQ(KeyBindings::Load(&prefs).Key(KeyAction::Walk, 1), "");
     EXPECT_EQ(KeyBindings::Load(&prefs).Key(KeyAction::Throw, 1), "g");
     EXPECT_EQ(KeyBindings::Load(&prefs).Key(KeyAction::Pause, 0), "p");
     EXPECT_EQ(Find<dw::Text>("Menu Canvas/ControlsPage/Status")->text, "Click a key to change it");

@@ -10,6 +10,7 @@
 #include "match/MapNames.h"
 #include "platform/content/Assets.h"
 #include "menus/CustomizeModels.h"
+#include "menus/OptionsMenu.h"
 #include "platform/core/Engine.h"
 #include "platform/store/PrefStore.h"
 #include "platform/core/Random.h"
@@ -28,6 +29,9 @@ uint64_t Mix(uint64_t h, const T& value) {
 
 uint64_t HashTree(const dw::SceneObject& o, uint64_t h) {
     if (!o.activeInHierarchy()) return h;
+    // A settings page opened in a paused match is the player's, not the match's: a replay puts
+    // back the pause, never the page.
+    if (o.Get<OptionsMenu>()) return h;
     h = Fnv1a(o.name(), h);
     h = Fnv1a(o.tag(), h);
     const dw::Vec3 p = o.position();

@@ -21,6 +21,7 @@ constexpr const char* kMenuCanvas = "Menu Canvas";
 constexpr const char* kGameOver = "Canvas UI/Game Over";
 constexpr const char* kLoading = "Canvas UI/Loading Screen";
 constexpr const char* kHint = "Canvas UI/Start Screen/Controls Hint";
+constexpr const char* kPauseSettings = "Canvas UI/Pause Screen/Settings Page";
 
 bool Shown(const dw::Engine& engine, const char* path) {
     const dw::SceneObject* o = engine.Find(path);
@@ -54,6 +55,7 @@ bool MatchInPlay(const dw::Engine& engine) {
 EscapeAction EscapeFor(const dw::Engine& engine) {
     if (GameManager::Instance) {
         if (Shown(engine, kLoading)) return EscapeAction::None;
+        if (Shown(engine, kPauseSettings)) return EscapeAction::CloseSettings;
         if (MatchInPlay(engine) && FirstInScenes<PauseMenu>(engine))
             return PauseMenu::GameIsPaused ? EscapeAction::Resume : EscapeAction::Pause;
         return FirstInScenes<ExitButtonScript>(engine) ? EscapeAction::BackToMenu : EscapeAction::None;
@@ -71,6 +73,7 @@ EscapeAction PressEscape(dw::Engine& engine) {
         case EscapeAction::BackToMenu: FirstInScenes<ExitButtonScript>(engine)->ExitToMainMenu(); break;
         case EscapeAction::AskQuit: FindAny(engine, kQuitDialog)->SetActive(true); break;
         case EscapeAction::CancelQuit: FindAny(engine, kQuitDialog)->SetActive(false); break;
+        case EscapeAction::CloseSettings: engine.Find(kPauseSettings)->SetActive(false); break;
         case EscapeAction::None: break;
     }
     return action;

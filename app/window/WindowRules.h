@@ -16,6 +16,7 @@ enum class EscapeAction {
     BackToMenu,  // an arena's start screen or its game-over screen
     AskQuit,     // the main menu: the quit dialog opens
     CancelQuit,  // the quit dialog is open: it closes
+    CloseSettings,  // the pause screen's settings are open: back to the pause screen
 };
 
 // What Escape does now, and doing it.

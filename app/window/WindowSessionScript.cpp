@@ -109,6 +109,7 @@ const char* EscapeName(EscapeAction a) {
         case EscapeAction::BackToMenu: return "back-to-menu";
         case EscapeAction::AskQuit: return "ask-quit";
         case EscapeAction::CancelQuit: return "cancel-quit";
+        case EscapeAction::CloseSettings: return "close-settings";
         case EscapeAction::None: break;
     }
     return "none";

@@ -156,12 +156,45 @@ def canvas(title):
         button("Pause", (1236, 676), (72, 72), "II", [call("GameManager#PauseMenu", "Pause")], (1, 1), font=32),
     ])
     to_menu = call("Canvas UI#ExitButtonScript", "ExitToMainMenu")
-    pause = group("Pause Screen", active=False, children=[
+    show_settings = call("Canvas UI/Pause Screen/Settings Page#RectPlacement", "SetObjectActive", True)
+    hide_settings = call("Canvas UI/Pause Screen/Settings Page#RectPlacement", "SetObjectActive", False)
+    # The volumes and the quality without leaving the match; the components wake only when the
+    # page is opened, so a match nobody pauses runs as it always did.
+    settings_path = "Canvas UI/Pause Screen/Settings Page"
+    pause_settings = group("Settings Page", active=False, comps=[
+        {"type": "OptionsMenu", "qualitydropdown": f"{settings_path}/Quality#Dropdown"},
+        {"type": "SetVolume", "musicmixer": "mixers/music.json", "sfxmixer": "mixers/sfx.json",
+         "music": f"{settings_path}/Music#Slider", "sfx": f"{settings_path}/Effects#Slider"},
+    ], children=[
+        blocker([0, 0, 0, 0.5]),
+        obj("Panel", [640, 330, 0], [rect((640, 420)), {"type": "Image", "color": [0.12, 0.13, 0.15, 0.92]}]),
+        text("Title", (640, 490), (600, 70), "Settings", 48),
+        text("Quality Label", (500, 410), (260, 50), "Graphics quality", 24, align="MiddleRight"),
+        obj("Quality", [760, 410, 0], [rect((220, 46)), {"type": "Image", "color": [0.2, 0.22, 0.25, 1]},
+                                       {"type": "Dropdown", "options": ["Low", "Medium", "High", "Ultra"], "value": 2,
+                                        "captionText": f"{settings_path}/Quality/Caption#Text"}],
+            [obj("Caption", [0, 0, 0], [rect((220, 46)), {"type": "Text", "fontSize": 24, "color": WHITE,
+                                                          "alignment": "MiddleCenter"}])]),
+        text("Music Label", (500, 340), (260, 50), "Music", 24, align="MiddleRight"),
+        obj("Music", [760, 340, 0], [rect((220, 30)), {"type": "Image", "color": [0.2, 0.22, 0.25, 1]},
+                                     {"type": "Slider", "minValue": 0.0001, "maxValue": 1, "value": 1,
+                                      "onValueChanged": [call(f"{settings_path}#SetVolume", "SetLevelmusic")]}]),
+        text("Effects Label", (500, 270), (260, 50), "Effects", 24, align="MiddleRight"),
+        obj("Effects", [760, 270, 0], [rect((220, 30)), {"type": "Image", "color": [0.2, 0.22, 0.25, 1]},
+                                       {"type": "Slider", "minValue": 0.0001, "maxValue": 1, "value": 1,
+                                        "onValueChanged": [call(f"{settings_path}#SetVolume", "SetLevelsfx")]}]),
+        button("Back", (640, 175), (240, 70), "Back", [hide_settings], font=28),
+    ])
+    pause = group("Pause Screen", active=False, comps=[{"type": "QuitGame"}], children=[
         blocker([0, 0, 0, 0.6]),
-        text("Title", (640, 520), (600, 90), "Paused", 64),
-        button("Resume", (640, 380), (320, 84), "Resume", [call("GameManager#PauseMenu", "Resume")]),
-        button("Restart", (640, 270), (320, 84), "Restart", [call("GameManager#GameManager", "ReloadScene")]),
-        button("Main Menu", (640, 160), (320, 84), "Main Menu", [to_menu]),
+        text("Title", (640, 530), (600, 90), "Paused", 64),
+        button("Resume", (640, 440), (320, 68), "Resume", [call("GameManager#PauseMenu", "Resume")]),
+        button("Restart", (640, 360), (320, 68), "Restart", [call("GameManager#GameManager", "ReloadScene")]),
+        button("Settings", (640, 280), (320, 68), "Settings", [show_settings]),
+        button("Main Menu", (640, 200), (320, 68), "Main Menu", [to_menu]),
+        button("Quit to desktop", (640, 120), (320, 68), "Quit to desktop",
+               [call("Canvas UI/Pause Screen#QuitGame", "Quit")]),
+        pause_settings,
     ])
     game_over = group("Game Over", active=False, children=[
         blocker([0.08, 0, 0, 0.7]),
@@ -203,7 +236,10 @@ def canvas(title):
             hide_start], font=38),
         # The controls of the device in use, until the first match has been played (the window
         # fills it in and hides it afterwards).
-        text("Controls Hint", (640, 190), (1160, 90), "", 24, GREY, active=False),
+        # On a dark panel, so it reads over the characters' legs.
+        obj("Controls Hint", [640, 190, 0], [rect((1000, 96)), {"type": "Image", "color": [0.04, 0.04, 0.06, 0.72]},
+                                             {"type": "Text", "text": "", "fontSize": 24, "color": GREY,
+                                              "alignment": "MiddleCenter"}], active=False),
     ])
     flash = obj("FlashFade", [640, 360, 0], [
         rect((4000, 4000)), {"type": "Image", "color": [1, 0, 0, 0]},
@@ -211,7 +247,10 @@ def canvas(title):
     exit_to_menu = {"type": "ExitButtonScript", "loadingScreen": "Canvas UI/Loading Screen",
                     "slider": "Canvas UI/Loading Screen/Progress Bar#Slider",
                     "progressText": "Canvas UI/Loading Screen/Progress Text#Text"}
-    return obj("Canvas UI", [0, 0, 0], [{"type": "Canvas", "referenceResolution": [1280, 720]}, exit_to_menu],
+    # A crosshair over the arena (the menu's arrow comes back with the menu); on the canvas, so
+    # the arena holds no object more than it always did.
+    crosshair = {"type": "CursorChanger", "cursor": "pictures/crosshair.png"}
+    return obj("Canvas UI", [0, 0, 0], [{"type": "Canvas", "referenceResolution": [1280, 720]}, exit_to_menu, crosshair],
                [flash, hud, controls, pause, game_over, start, loading])
 
 

@@ -9,6 +9,7 @@
 
 #include "MatchStatics.h"
 #include "app/render/OccluderFade.h"
+#include "app/replay/ReplayState.h"
 #include "app/run/StartupSettings.h"
 #include "app/window/WindowControls.h"
 #include "app/window/WindowRules.h"
@@ -67,6 +68,29 @@ protected:
         EXPECT_EQ(SceneNames(), std::vector<std::string>{"MainMenu"});
     }
 };
+
+// The pause screen's settings: the volumes and quality as the menu has them, Escape goes back
+// to the pause screen, a replay's state does not see the page, and "Quit to desktop" quits.
+TEST_F(ShippedScenes, ThePauseScreenOpensTheSettingsAndQuitsToTheDesktop) {
+    Play();
+    ASSERT_EQ(PressEscape(*engine), EscapeAction::Pause);
+    Frames();
+    const uint64_t paused = GameStateHash(*engine, 1);
+    Press("Canvas UI/Pause Screen/Settings");
+    EXPECT_EQ(GameStateHash(*engine, 1), paused) << "the page stays out of a replay's checkpoints";
+    Frames();
+    ASSERT_TRUE(Shown("Canvas UI/Pause Screen/Settings Page"));
+    EXPECT_EQ(Find<dw::Slider>("Canvas UI/Pause Screen/Settings Page/Music")->value(), prefs.GetFloat("MusicVolume", 0.5f));
+    Find<dw::Slider>("Canvas UI/Pause Screen/Settings Page/Effects")->SetValue(0.8f);
+    EXPECT_FLOAT_EQ(prefs.GetFloat("SFXVolume", 0), 0.8f);
+    Find<dw::Dropdown>("Canvas UI/Pause Screen/Settings Page/Quality")->SetValue(0);
+    EXPECT_EQ(prefs.GetInt("Quality", -1), 0);
+    EXPECT_EQ(PressEscape(*engine), EscapeAction::CloseSettings);
+    EXPECT_FALSE(Shown("Canvas UI/Pause Screen/Settings Page"));
+    EXPECT_TRUE(PauseMenu::GameIsPaused);
+    Press("Canvas UI/Pause Screen/Quit to desktop");
+    EXPECT_TRUE(QuitGame::requested);
+}
 
 TEST_F(ShippedScenes, EscapeAsksBeforeQuittingTheMenuAndTheDialogQuits) {
     LoadNow(0);

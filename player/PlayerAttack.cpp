@@ -63,6 +63,8 @@ void PlayerAttack::InitiateGrenade() {
 // leaves it where it is.
 void PlayerAttack::UpdateCursorLocation() {}
 
+Throwable* PlayerAttack::throwableInHand() const { return throwable.get(); }
+
 Weapon* PlayerAttack::weaponInHand() const { return weapon.get(); }
 
 int PlayerAttack::GetBulletsRemaining() const { return weapon ? weapon->GetBulletsRemaining() : -1; }

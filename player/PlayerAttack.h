@@ -45,6 +45,7 @@ public:
     void Defeated() { canAttack = false; }
 
     Weapon* weaponInHand() const;
+    Throwable* throwableInHand() const;
 
     void OnFrame() override;
 

@@ -71,6 +71,7 @@ struct UiDraw::Impl {
     std::string frameRate;
     std::string notice;
     std::string coverLine;
+    std::vector<Caption> captions;
     float textScale = 1;
     float flashStrength = 1;
 
@@ -111,6 +112,7 @@ struct UiDraw::Impl {
         for (const auto& child : o.children()) DrawTree(dl, ui, *child);
     }
     void DrawDropdownList(ImDrawList* dl, const dw::UiWorld& ui);
+    void DrawCaption(ImDrawList* dl, const Caption& c, dw::Vec2 screen);
     float ListBottom(dw::Engine& engine, dw::Vec2 screen) const;
     void DrawAds(ImDrawList* dl, dw::Engine& engine, dw::Vec2 screen);
     void FullScreenAd(ImDrawList* dl, dw::Vec2 screen, const char* title, const char* line);
@@ -337,6 +339,25 @@ void UiDraw::Impl::DrawObject(ImDrawList* dl, const dw::UiWorld& ui, const dw::S
         dl->AddRect({r.x0 - 4, r.y0 - 4}, {r.x1 + 4, r.y1 + 4}, IM_COL32(255, 215, 80, 255), 6, 0, 4);
 }
 
+void UiDraw::Impl::DrawCaption(ImDrawList* dl, const Caption& c, dw::Vec2 screen) {
+    if (c.text.empty() || c.color.a <= 0) return;
+    const float size = c.size * textScale;
+    float wide = 0;
+    int lines = 0;
+    for (size_t at = 0; at != std::string::npos; ++lines) {
+        const size_t end = c.text.find('\n', at);
+        wide = std::max(wide, LineWidth(c.text.substr(at, end == std::string::npos ? end : end - at), size));
+        at = end == std::string::npos ? end : end + 1;
+    }
+    const float high = std::round(size * 1.08f) * static_cast<float>(lines);
+    const float cy = screen.y * c.centreY;
+    const PixelRect box{screen.x / 2 - wide / 2 - size * 0.6f, cy - high / 2 - size * 0.35f,
+                        screen.x / 2 + wide / 2 + size * 0.6f, cy + high / 2 + size * 0.35f};
+    if (c.panel)
+        dl->AddRectFilled({box.x0, box.y0}, {box.x1, box.y1}, Col({0.04f, 0.04f, 0.06f, 0.72f}, c.color.a), 8);
+    Text(dl, c.text, size, c.color, dw::TextAlignment::MiddleCenter, box, false);
+}
+
 float UiDraw::Impl::ListBottom(dw::Engine& engine, dw::Vec2 screen) const {
     float bottom = screen.y;
     if (auto* ads = engine.system<dw::AdServices>())
@@ -528,6 +549,7 @@ void UiDraw::SetFocus(const dw::UiControl* control) { impl_->focus = control; }
 void UiDraw::SetFrameRateText(std::string text) { impl_->frameRate = std::move(text); }
 void UiDraw::SetNotice(std::string text) { impl_->notice = std::move(text); }
 void UiDraw::SetCoverAdLine(std::string text) { impl_->coverLine = std::move(text); }
+void UiDraw::SetCaptions(std::vector<Caption> captions) { impl_->captions = std::move(captions); }
 void UiDraw::SetTextScale(float scale) { impl_->textScale = std::clamp(scale, 0.5f, 2.0f); }
 void UiDraw::SetFlashStrength(float strength) { impl_->flashStrength = std::clamp(strength, 0.0f, 1.0f); }
 
@@ -580,6 +602,7 @@ void UiDraw::Draw(dw::Engine& engine) {
         ImDrawList* top = ImGui::GetForegroundDrawList();
         m.listBottom = m.ListBottom(engine, screen);
         m.DrawDropdownList(top, *ui);
+        for (const Caption& c : m.captions) m.DrawCaption(top, c, screen);
         if (!m.notice.empty()) {
             const PixelRect band{0, screen.y - 120, screen.x, screen.y - 70};
             top->AddRectFilled({band.x0, band.y0}, {band.x1, band.y1}, IM_COL32(0, 0, 0, 150));

@@ -7,6 +7,7 @@
 // scales them onto the window. The header keeps SDL, GL and ImGui out of its includers.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Math.h"
 
@@ -15,6 +16,16 @@ namespace dw {
 class Engine;
 class UiControl;
 }  // namespace dw
+
+// One text the interface draws over everything but the ads: its lines, size, colour, and the
+// height of its centre as a fraction of the screen's; on a dark panel when `panel`.
+struct Caption {
+    std::string text;
+    float size = 30;
+    dw::Color color{1, 1, 1, 1};
+    float centreY = 0.5f;
+    bool panel = false;
+};
 
 class UiDraw {
 public:
@@ -47,6 +58,8 @@ public:
     // A line across the bottom of the screen over everything ("" for none): the attract mode's
     // invitation.
     void SetNotice(std::string text);
+    // Texts over the match (MatchCues), drawn over the interface and under the ads.
+    void SetCaptions(std::vector<Caption> captions);
     // What the covering ad on top says (CoverAd.h), drawn while one is up.
     void SetCoverAdLine(std::string text);
     // Every text drawn this much larger (the interface scale setting, 0.5 to 2).

@@ -276,6 +276,20 @@ void WindowSession::StopWatching() {
     SyncScreenSize();
 }
 
+// ---------------------------------------------------------------- cues for a new player
+
+// A throw begins when any throw control goes down: a key, mouse or pad button, or a finger on
+// the on-screen button.
+void WindowSession::StepCues(double seconds) {
+    bool throwing = devices_.throwButton;
+    for (const dw::TouchButton* button : FindThrowButtons(engine_)) throwing = throwing || button->held();
+    const bool pressed = throwing && !throwHeldBefore_;
+    throwHeldBefore_ = throwing;
+    const dw::PrefStore* prefs = engine_.prefs();
+    const bool seen = prefs && prefs->GetInt(frontendprefs::kControlsHintSeen, 0) != 0;
+    cues_.Frame(engine_, seconds, pressed, seen ? "" : ControlsHintText(device_, bindings_));
+}
+
 // ---------------------------------------------------------------- one frame
 
 bool WindowSession::Frame() {
@@ -317,6 +331,7 @@ bool WindowSession::Frame() {
         StepBot(false);
         WatchBestRunIfAsked();
     }
+    StepCues(delta);
     audio_.Update(engine_);
     WatchFrame(engine_, delta);
 
@@ -344,6 +359,7 @@ bool WindowSession::Frame() {
     DrawWorld(fw, fh);
     ui_.SetTouchControlsShown(device_ == InputDevice::Touch);
     ui_.SetFocus((pad_ || keyFocus_) && device_ != InputDevice::Touch ? focus_.get() : nullptr);
+    ui_.SetCaptions(watch_ || attract_ ? std::vector<Caption>{} : cues_.captions());
     ui_.SetCoverAdLine(CoverAdLine(CoverAdShown(engine_), device_, coverAd_.secondsLeft()));
     ui_.SetFrameRateText(applied_.showFrameRate ? rateText_ : "");
     ui_.SetNotice(attract_ ? "Press any key to play" : "");

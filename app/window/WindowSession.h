@@ -18,6 +18,7 @@
 #include "app/render/OccluderFade.h"
 #include "app/render/Renderer3D.h"
 #include "app/window/CoverAd.h"
+#include "app/window/MatchCues.h"
 #include "app/run/RunOptions.h"
 #include "app/window/UiDraw.h"
 #include "app/window/UiDrawLayout.h"
@@ -159,6 +160,11 @@ private:
     dw::Vec2 padStick_[2] = {dw::Vec2(0), dw::Vec2(0)};  // the left and right sticks as read
     unsigned padHeld_ = 0;  // bits: left and right trigger, left and right stick pushed halfway
     bool keyFocus_ = false;  // the keys moved the focus since the mouse last moved: show it
+
+    // The banners and cues over a match, and whether a throw was held last frame.
+    MatchCues cues_;
+    bool throwHeldBefore_ = false;
+    void StepCues(double seconds);
 
     // The ad covering the screen: how long it has been up, and whether it was last frame.
     CoverAdTimer coverAd_;

@@ -48,17 +48,17 @@ def chunk(kind, data):
     return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
 
-CROSS = 30
+CROSS = 40
 
 
 def crosshair(x, y):
     """Light inside each mark, dark in a band round it, clear elsewhere."""
     cx, cy = x + 0.5, y + 0.5
     d = math.hypot(cx, cy)
-    marks = [d - 2.8,                       # the dot on the aim point
-             abs(d - 13) - 1.2]             # the quarter ring
-    if 18 <= d <= 27:
-        marks.append(abs(cx - cy) / math.sqrt(2) - 0.9)  # the tick along the diagonal
+    marks = [d - 3.2,                       # the dot on the aim point
+             abs(d - 17) - 1.4]             # the quarter ring
+    if 23 <= d <= 36:
+        marks.append(abs(cx - cy) / math.sqrt(2) - 1.1)  # the tick along the diagonal
     inside = min(marks)
     if inside <= 0:
         return COLOURS["#"]

@@ -11,6 +11,7 @@
 #include "app/render/OccluderFade.h"
 #include "app/replay/ReplayState.h"
 #include "app/run/StartupSettings.h"
+#include "app/window/MatchCues.h"
 #include "app/window/WindowControls.h"
 #include "app/window/WindowRules.h"
 #include "match/GameManager.h"
@@ -26,8 +27,11 @@
 #include "platform/media/Display.h"
 #include "platform/core/Log.h"
 #include "platform/media/Rendering.h"
+#include "player/PlayerAttack.h"
 #include "player/PlayerHealth.h"
 #include "player/PlayerSelect.h"
+#include "weapons/WeaponFactory.h"
+#include "zombies/EnemySpawner.h"
 
 namespace {
 
@@ -90,6 +94,39 @@ TEST_F(ShippedScenes, ThePauseScreenOpensTheSettingsAndQuitsToTheDesktop) {
     EXPECT_TRUE(PauseMenu::GameIsPaused);
     Press("Canvas UI/Pause Screen/Quit to desktop");
     EXPECT_TRUE(QuitGame::requested);
+}
+
+// The window's cues over a match: the wave banner as a wave begins, "No grenades" on a throw with
+// none, the controls for the first seconds; none while paused.
+TEST_F(ShippedScenes, CuesShowTheWaveAThrowWithNoGrenadesAndTheControlsAtFirst) {
+    Play();
+    MatchCues cues;
+    auto texts = [&cues] {
+        std::vector<std::string> out;
+        for (const Caption& c : cues.captions()) out.push_back(c.text.substr(0, c.text.find('\n')));
+        return out;
+    };
+    using Texts = std::vector<std::string>;
+    const std::string lesson = "Zombies close in from every side: keep moving and keep shooting";
+    cues.Frame(*engine, 0.1, false, "W A S D walk");
+    EXPECT_EQ(texts(), (Texts{lesson})) << "before the first wave";
+    Frames(2);
+    cues.Frame(*engine, 0.1, false, "W A S D walk");
+    ASSERT_EQ(EnemySpawner::Instance->GetWave(), 1);
+    EXPECT_EQ(texts(), (Texts{"Wave 1", lesson}));
+    EXPECT_NE(cues.captions().back().text.find("W A S D walk"), std::string::npos);
+    cues.Frame(*engine, 0.1, true, "");
+    EXPECT_EQ(texts(), (Texts{"Wave 1", "No grenades"})) << "the soldier starts with none";
+    cues.Frame(*engine, MatchCues::kBannerSeconds, false, "W A S D walk");
+    EXPECT_EQ(texts(), (Texts{lesson}));
+    Find<PlayerAttack>("Soldier")->SetGrenade(Find<WeaponFactory>("WeaponFactory")->GetThrowable(0));
+    cues.Frame(*engine, 0.1, true, "W A S D walk");
+    EXPECT_EQ(texts(), (Texts{lesson})) << "a throw with grenades left says nothing";
+    cues.Frame(*engine, MatchCues::kTeachSeconds, false, "W A S D walk");
+    EXPECT_TRUE(texts().empty()) << "the first seconds are over";
+    PressEscape(*engine);
+    cues.Frame(*engine, 0.1, true, "W A S D walk");
+    EXPECT_TRUE(texts().empty()) << "paused";
 }
 
 TEST_F(ShippedScenes, EscapeAsksBeforeQuittingTheMenuAndTheDialogQuits) {

@@ -313,10 +313,16 @@ TEST_F(WindowDrive, TheKeysAloneReachEveryScreenAndComeBack) {
         s = Drive("", match + "250 quit");
         EXPECT_FALSE(s["coverAd"]) << "Space closed it";
         EXPECT_TRUE(s["matchInPlay"]) << "Enter chose the focused character";
-        s = Drive("", match + "260 key escape; " + Presses(270, "tab", 3) + "290 quit");
+        // The pause screen's settings: Enter opens them, Escape goes back to the pause screen.
+        const std::string paused = match + "260 key escape; " + Presses(270, "tab", 3);
+        s = Drive("", paused + "280 key return; 285 key tab; 290 quit");
         EXPECT_TRUE(s["paused"]);
+        EXPECT_EQ(s["focus"], "Canvas UI/Pause Screen/Settings Page/Quality");
+        s = Drive("", paused + "280 key return; 285 key escape; 290 quit");
+        EXPECT_EQ(s["escape"], "resume") << "back on the pause screen";
+        s = Drive("", paused + "280 key tab; 290 quit");
         EXPECT_EQ(s["focus"], "Canvas UI/Pause Screen/Main Menu");
-        s = Drive("", match + "260 key escape; " + Presses(270, "tab", 3) + "290 key return; 330 quit");
+        s = Drive("", paused + "280 key tab; 290 key return; 330 quit");
         EXPECT_EQ(s["scenes"], Json::array({"MainMenu"}));
         // Enter confirms the quit dialog: the program ends long before the script would.
         s = Drive("", "10 key escape; 20 key return; 300 quit");
@@ -332,7 +338,8 @@ TEST_F(WindowDrive, ThePadAloneReachesEveryScreenAndComesBack) {
     s = Drive("", match + "250 quit");
     EXPECT_FALSE(s["coverAd"]) << "A closed it";
     EXPECT_TRUE(s["matchInPlay"]);
-    const std::string paused = match + Pad(260, "start") + Pad(270, "dpup") + Pad(274, "dpdown") + Pad(278, "dpdown");
+    const std::string paused =
+        match + Pad(260, "start") + Pad(270, "dpup") + Pad(274, "dpdown") + Pad(278, "dpdown") + Pad(282, "dpdown");
     s = Drive("", paused + "290 quit");
     EXPECT_TRUE(s["paused"]);
     EXPECT_EQ(s["focus"], "Canvas UI/Pause Screen/Main Menu");

@@ -92,28 +92,31 @@ bool PauseOnFocusLoss(dw::Engine& engine) {
 }
 
 std::string ControlsHintText(InputDevice device, const KeyBindings& keys) {
+    // The first slot of an action the device can press, as a sentence says it.
+    auto key = [&keys](KeyAction a, bool pad) {
+        const std::string padPrefix(KeyBindings::kPadPrefix), mousePrefix(KeyBindings::kMousePrefix);
+        for (int slot = 0; slot < KeyBindings::kSlots; ++slot) {
+            const std::string& k = keys.Key(a, slot);
+            if (k.empty() || (k.rfind(padPrefix, 0) == 0) != pad) continue;
+            if (k.rfind(mousePrefix, 0) == 0) return "the " + k.substr(mousePrefix.size()) + " mouse button";
+            std::string shown = KeyBindings::Display(k);
+            if (pad && shown.rfind("Pad ", 0) == 0) shown = shown.substr(4);  // "Pad X" reads "X" here
+            return shown;
+        }
+        return std::string("(unbound)");
+    };
     switch (device) {
         case InputDevice::Gamepad:
-            return "Left stick walks - right stick aims and fires\nA or right trigger throws a grenade - "
-                   "Start pauses";
+            return key(KeyAction::Walk, true) + " walks - " + key(KeyAction::Fire, true) + " aims and fires\nA or " +
+                   key(KeyAction::PointerThrow, true) + " throws a grenade - Start pauses";
         case InputDevice::Touch:
             return "Left stick walks - right stick aims and fires\nThe Throw button throws a grenade";
         case InputDevice::KeysAndMouse: break;
     }
-    // The first slot of an action a keyboard and mouse can press, as a sentence says it.
-    auto key = [&keys](KeyAction a) {
-        for (int slot = 0; slot < KeyBindings::kSlots; ++slot) {
-            const std::string& k = keys.Key(a, slot);
-            if (k.empty() || k.rfind(KeyBindings::kPadPrefix, 0) == 0) continue;
-            if (k.rfind(KeyBindings::kMousePrefix, 0) == 0)
-                return "the " + k.substr(std::string(KeyBindings::kMousePrefix).size()) + " mouse button";
-            return KeyBindings::Display(k);
-        }
-        return std::string("(unbound)");
-    };
-    return key(KeyAction::Forward) + " " + key(KeyAction::Left) + " " + key(KeyAction::Back) + " " +
-           key(KeyAction::Right) + " walk - hold " + key(KeyAction::Fire) + " to aim and fire\n" +
-           key(KeyAction::Throw) + " or " + key(KeyAction::PointerThrow) + " throws a grenade - Esc pauses";
+    return key(KeyAction::Forward, false) + " " + key(KeyAction::Left, false) + " " + key(KeyAction::Back, false) +
+           " " + key(KeyAction::Right, false) + " walk - hold " + key(KeyAction::Fire, false) +
+           " to aim and fire\n" + key(KeyAction::Throw, false) + " or " + key(KeyAction::PointerThrow, false) +
+           " throws a grenade - Esc pauses";
 }
 
 void UpdateControlsHint(dw::Engine& engine, InputDevice device, const KeyBindings& keys) {

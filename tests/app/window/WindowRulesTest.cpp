@@ -244,6 +244,12 @@ TEST(ControlsHint, KeysAreNamedAsBound) {
     keys.Set(KeyAction::Fire, 0, "pad rightstick");
     keys.Set(KeyAction::Fire, 1, "f");
     EXPECT_NE(ControlsHintText(InputDevice::KeysAndMouse, keys).find("hold F to aim"), std::string::npos);
+    EXPECT_EQ(ControlsHintText(InputDevice::Gamepad, KeyBindings()),
+              "Left Stick walks - Right Stick aims and fires\nA or Right Trigger throws a grenade - Start pauses");
+    keys.Set(KeyAction::Walk, 0, "pad rightstick");
+    keys.Set(KeyAction::PointerThrow, 1, "pad x");
+    EXPECT_EQ(ControlsHintText(InputDevice::Gamepad, keys).rfind("Right Stick walks - Right Stick aims", 0), 0u);
+    EXPECT_NE(ControlsHintText(InputDevice::Gamepad, keys).find("A or X throws"), std::string::npos);
     EXPECT_NE(ControlsHintText(InputDevice::Touch, keys).find("Throw button"), std::string::npos);
 }
 

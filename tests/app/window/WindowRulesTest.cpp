@@ -31,6 +31,7 @@
 #include "player/PlayerHealth.h"
 #include "player/PlayerSelect.h"
 #include "weapons/WeaponFactory.h"
+#include "zombies/EnemyHealth.h"
 #include "zombies/EnemySpawner.h"
 
 namespace {
@@ -127,6 +128,25 @@ TEST_F(ShippedScenes, CuesShowTheWaveAThrowWithNoGrenadesAndTheControlsAtFirst) 
     PressEscape(*engine);
     cues.Frame(*engine, 0.1, true, "W A S D walk");
     EXPECT_TRUE(texts().empty()) << "paused";
+}
+
+// Every fifth wave is a frenzy wave, and its banner says so: the zombies of four waves fall as
+// they rise until the fifth begins.
+TEST_F(ShippedScenes, TheFrenzyWaveIsAnnounced) {
+    Play();
+    MatchCues cues;
+    for (int i = 0; i < 60000 && EnemySpawner::Instance->GetWave() < 5; ++i) {
+        GameManager::Instance->Player->SetDamageImmune(true);
+        for (dw::SceneObject* zombie : engine->FindAllWithTag("Zombie"))
+            if (auto* health = zombie->Get<EnemyHealth>()) health->TakeDamage(100000, false);
+        Frames();
+        cues.Frame(*engine, kStep, false, "");
+    }
+    ASSERT_EQ(EnemySpawner::Instance->GetWave(), 5);
+    cues.Frame(*engine, 0.1, false, "");
+    ASSERT_EQ(cues.captions().size(), 2u);
+    EXPECT_EQ(cues.captions()[0].text, "Wave 5");
+    EXPECT_EQ(cues.captions()[1].text, "Frenzy - the special weapon is yours");
 }
 
 TEST_F(ShippedScenes, EscapeAsksBeforeQuittingTheMenuAndTheDialogQuits) {

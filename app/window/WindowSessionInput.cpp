@@ -22,8 +22,9 @@ namespace {
 constexpr int kMousePointer = 0;
 constexpr int kFirstTouchPointer = 1;
 constexpr int kMaxTouches = 10;
-// The bits of throwKeys_: bound keys, the right mouse button, the pad's A and its trigger.
-constexpr int kThrowFromKeys = 0, kThrowFromPadA = 2;
+// The bits of throwKeys_: what is bound to a throw (keys, mouse buttons, pad controls), and the
+// pad's A, which always throws in play.
+constexpr int kThrowFromKeys = 0, kThrowFromPadA = 1;
 // A trigger, or a stick bound like a button, counts as pressed from halfway.
 constexpr float kPadHeld = 0.5f;
 constexpr const char* kMouseButtonNames[] = {"left", "right", "middle", "x1", "x2"};

@@ -5,6 +5,8 @@
 //                                      the first explosion, the frenzy wave, game over (and
 //                                      the flamethrower's jet, should the bot pick one up, and
 //                                      low health)
+//   deadwave_shots DIR --lineup        the five zombie kinds in a row, at Low and High, full
+//                                      size and shrunk to a phone's
 //   deadwave_shots DIR --crowd N       N zombies round the character at Low for ten seconds of
 //                                      frames; prints the frame rate and the renderer's figures
 #include <SDL.h>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,7 @@
 #include "app/run/MatchRunner.h"
 #include "app/render/Renderer3D.h"
 #include "app/window/UiDraw.h"
+#include "app/render/OccluderFade.h"
 #include "match/GameManager.h"
 #include "match/MapNames.h"
 #include "platform/content/Assets.h"
@@ -50,17 +54,35 @@ struct Picture {
     SDL_Window* window;
     Renderer3D renderer;
     UiDraw ui;
+    OccluderFade fade;  // what stands between the camera and the character, as the window has it
 };
 
-bool WritePng(const std::string& path) {
+// A frame worked out but not drawn, as the window would have shown it.
+void Follow(Picture& p, dw::Engine& engine) {
+    p.fade.Update(engine, kDelta);
+    p.renderer.Follow(engine);
+}
+
+// The picture in the window, or shrunk `shrink` times (box-filtered): how it reads on a phone.
+bool WritePng(const std::string& path, int shrink = 1) {
     std::vector<unsigned char> pixels(static_cast<size_t>(kWidth) * kHeight * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    const size_t row = static_cast<size_t>(kWidth) * 3;
-    std::vector<unsigned char> flipped(pixels.size());
-    for (int y = 0; y < kHeight; ++y)
-        std::copy_n(pixels.data() + static_cast<size_t>(kHeight - 1 - y) * row, row, flipped.data() + static_cast<size_t>(y) * row);
-    return stbi_write_png(path.c_str(), kWidth, kHeight, 3, flipped.data(), static_cast<int>(row)) != 0;
+    const int w = kWidth / shrink, h = kHeight / shrink;
+    const size_t row = static_cast<size_t>(w) * 3;
+    std::vector<unsigned char> out(row * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < shrink; ++dy)
+                    for (int dx = 0; dx < shrink; ++dx)
+                        sum += pixels[(static_cast<size_t>(kHeight - 1 - (y * shrink + dy)) * kWidth + static_cast<size_t>(x * shrink + dx)) * 3 +
+                                      static_cast<size_t>(c)];
+                out[static_cast<size_t>(y) * row + static_cast<size_t>(x) * 3 + static_cast<size_t>(c)] =
+                    static_cast<unsigned char>(sum / (shrink * shrink));
+            }
+    return stbi_write_png(path.c_str(), w, h, 3, out.data(), static_cast<int>(row)) != 0;
 }
 
 void Prepare(dw::Engine& engine, int quality) {
@@ -68,13 +90,14 @@ void Prepare(dw::Engine& engine, int quality) {
     if (auto* q = engine.system<dw::QualitySettings>()) q->SetQualityLevel(quality);
 }
 
-void Shoot(Picture& p, dw::Engine& engine, const std::string& path) {
+void Shoot(Picture& p, dw::Engine& engine, const std::string& path, int shrink = 1) {
+    p.fade.Update(engine, kDelta);
     p.renderer.Draw(engine, kWidth, kHeight);
     p.ui.Draw(engine);
     glFinish();
     const auto& s = p.renderer.stats();
     std::printf("%s: %s (%d draw calls, %d instances, %d sprites, %d marks, %d lights, prep %.2f ms)\n",
-                WritePng(path) ? "wrote" : "could not write", path.c_str(), s.drawCalls, s.meshes, s.particles,
+                WritePng(path, shrink) ? "wrote" : "could not write", path.c_str(), s.drawCalls, s.meshes, s.particles,
                 s.decals, s.lights, s.prepareMs);
     SDL_GL_SwapWindow(p.window);
 }
@@ -140,7 +163,7 @@ void ShootArena(Picture& p, const std::string& dir, const std::string& map, int 
         bool wave1 = false, blast = false, flame = false;
         int frenzyFrames = 0, flameFrames = 0;
         for (uint64_t frame = 0; runner.Step(); ++frame) {
-            p.renderer.Follow(engine);
+            Follow(p, engine);
             // The flamethrower held down for half a second, when the bot picks one up.
             flameFrames = FlameBurning(engine) ? flameFrames + 1 : 0;
             if (!flame && flameFrames == 30) {
@@ -172,7 +195,7 @@ void ShootArena(Picture& p, const std::string& dir, const std::string& map, int 
         Prepare(engine, quality);
         bool hurt = false;
         while (runner.Step()) {
-            p.renderer.Follow(engine);
+            Follow(p, engine);
             const PlayerHealth* player = GameManager::Instance ? GameManager::Instance->Player.get() : nullptr;
             if (!hurt && player && player->IsAlive() && player->GetCurrentHealth() <= 25) {
                 Shoot(p, engine, stem + "7-lowhealth.png");
@@ -185,7 +208,7 @@ void ShootArena(Picture& p, const std::string& dir, const std::string& map, int 
                 player->TakeDamage(static_cast<int>(player->GetCurrentHealth()) - 20);
                 for (int i = 0; i < 45; ++i) {
                     engine.StepFrame(kDelta);
-                    p.renderer.Follow(engine);
+                    Follow(p, engine);
                 }
                 Shoot(p, engine, stem + "7-lowhealth.png");
             }
@@ -193,35 +216,43 @@ void ShootArena(Picture& p, const std::string& dir, const std::string& map, int 
             for (int i = 0; i < 60 * 6 && player->IsAlive(); ++i) {
                 player->TakeDamage(100000);
                 engine.StepFrame(kDelta);
-                p.renderer.Follow(engine);
+                Follow(p, engine);
             }
         }
         for (int i = 0; i < 60 * 4; ++i) {
             engine.StepFrame(kDelta);
-            p.renderer.Follow(engine);
+            Follow(p, engine);
         }
         Shoot(p, engine, stem + "5-gameover.png");
     }
 }
 
-// A crowd round the character, drawn frame after frame at Low: the frame rate of software GL.
-int Crowd(Picture& p, const std::string& dir, int zombies, int quality) {
+// The first arena with an invulnerable character and the waves stopped, for placing zombies.
+std::unique_ptr<MatchRunner> QuietMatch(const std::string& dir, int quality) {
     RunOptions o;
     o.map = MapNames::MAPNAMES[0];
     o.seed = 3;
     o.invulnerable = true;
     o.timeLimit = 1e9;
     o.prefsPath = dir + "/prefs.json";
-    MatchRunner runner(o);
+    auto runner = std::make_unique<MatchRunner>(o);
     std::string error;
-    if (!runner.Start(error)) {
+    if (!runner->Start(error)) {
         std::printf("%s\n", error.c_str());
-        return 1;
+        return nullptr;
     }
-    dw::Engine& engine = runner.engine();
-    Prepare(engine, quality);
-    // Stop the waves and place the crowd in view: rings round the character.
+    Prepare(runner->engine(), quality);
     if (EnemySpawner::Instance) EnemySpawner::Instance->object().SetActive(false);
+    return runner;
+}
+
+// A crowd round the character, drawn frame after frame at Low: the frame rate of software GL.
+int Crowd(Picture& p, const std::string& dir, int zombies, int quality) {
+    auto started = QuietMatch(dir, quality);
+    if (!started) return 1;
+    MatchRunner& runner = *started;
+    dw::Engine& engine = runner.engine();
+    // Place the crowd in view: rings round the character.
     const PlayerHealth* player = GameManager::Instance ? GameManager::Instance->Player.get() : nullptr;
     const dw::Vec3 centre = player ? player->object().position() : dw::Vec3(0);
     // Tanks are left out: a ring of them would all burst at once.
@@ -253,6 +284,7 @@ int Crowd(Picture& p, const std::string& dir, int zombies, int quality) {
         const auto before = Clock::now();
         runner.Step();
         simulation += std::chrono::duration<double, std::milli>(Clock::now() - before).count();
+        p.fade.Update(engine, kDelta);
         p.renderer.Draw(engine, kWidth, kHeight);
         p.ui.Draw(engine);
         SDL_GL_SwapWindow(p.window);
@@ -271,20 +303,70 @@ int Crowd(Picture& p, const std::string& dir, int zombies, int quality) {
     return 0;
 }
 
+// The five kinds side by side in front of the character, twice over (each zombie varies a
+// little), at Low and at High, full size and shrunk to a phone's: left to right Normal,
+// Infected, Crawling, Hulk, Tank.
+int Lineup(Picture& p, const std::string& dir) {
+    const char* kinds[] = {"zombies/Normal", "zombies/Infected", "zombies/Crawling", "zombies/Hulk", "zombies/Tank"};
+    const ZombieType types[] = {ZombieType::Normal, ZombieType::Infected, ZombieType::Crawling, ZombieType::Hulk,
+                                ZombieType::Tank};
+    const float grow[] = {0, 0.1f, 0.1f, 0.5f, 0};
+    for (int quality : {0, 2}) {
+        auto started = QuietMatch(dir, quality);
+        if (!started) return 1;
+        MatchRunner& runner = *started;
+        dw::Engine& engine = runner.engine();
+        const PlayerHealth* player = GameManager::Instance ? GameManager::Instance->Player.get() : nullptr;
+        const dw::Vec3 centre = player ? player->object().position() : dw::Vec3(0);
+        std::vector<std::pair<dw::SceneObject*, dw::Vec3>> placed;
+        for (int row = 0; row < 2; ++row)
+            for (int i = 0; i < 5; ++i) {
+                auto t = dw::Resources::LoadTemplate(kinds[i]);
+                if (!t) return 1;
+                const dw::Vec3 at = centre + dw::Vec3(2.6f * static_cast<float>(i - 2), 0, 2.0f + 2.6f * static_cast<float>(row));
+                dw::SceneObject* z = engine.Clone(*t, at + dw::Vec3(0, 0, 6), dw::kIdentity);
+                z->SetLocalScale(z->localScale() + dw::Vec3(grow[i]));
+                if (auto* health = z->Get<EnemyHealth>()) health->SetType(types[i]);
+                placed.emplace_back(z, at);
+            }
+        // Out of the ground and on their way, then stood in their places facing the camera.
+        for (int i = 0; i < 150; ++i) {
+            runner.Step();
+            Follow(p, engine);
+        }
+        engine.SetTimeScale(0);
+        for (auto& [z, at] : placed) {
+            z->SetPosition(at);
+            z->LookAt(at - dw::Vec3(0, 0, 1));
+        }
+        runner.Step();
+        const std::string stem = dir + "/lineup-" + (quality == 0 ? "low" : "high");
+        Shoot(p, engine, stem + ".png");
+        Shoot(p, engine, stem + "-phone.png", 2);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: deadwave_shots DIR [--crowd N [--quality Q]]\n");
+        std::fprintf(stderr, "usage: deadwave_shots DIR [--lineup | --crowd N [--quality Q]]\n");
         return 2;
     }
     const std::string dir = argv[1];
     std::filesystem::create_directories(dir);
     int crowd = 0, quality = 0;
-    for (int i = 2; i + 1 < argc; i += 2) {
+    bool lineup = false;
+    for (int i = 2; i < argc; ++i) {
         const std::string flag = argv[i];
-        if (flag == "--crowd") crowd = std::atoi(argv[i + 1]);
-        else if (flag == "--quality") quality = std::atoi(argv[i + 1]);
+        if (flag == "--lineup") lineup = true;
+        else if (flag == "--crowd" && i + 1 < argc) crowd = std::atoi(argv[++i]);
+        else if (flag == "--quality" && i + 1 < argc) quality = std::atoi(argv[++i]);
+        else {
+            std::fprintf(stderr, "deadwave_shots: unknown argument %s\n", flag.c_str());
+            return 2;
+        }
     }
     std::filesystem::remove(dir + "/prefs.json");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -302,11 +384,14 @@ int main(int argc, char** argv) {
     SDL_GL_SetSwapInterval(0);
     int status = 0;
     {
-        Picture p{window, {}, {}};
+        Picture p{window, {}, {}, {}};
+        p.renderer.SetFade(&p.fade);
         std::string error;
         if (!p.renderer.Init(error) || !p.ui.Init(window, kFont, error)) {
             std::fprintf(stderr, "deadwave_shots: %s\n", error.c_str());
             status = 1;
+        } else if (lineup) {
+            status = Lineup(p, dir);
         } else if (crowd > 0) {
             status = Crowd(p, dir, crowd, quality);
         } else {

@@ -42,12 +42,13 @@ Gait ZombieGait(ZombieType type) { return type == ZombieType::Crawling ? Gait::C
 
 Figure ZombieFigure(ZombieType type, uint32_t seed) {
     Build b;
-    dw::Color skin{0.42f, 0.52f, 0.36f, 1}, glow{0.9f, 0.75f, 0.3f, 1};
+    // The common dead: grey, waxy skin and dull eyes, so that the kinds that glow stand out.
+    dw::Color skin{0.52f, 0.54f, 0.46f, 1}, glow{0.85f, 0.8f, 0.55f, 1};
     static const dw::Color kShirts[] = {{0.25f, 0.3f, 0.42f, 1}, {0.42f, 0.3f, 0.2f, 1}, {0.45f, 0.16f, 0.14f, 1},
                                         {0.5f, 0.48f, 0.42f, 1}, {0.2f, 0.32f, 0.24f, 1}};
     dw::Color shirt = kShirts[static_cast<size_t>(Hash(seed, 1) * 5) % 5];
     dw::Color pants{0.2f, 0.2f, 0.24f, 1};
-    float glowing = 0.35f;
+    float glowing = 0.2f;
     switch (type) {
         case ZombieType::Hulk:
             b = {1.0f, 1.4f, 1.7f, 1.1f, 0, 0.8f};
@@ -64,9 +65,10 @@ Figure ZombieFigure(ZombieType type, uint32_t seed) {
             glowing = 0.7f;
             break;
         case ZombieType::Infected:
-            b = {0.92f, 0.85f, 0.8f, 1.05f, 0, 1};
-            skin = {0.34f, 0.62f, 0.22f, 1};
-            shirt = {0.16f, 0.2f, 0.14f, 1};
+            // Lean, sickly green and seeping light from its sores.
+            b = {0.92f, 0.82f, 0.78f, 1.05f, 0, 1};
+            skin = {0.36f, 0.72f, 0.16f, 1};
+            shirt = {0.12f, 0.16f, 0.1f, 1};
             glow = {0.55f, 1, 0.2f, 1};
             glowing = 0.9f;
             break;
@@ -101,9 +103,11 @@ Figure ZombieFigure(ZombieType type, uint32_t seed) {
             break;
         case ZombieType::Infected:
             // Green sores on the shoulders and the back of the head.
-            Add(f, Bone::UpperArmL, S::Sphere, {0.14f, 0.14f, 0.14f}, {-0.04f, -0.05f, 0.02f}, Slot::Glow);
-            Add(f, Bone::Torso, S::Sphere, {0.16f, 0.16f, 0.12f}, {0.1f, 0.42f, -0.12f}, Slot::Glow);
-            Add(f, Bone::Head, S::Sphere, {0.1f, 0.1f, 0.1f}, {-0.08f, 0.22f, -0.08f}, Slot::Glow);
+            Add(f, Bone::UpperArmL, S::Sphere, {0.19f, 0.19f, 0.19f}, {-0.04f, -0.05f, 0.02f}, Slot::Glow);
+            Add(f, Bone::UpperArmR, S::Sphere, {0.15f, 0.15f, 0.15f}, {0.04f, -0.12f, 0.03f}, Slot::Glow);
+            Add(f, Bone::Torso, S::Sphere, {0.22f, 0.22f, 0.16f}, {0.1f, 0.42f, -0.12f}, Slot::Glow);
+            Add(f, Bone::Torso, S::Sphere, {0.16f, 0.16f, 0.1f}, {-0.1f, 0.3f, 0.14f}, Slot::Glow);
+            Add(f, Bone::Head, S::Sphere, {0.14f, 0.14f, 0.14f}, {-0.08f, 0.22f, -0.08f}, Slot::Glow);
             break;
         case ZombieType::Crawling:
             // Torn-off lower legs: only stumps below the knees.

@@ -3,33 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-void DecalBudget::Add(const Decal& d) {
-    if (budget_ == 0) return;
-    if (marks_.size() < budget_) {
-        marks_.push_back(d);
-        return;
-    }
-    marks_[oldest_] = d;
-    oldest_ = (oldest_ + 1) % budget_;
-}
-
-void DecalBudget::Clear() {
-    marks_.clear();
-    oldest_ = 0;
-}
-
-void DecalBudget::Showing(float now, std::vector<Visible>& out) const {
-    for (size_t n = 0; n < marks_.size(); ++n) {
-        const Decal& d = marks_[(oldest_ + n) % marks_.size()];
-        const float age = now - d.born;
-        if (age < 0 || age >= kStay + kFade) continue;
-        const float opacity = age <= kStay ? 1.0f : 1.0f - (age - kStay) / kFade;
-        float size = d.size;
-        if (d.kind == DecalKind::Pool) size *= 0.3f + 0.7f * std::min(1.0f, std::sqrt(age));
-        out.push_back({&d, opacity, size});
-    }
-}
-
 void ScreenShake::Kick(float amount) { trauma_ = std::clamp(trauma_ + std::max(0.0f, amount), 0.0f, 1.0f); }
 
 void ScreenShake::Advance(float dt) { trauma_ = std::max(0.0f, trauma_ - 1.8f * std::max(0.0f, dt)); }

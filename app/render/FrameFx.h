@@ -1,50 +1,12 @@
 #pragma once
-// The renderer's own memory of what happened in the picture: marks left on the ground, the
-// camera's shake, which effects just started, and the lights that matter most this frame. All of
-// it runs on game time, so a paused game shows a still picture. No GPU here.
+// The renderer's own memory of what happened in the picture: the camera's shake, which effects
+// just started, and the lights that matter most this frame. All of it runs on game time, so a
+// paused game shows a still picture. No GPU here.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/core/Math.h"
-
-enum class DecalKind : uint8_t { Blood, Pool, Scorch };
-
-struct Decal {
-    DecalKind kind = DecalKind::Blood;
-    dw::Vec3 position{0};  // on the ground
-    float size = 1;        // across, world units
-    float rotation = 0;    // radians about y
-    float born = 0;        // game seconds
-    uint32_t seed = 0;     // the shape of its splatter
-};
-
-// Blood and scorch marks with a fixed budget: once full, a new mark replaces the oldest. A mark
-// stays `kStay` seconds, then fades out over `kFade`; pools spread over their first second.
-class DecalBudget {
-public:
-    static constexpr float kStay = 24;
-    static constexpr float kFade = 6;
-
-    explicit DecalBudget(size_t budget) : budget_(budget) {}
-    void Add(const Decal& d);
-    void Clear();
-    size_t size() const { return marks_.size(); }
-    size_t budget() const { return budget_; }
-
-    struct Visible {
-        const Decal* decal;
-        float opacity;  // 0 to 1
-        float size;     // world units, pools grown to their size
-    };
-    // The marks still showing at `now`, oldest first.
-    void Showing(float now, std::vector<Visible>& out) const;
-
-private:
-    size_t budget_;
-    std::vector<Decal> marks_;
-    size_t oldest_ = 0;  // once full, the slot the next mark takes
-};
 
 // The camera's shake. Kicks add trauma (capped at 1) that drains over about half a second; the
 // offset grows with the square of the trauma, so small knocks barely move and blasts jolt.

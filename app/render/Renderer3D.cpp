@@ -17,6 +17,7 @@
 #include "app/render/SceneLook.h"
 #include "platform/media/Camera.h"
 #include "platform/core/Log.h"
+#include "app/render/GroundDetail.h"
 
 namespace {
 
@@ -115,6 +116,18 @@ GpuMesh Upload(const MeshData& m) {
 }
 
 constexpr float kShadowHalfExtent = 28;  // world units around the focus the shadow map covers
+// The ground layer of marks covers this square round the arena's middle (every arena fits).
+constexpr float kMarksHalfExtent = 36;
+constexpr int kPatternSize = 256;
+
+// Draws flat sprites at their x and z straight into the ground layer's texture.
+glm::mat4 MarksProjection() {
+    glm::mat4 m(0);
+    m[0][0] = 1 / kMarksHalfExtent;  // x to clip x
+    m[2][1] = 1 / kMarksHalfExtent;  // z to clip y
+    m[3][3] = 1;
+    return m;
+}
 
 double Milliseconds(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
@@ -128,6 +141,11 @@ struct Renderer3D::Impl {
     GLuint quadVao = 0, quadVbo = 0, spriteVbo = 0, instanceVbo = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 0;
+    GLuint patternTex = 0;
+    GLuint marksFbo = 0, marksTex = 0;  // the ground layer: what stays on the ground all match
+    int marksSize = 0;
+    uint32_t marksGeneration = ~0u;
+    std::vector<SpriteData> stamps;
     Stats stats;
     SceneLook look;
     FrameLists lists;
@@ -164,6 +182,8 @@ struct Renderer3D::Impl {
     }
     void Pack();
     void EnsureShadowMap(int size);
+    void MakePattern();
+    void StampMarks(int size);
     void DrawShadowMap(const glm::mat4& lightViewProj);
     void DrawSprites(const std::vector<SpriteData>& list, bool flat);
     void LogStats();
@@ -205,6 +225,65 @@ void Renderer3D::Impl::EnsureShadowMap(int size) {
     glReadBuffer(GL_NONE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     shadowSize = size;
+}
+
+void Renderer3D::Impl::MakePattern() {
+    const std::vector<uint8_t> pixels = DetailTexture(kPatternSize);
+    glGenTextures(1, &patternTex);
+    glBindTexture(GL_TEXTURE_2D, patternTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kPatternSize, kPatternSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+}
+
+// The marks that settled since the last frame go into the ground layer, once each: one draw
+// however many, and none on the frames without.
+void Renderer3D::Impl::StampMarks(int size) {
+    stamps.clear();
+    uint32_t generation = 0;
+    look.TakeStamps(stamps, generation);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    if (marksSize != size) {
+        if (!marksFbo) {
+            glGenFramebuffers(1, &marksFbo);
+            glGenTextures(1, &marksTex);
+        }
+        glBindTexture(GL_TEXTURE_2D, marksTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindFramebuffer(GL_FRAMEBUFFER, marksFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, marksTex, 0);
+        marksSize = size;
+        marksGeneration = ~generation;  // a new texture starts clear
+    }
+    if (generation == marksGeneration && stamps.empty()) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, marksFbo);
+    glViewport(0, 0, size, size);
+    if (generation != marksGeneration) {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        marksGeneration = generation;
+    }
+    if (!stamps.empty()) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        // Kept premultiplied: colour over colour, coverage over coverage.
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(sprite.id);
+        const glm::mat4 projection = MarksProjection();
+        glUniformMatrix4fv(sprite["uViewProj"], 1, GL_FALSE, glm::value_ptr(projection));
+        DrawSprites(stamps, true);
+        glDisable(GL_BLEND);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
 }
 
 void Renderer3D::Impl::DrawShadowMap(const glm::mat4& lightViewProj) {
@@ -284,6 +363,7 @@ bool Renderer3D::Init(std::string& error) {
         glVertexAttribDivisor(a, 1);
     }
     glBindVertexArray(0);
+    m.MakePattern();
     return true;
 }
 
@@ -297,6 +377,7 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height) {
     const auto started = std::chrono::steady_clock::now();
     m.look.Prepare(engine, m.lists);
     FrameLists& f = m.lists;
+    if (f.hasCamera) m.StampMarks(f.quality == 0 ? 1024 : 2048);
 
     glViewport(0, 0, width, height);
     const dw::Camera* camera = dw::Camera::Main(engine);
@@ -353,6 +434,14 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height) {
     glUniform1i(mesh["uDetail"], f.quality >= 1);
     glUniform1i(mesh["uShadow"], 0);
     glUniform1f(mesh["uShadowTexel"], m.shadowSize > 0 ? 1.0f / static_cast<float>(m.shadowSize) : 0);
+    glUniform1i(mesh["uPattern"], 1);
+    glUniform1i(mesh["uMarks"], 2);
+    glUniform1f(mesh["uPatternScale"], 1 / kDetailTile);
+    glUniform4f(mesh["uMarksRect"], -kMarksHalfExtent, -kMarksHalfExtent, 0.5f / kMarksHalfExtent, 0.5f / kMarksHalfExtent);
+    glUniform2f(mesh["uViewport"], static_cast<float>(width), static_cast<float>(height));
+    glUniform3f(mesh["uCut"], (f.cut.x * 0.5f + 0.5f) * static_cast<float>(width), (f.cut.y * 0.5f + 0.5f) * static_cast<float>(height),
+                f.cut.z * static_cast<float>(height));
+    glUniform3fv(mesh["uCutRim"], 1, glm::value_ptr(f.mood.lampColor));
     const int lights = static_cast<int>(std::min<size_t>(f.lights.size(), kMaxLights));
     glm::vec4 lightPos[kMaxLights], lightColor[kMaxLights];
     for (int i = 0; i < lights; ++i) {
@@ -364,6 +453,10 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height) {
         glUniform4fv(mesh["uLightPos[0]"], lights, glm::value_ptr(lightPos[0]));
         glUniform4fv(mesh["uLightColor[0]"], lights, glm::value_ptr(lightColor[0]));
     }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, m.patternTex);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, m.marksTex);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowMap ? m.shadowTex : 0);
     for (size_t i = 0; i < f.batches.size(); ++i) {
@@ -420,6 +513,7 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height) {
     glUniform1f(m.post["uAspect"], static_cast<float>(width) / static_cast<float>(std::max(1, height)));
     glUniform1f(m.post["uVignette"], f.vignette);
     glUniform4fv(m.post["uFlash"], 1, glm::value_ptr(f.flash));
+    glUniform1f(m.post["uDark"], f.quality == 0 ? 0.0f : 0.4f);  // at Low the meshes darken the edge
     glBindVertexArray(m.quadVao);
     if (f.quality > 0 || tinted) {
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);

@@ -13,8 +13,10 @@ layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iExtra;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
+uniform vec4 uMarksRect;  // the ground layer: x and z of its corner, and 1 / its extents
 out vec3 vNormal;
 out vec3 vWorld;
+out vec3 vMarks;          // where in the ground layer, and 1 on the ground (asphalt, dirt, concrete)
 #ifndef LOW
 out vec4 vLight;
 #endif
@@ -29,7 +31,9 @@ uniform vec3 uCameraPos;
 uniform int uLightCount;
 uniform vec4 uLightPos[8];
 uniform vec4 uLightColor[8];
+uniform float uPatternScale;
 out vec3 vLit;
+out vec2 vUv;
 #endif
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
@@ -43,6 +47,8 @@ void main() {
     vNormal = normal;
     vColor = vec4(mix(aColor.rgb, aColor.rgb * iColor.rgb, aColor.a), iColor.a);
     vExtra = iExtra;
+    float onGround = normalize(normal).y > 0.9 && abs(w.y) < 0.05 && iExtra.w > 0.5 && iExtra.w < 3.5 ? 1.0 : 0.0;
+    vMarks = vec3((w.xz - uMarksRect.xy) * uMarksRect.zw, onGround);
 #ifndef LOW
     vLight = uLightViewProj * w;
 #endif
@@ -51,6 +57,8 @@ void main() {
     // All the light once per vertex: the ground's big faces get their lamplight from the pools
     // drawn on it instead.
     vec3 n = normalize(normal);
+    vec3 an = abs(n);
+    vUv = (an.y > 0.6 ? w.xz : (an.x > 0.6 ? w.zy : w.xy)) * uPatternScale;
     vec3 light = mix(uGround, uSky, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, uSunDir), 0.0);
     for (int i = 0; i < 8; ++i) {
         if (i >= uLightCount) break;
@@ -70,17 +78,70 @@ void main() {
 const char* const kMeshFS = R"(in vec3 vWorld;
 in vec4 vColor;
 in vec4 vExtra;
+in vec3 vMarks;
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
+uniform sampler2D uMarks;
+uniform vec3 uCut;     // pixels: the centre of the opening round the character, and its radius
+uniform vec3 uCutRim;  // the colour of the opening's edge
 out vec4 fragColor;
+// An occluder drawn cut (alpha above 1) opens a round hole over the character, as wide as it has
+// faded, with a thin bright edge: the roof stays a roof, the player keeps sight of the fight.
+float Cut(float alpha) {
+    float open = alpha - 1.0;
+    if (open <= 0.0 || uCut.z <= 0.0) return 0.0;
+    float d = length(gl_FragCoord.xy - uCut.xy) / max(uCut.z * open, 1.0);
+    if (d < 1.0) discard;
+    return (1.0 - smoothstep(1.0, 1.05, d)) * open;
+}
+// Blood, scorches and casings: premultiplied in the ground layer, laid over the ground's colour
+// before it is lit.
+vec3 Marked(vec3 base) {
+    if (vMarks.z < 0.5) return base;
+    vec4 m = textureLod(uMarks, vMarks.xy, 0.0);
+    return base * (1.0 - m.a) + m.rgb;
+}
 #ifdef LOW
 in vec3 vLit;
+in vec2 vUv;
+uniform sampler2D uPattern;
+uniform vec2 uViewport;
+// The patterns from one or two fetches of the tiling picture (see GroundDetail.h).
+vec3 Pattern(int s, vec3 base) {
+    vec4 t = texture(uPattern, vUv);
+    if (s == 1 || s == 2 || s == 3) {
+        float big = texture(uPattern, vUv * 0.23).g;
+        if (s == 1) return base * (0.8 + 0.36 * t.r) * (0.76 + 0.42 * big);
+        if (s == 2) {
+            vec3 c = base * (0.72 + 0.55 * big);
+            c = mix(c, c * vec3(0.78, 0.95, 0.66), smoothstep(0.55, 0.8, t.g) * 0.55);
+            return c * (0.84 + 0.3 * t.r);
+        }
+        return base * (0.86 + 0.2 * t.r) * (0.86 + 0.26 * big) * (1.0 - 0.35 * t.b);
+    }
+    if (s == 4) return base * (0.62 + 0.5 * t.a);
+    if (s == 5) return base * (0.84 + 0.26 * t.r);
+    return base * (0.9 + 0.15 * t.r);
+}
 void main() {
-    vec3 c = vExtra.w > -0.5 ? vColor.rgb * vLit + vExtra.rgb : vColor.rgb;
+    float alpha = vColor.a;
+    float rim = Cut(alpha);
+    alpha = min(alpha, 1.0);
+    vec3 c = vColor.rgb;
+    if (vExtra.w > -0.5) {
+        vec3 base = c;
+        if (vExtra.w > 0.5 && vExtra.w < 6.5) base = Pattern(int(vExtra.w + 0.5), base);
+        c = Marked(base) * vLit + vExtra.rgb;
+    }
+    // The darkened edge of the picture, here rather than in a full-screen pass that software GL
+    // pays dearly for.
+    vec2 q = (gl_FragCoord.xy / uViewport - 0.5) * vec2(uViewport.x / uViewport.y, 1.0);
+    c *= 1.0 - smoothstep(0.45, 1.05, length(q)) * 0.4;
+    c = mix(c, uCutRim, rim);
     float d = length(vWorld - uCameraPos);
     float fog = clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-    fragColor = vec4(mix(c, uFogColor, fog * 0.9), vColor.a);
+    fragColor = vec4(mix(c, uFogColor, fog * 0.9), alpha);
 }
 #else
 in vec3 vNormal;
@@ -158,6 +219,9 @@ vec3 Pattern(int s, vec3 base, vec3 n) {
     return base;
 }
 void main() {
+    float alpha = vColor.a;
+    float rim = Cut(alpha);
+    alpha = min(alpha, 1.0);
     vec3 base = vColor.rgb;
     vec3 c = base;
     if (vExtra.w > -0.5) {
@@ -165,6 +229,7 @@ void main() {
         if (!gl_FrontFacing) n = -n;
         int surface = int(vExtra.w + 0.5);
         if (surface > 0 && surface < 7) base = Pattern(surface, base, n);
+        base = Marked(base);
         float sun = max(dot(n, uSunDir), 0.0);
         if (sun > 0.0) sun *= Sunlit(n);
         vec3 light = mix(uGround, uSky, n.y * 0.5 + 0.5) + uSunColor * sun;
@@ -182,9 +247,10 @@ void main() {
             c += base * 0.14 + (uSky + vec3(0.2)) * (rim * rim * 1.1);
         }
     }
+    c = mix(c, uCutRim, rim);
     float d = length(vWorld - uCameraPos);
     float fog = clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-    fragColor = vec4(mix(c, uFogColor, fog * 0.9), vColor.a);
+    fragColor = vec4(mix(c, uFogColor, fog * 0.9), alpha);
 }
 #endif
 )";
@@ -268,6 +334,13 @@ void main() {
     } else if (shape == 7) {
         a = 1.0 - smoothstep(0.0, 1.0, r);
         a *= a;
+    } else if (shape == 8) {
+        // A spent case: a short rod, lit along its top.
+        float d = length(vec2(max(abs(vCorner.x) - 0.5, 0.0), vCorner.y));
+        a = 1.0 - smoothstep(0.22, 0.3, d);
+        if (a <= 0.002) discard;
+        fragColor = vec4(vColor.rgb * (0.6 + 0.6 * (1.0 - abs(vCorner.y + 0.1) / 0.3)), vColor.a * a);
+        return;
     } else {
         a = 1.0 - smoothstep(0.2, 1.0, r);
     }
@@ -287,11 +360,12 @@ const char* const kPostFS = R"(in vec2 vUv;
 uniform float uAspect;
 uniform float uVignette;
 uniform vec4 uFlash;
+uniform float uDark;  // how dark the picture's edge goes (none where the meshes darken it)
 out vec4 fragColor;
 void main() {
     vec2 q = (vUv - 0.5) * vec2(uAspect, 1.0);
     float r = length(q);
-    float dark = smoothstep(0.45, 1.05, r) * 0.4;
+    float dark = smoothstep(0.45, 1.05, r) * uDark;
     float red = smoothstep(0.42, 1.0, r) * uVignette * 0.85;
     vec3 rgb = vec3(0.5, 0.0, 0.0) * red + uFlash.rgb * uFlash.a;
     float alpha = clamp(dark + red + uFlash.a, 0.0, 1.0);

@@ -40,6 +40,12 @@ int Cm(float v) { return static_cast<int>(std::lround(v * 100)); }
 
 bool Unlit(const dw::Material& m) { return m.shader == "unlit"; }
 
+// A faded occluder is not drawn see-through (a milky slab over half the picture) but solid and
+// cut open round the character: the alpha it carries says how far open (see FrameLists::cut).
+float CutAlpha(float fade) {
+    return 1 + std::clamp((1 - fade) / (1 - OccluderFade::kFadedAlpha), 0.0f, 1.0f);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- frame lists and mesh keys
@@ -62,6 +68,7 @@ void FrameLists::Clear() {
     lights.clear();
     vignette = 0;
     flash = glm::vec4(0);
+    cut = glm::vec3(0);
 }
 
 int MeshRecipes::Find(int kind, int which, dw::Vec3 size) {
@@ -127,7 +134,7 @@ void SceneLook::Prepare(dw::Engine& engine, FrameLists& out) {
     const dw::Scene* scene = engine.activeScene();
     // A new scene, or time that went back (a reload), starts the picture's memory afresh.
     if (scene != memory_->scene || now < now_) {
-        decals_.Clear();
+        marks_.Clear();
         plays_.Clear();
         memory_->Reset(scene);
         now_ = now;
@@ -173,7 +180,12 @@ void SceneLook::Prepare(dw::Engine& engine, FrameLists& out) {
     for (const auto& s : engine.scenes())
         for (const auto& root : s->roots()) CollectObject(*root, glm::mat4(1), out);
     CollectEffects(engine, out);
+    CollectBursts(out);
     CollectDecals(out);
+    if (memory_->playerPos && !memory_->presenting) {
+        const glm::vec4 clip = out.proj * out.view * glm::vec4(*memory_->playerPos + dw::Vec3(0, 1, 0), 1);
+        if (clip.w > 0) out.cut = {clip.x / clip.w, clip.y / clip.w, 0.34f};
+    }
     CollectScreen(engine, out);
     KeepBrightest(out.lights, out.focus, out.quality >= 2 ? 8 : 4);
     plays_.Prune(now);
@@ -271,15 +283,15 @@ bool SceneLook::CollectProp(const dw::SceneObject& o, const dw::Renderer& r, con
     if (!prop) return false;
     const dw::Material& material = r.material();
     const dw::Color color = material.color();
-    const float alpha = fade_ ? fade_->Of(r) : 1.0f;
+    const float fade = fade_ ? fade_->Of(r) : 1.0f;
     // The modelled prop stands on the ground under the box it replaces and fills its footprint.
     const dw::Vec3 bottom = r.center - dw::Vec3(0, r.size.y * 0.5f, 0);
     const glm::mat4 model = glm::translate(place, bottom);
     InstanceData d;
     d.model = model;
-    d.color = {color.r, color.g, color.b, alpha};
+    d.color = {color.r, color.g, color.b, fade < 0.995f ? CutAlpha(fade) : 1.0f};
     d.extra = {0, 0, 0, static_cast<float>(SurfaceFor(material.name, *prop))};
-    Push(out, recipes_.Prop(static_cast<int>(*prop), r.size), d, alpha < 0.995f);
+    Push(out, recipes_.Prop(static_cast<int>(*prop), r.size), d, false);
 
     const dw::Vec3 base = dw::Vec3(model * glm::vec4(0, 0, 0, 1));
     if (*prop == Prop::LampPost) {
@@ -302,7 +314,12 @@ void SceneLook::CollectRenderer(const dw::SceneObject& o, const dw::Renderer& r,
                                 FrameLists& out) {
     const dw::Material& material = r.material();
     dw::Color color = material.color();
-    if (fade_) color.a *= fade_->Of(r);
+    // The station's canopy is a painted roof, not a sheet of glass.
+    const bool canopy = o.name() == "Canopy";
+    if (canopy) color = {0.46f, 0.48f, 0.52f, 1};
+    const float fade = fade_ ? fade_->Of(r) : 1.0f;
+    if (color.a >= 0.995f && fade < 0.995f) color.a = CutAlpha(fade);
+    else color.a *= fade;
     if (color.a <= 0.003f) return;
     const bool unlit = Unlit(material);
     InstanceData d;
@@ -313,7 +330,7 @@ void SceneLook::CollectRenderer(const dw::SceneObject& o, const dw::Renderer& r,
     }
     // Unlit things shine: their colour is all emission.
     if (unlit) d.extra = {color.r, color.g, color.b, -1};
-    else d.extra.w = static_cast<float>(SurfaceFor(material.name, std::nullopt));
+    else d.extra.w = static_cast<float>(canopy ? Surface::Plain : SurfaceFor(material.name, std::nullopt));
 
     // A weapon (in a hand or lying as a pickup) is its own model, not its stand-in box.
     if (const Weapon* w = o.Get<Weapon>()) {
@@ -337,7 +354,7 @@ void SceneLook::CollectRenderer(const dw::SceneObject& o, const dw::Renderer& r,
     Push(out, recipes_.Shape(r.shape, r.size), d, color.a < 0.995f);
 
     // The station's canopy is lit from below; glowing signs light what is round them.
-    if (o.name() == "Canopy") {
+    if (canopy) {
         for (float x : {-0.3f, 0.3f})
             for (float z : {-0.25f, 0.25f}) {
                 const dw::Vec3 at = dw::Vec3(d.model * glm::vec4(x, -0.6f, z, 1));

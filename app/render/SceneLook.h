@@ -16,6 +16,8 @@
 #include "app/render/Renderer3DMesh.h"
 #include "app/render/Rig.h"
 #include "platform/core/Math.h"
+#include "app/render/Debris.h"
+#include "app/render/GroundMarks.h"
 
 namespace dw {
 class Engine;
@@ -46,7 +48,7 @@ struct BlendedItem {
 };
 
 // Sprite shapes (the `x` of a sprite's `params`).
-enum class SpriteShape : int { Soft = 0, Shadow, Blood, Scorch, Ring, Streak, Pool, Glow };
+enum class SpriteShape : int { Soft = 0, Shadow, Blood, Scorch, Ring, Streak, Pool, Glow, Casing };
 
 struct SpriteData {
     glm::vec4 centreSize{0};  // centre, and size across (a streak: its width)
@@ -81,6 +83,10 @@ struct FrameLists {
     std::vector<PointLight> lights;
     float vignette = 0;                   // 0 to 1: the red edge of low health
     glm::vec4 flash{0};                   // a full-screen tint: rgb, strength
+    // Where faded occluders are cut open round the character: the centre in normalised device
+    // coordinates and the radius as a fraction of the picture's height. Instances drawn cut
+    // carry 1 + how far open (0 to 1) in their colour's alpha.
+    glm::vec3 cut{0, 0, 0};
     size_t instanceCount() const;
     void Clear();
 };
@@ -116,7 +122,10 @@ public:
     // Fills `out` for the engine's main camera; with no camera only `hasCamera` = false.
     void Prepare(dw::Engine& engine, FrameLists& out);
     const MeshRecipes& recipes() const { return recipes_; }
-    const DecalBudget& decals() const { return decals_; }
+    const GroundMarks& marks() const { return marks_; }
+    // The marks that settled since the last call, as flat sprites for stamping into the ground
+    // layer; `generation` changes whenever the layer must be cleared first.
+    void TakeStamps(std::vector<SpriteData>& out, uint32_t& generation);
     // Renderers the fade names are drawn with their alpha times its factor (nullptr: none).
     void SetFade(const OccluderFade* fade) { fade_ = fade; }
 
@@ -130,11 +139,14 @@ private:
     void CollectRenderer(const dw::SceneObject& o, const dw::Renderer& r, const glm::mat4& place, FrameLists& out);
     void CollectEffects(dw::Engine& engine, FrameLists& out);
     void CollectDecals(FrameLists& out);
+    void CollectBursts(FrameLists& out);
+    void AddBurst(BurstKind kind, dw::Vec3 at, float size, uint32_t seed);
+    void EjectCasing(const dw::SceneObject& muzzle, dw::Vec3 at, dw::Vec3 forward, uint32_t seed);
     void CollectScreen(dw::Engine& engine, FrameLists& out);
     void Push(FrameLists& out, int mesh, const InstanceData& d, bool blended);
 
     MeshRecipes recipes_;
-    DecalBudget decals_{192};
+    GroundMarks marks_;
     ScreenShake shake_;
     PlayTracker plays_;
     std::unique_ptr<Memory> memory_;

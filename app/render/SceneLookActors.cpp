@@ -15,6 +15,8 @@
 #include "platform/media/Effects.h"
 #include "platform/media/Rendering.h"
 #include "platform/core/SceneObject.h"
+#include "match/GameManager.h"
+#include "player/PlayerHealth.h"
 #include "player/PlayerSelect.h"
 #include "weapons/Weapon.h"
 #include "zombies/EnemyHealth.h"
@@ -170,9 +172,10 @@ bool SceneLook::CollectActor(const dw::SceneObject& o, const glm::mat4& place, F
     if (dead && m.diedAt < 0) {
         m.diedAt = now_;
         const dw::Vec3 p = o.position();
-        decals_.Add({DecalKind::Pool, {p.x, 0, p.z}, 1.6f * o.lossyScale().x, p.x * 3.1f + p.z, now_,
-                     animator->HandleSlot()});
+        // Its pool, or its pieces if a blast tore it apart, once this frame's blasts are known.
+        memory_->deaths.push_back({&m, p, o.lossyScale().x, animator->HandleSlot()});
     }
+    if (dead && m.blownApart) return true;
     // Bodies sink away before they are removed.
     if (dead && now_ - m.diedAt > 3.2f) pose.root.y -= 0.6f * (now_ - m.diedAt - 3.2f);
 
@@ -191,7 +194,9 @@ bool SceneLook::CollectActor(const dw::SceneObject& o, const glm::mat4& place, F
         for (const auto& c : o.children()) {
             const auto* fx = c->Get<dw::ParticleEffect>();
             if (!fx) continue;
-            if (c->tag() == "ZombieBlood" && fx->IsPlaying() && fx->elapsed() < 0.1f) flash = dw::Vec3(0.8f, 0.7f, 0.6f);
+            // Struck: a white flash that dies away over a tenth of a second.
+            if (c->tag() == "ZombieBlood" && fx->IsPlaying() && fx->elapsed() < 0.1f)
+                flash = dw::Vec3(1.3f, 1.2f, 1.1f) * (1 - fx->elapsed() / 0.1f);
             if (fx->kind == "explosion" && fx->playCount() > 0) return true;
         }
         if (zombie->GetType() == ZombieType::Tank) {
@@ -245,6 +250,18 @@ bool SceneLook::CollectActor(const dw::SceneObject& o, const glm::mat4& place, F
     }
     // A contact shadow under every figure.
     const dw::Vec3 p = o.position();
+    const GameManager* manager = GameManager::Instance.get();
+    const bool chosen = character && manager && manager->Player.get() && &manager->Player->object() == &o;
+    if (chosen && !memory_->presenting && !dead) {
+        // The player's own figure is ringed in light: found at a glance in any crowd.
+        const float pulse = 0.85f + 0.15f * std::sin(now_ * 4);
+        out.groundGlow.push_back({{p.x, 0.035f, p.z, 2.0f}, {0.35f, 0.85f, 1.0f, 0.95f * pulse}, {float(SpriteShape::Ring), 0, 0, 0}, {}});
+        out.groundGlow.push_back({{p.x, 0.03f, p.z, 2.6f}, {0.3f, 0.7f, 1.0f, 0.22f}, {float(SpriteShape::Glow), 0, 0, 0}, {}});
+    }
+    if (zombie && zombie->GetType() == ZombieType::Infected && !dead) {
+        // The infected seep: a sickly green pool of light goes with them.
+        out.groundGlow.push_back({{p.x, 0.028f, p.z, 2.2f * o.lossyScale().x}, {0.45f, 1.0f, 0.15f, 0.3f}, {float(SpriteShape::Glow), 0, 0, 0}, {}});
+    }
     const float across = (zombie && zombie->GetType() == ZombieType::Hulk ? 1.9f : 1.3f) * o.lossyScale().x;
     out.ground.push_back({{p.x, 0.02f, p.z, across}, {0, 0, 0, 0.55f}, {float(SpriteShape::Shadow), 0, 0, 0}, {}});
     return true;

@@ -13,6 +13,7 @@
 #include "platform/store/PrefStore.h"
 #include "platform/core/SceneObject.h"
 #include "player/PlayerHealth.h"
+#include "weapons/Weapon.h"
 #include "zombies/EnemyHealth.h"
 
 namespace {
@@ -86,6 +87,20 @@ Surface SurfaceFor(const std::string& material, std::optional<Prop> prop) {
     return Surface::Plain;
 }
 
+// A spent case thrown out to the right of the gun, to lie where it lands; a shotgun's is a red
+// shell. Guns that fire no cartridges throw none.
+void SceneLook::EjectCasing(const dw::SceneObject& muzzle, dw::Vec3 at, dw::Vec3 forward, uint32_t seed) {
+    const Weapon* weapon = nullptr;
+    for (const dw::SceneObject* o = &muzzle; o && !weapon; o = o->parent()) weapon = o->Get<Weapon>();
+    const int slot = weapon ? weapon->GetWeaponIndex() : 0;
+    if (slot == 5 || slot == 7) return;
+    const dw::Vec3 f = glm::normalize(dw::Vec3(forward.x, 0, forward.z) + dw::Vec3(1e-4f, 0, 0));
+    const dw::Vec3 right(f.z, 0, -f.x);
+    const float r = Hash01(seed * 977ull + 13), s = Hash01(seed * 131ull + 7);
+    const dw::Vec3 p = at + right * (0.7f + 0.7f * r) - f * (0.5f * s);
+    marks_.Add({slot == 3 ? DecalKind::Shell : DecalKind::Casing, {p.x, 0, p.z}, slot == 3 ? 0.2f : 0.13f, r * 6.28f, now_, seed});
+}
+
 void SceneLook::CollectEffects(dw::Engine& engine, FrameLists& out) {
     std::vector<ParticleInstance> particles;
     const auto* effects = engine.system<dw::EffectsWorld>();
@@ -111,7 +126,9 @@ void SceneLook::CollectEffects(dw::Engine& engine, FrameLists& out) {
             if (seen.started) {
                 const float d = glm::length(dw::Vec3(p.x, 0, p.z) - out.focus);
                 shake_.Kick(0.9f * std::clamp(1.2f - d / 25, 0.0f, 1.0f));
-                decals_.Add({DecalKind::Scorch, {p.x, 0, p.z}, v.size * 1.1f, Hash01(key) * 6.28f, now_, v.seed});
+                marks_.Add({DecalKind::Scorch, {p.x, 0, p.z}, v.size * 1.1f, Hash01(key) * 6.28f, now_, v.seed});
+                AddBurst(BurstKind::Rubble, p, 0.8f, v.seed);
+                memory_->blasts.push_back({p, now_, v.size});
             }
             if (e < 0.45f) out.lights.push_back({p + dw::Vec3(0, 1.5f, 0), v.size * 4, dw::Vec3(1, 0.6f, 0.25f) * (5 * Sq(1 - e / 0.45f))});
             if (e < 0.7f) {
@@ -127,6 +144,7 @@ void SceneLook::CollectEffects(dw::Engine& engine, FrameLists& out) {
             // A Tank bursts into pieces.
             if (const dw::SceneObject* parent = o.parent())
                 if (const auto* h = parent->Get<EnemyHealth>(); h && h->GetType() == ZombieType::Tank) {
+                    if (seen.started) AddBurst(BurstKind::Gibs, p, 1.3f, v.seed * 31u);
                     EffectView g = v;
                     g.kind = "gibs";
                     g.size = 1;
@@ -134,6 +152,7 @@ void SceneLook::CollectEffects(dw::Engine& engine, FrameLists& out) {
                     EmitParticles(g, particles);
                 }
         } else if (fx->kind == "muzzle") {
+            if (seen.started) EjectCasing(o, p, v.forward, v.seed);
             const float k = std::clamp(1 - e / std::max(0.02f, v.duration), 0.0f, 1.0f);
             out.lights.push_back({p, 5, dw::Vec3(1, 0.75f, 0.35f) * (3.5f * k)});
             out.glowSprites.push_back({{p + v.forward * (0.12f * v.size), v.size * 2.2f * (0.6f + 0.4f * k)},
@@ -142,7 +161,7 @@ void SceneLook::CollectEffects(dw::Engine& engine, FrameLists& out) {
             if (seen.started) {
                 const float r = Hash01(key ^ fx->playCount());
                 const dw::Vec3 at = p + v.forward * (-0.4f - 0.5f * r);
-                decals_.Add({DecalKind::Blood, {at.x, 0, at.z}, 0.8f + 0.7f * r, r * 6.28f, now_, v.seed});
+                marks_.Add({DecalKind::Blood, {at.x, 0, at.z}, 0.8f + 0.7f * r, r * 6.28f, now_, v.seed});
             }
         } else if (const auto* cone = o.Get<dw::MeshCollider>(); cone && cone->coneLength > 0 &&
                                                                   (fx->kind == "fire" || fx->kind == "flame")) {
@@ -182,19 +201,83 @@ void SceneLook::CollectEffects(dw::Engine& engine, FrameLists& out) {
     });
 }
 
-void SceneLook::CollectDecals(FrameLists& out) {
-    std::vector<DecalBudget::Visible> showing;
-    decals_.Showing(now_, showing);
-    for (const auto& s : showing) {
-        const Decal& d = *s.decal;
-        glm::vec4 color{0.3f, 0.02f, 0.02f, 0.85f};
-        SpriteShape shape = SpriteShape::Blood;
-        if (d.kind == DecalKind::Pool) color = {0.24f, 0.01f, 0.01f, 0.9f}, shape = SpriteShape::Pool;
-        if (d.kind == DecalKind::Scorch) color = {0.02f, 0.02f, 0.02f, 0.85f}, shape = SpriteShape::Scorch;
-        color.w *= s.opacity;
-        out.ground.push_back({{d.position.x, 0.015f, d.position.z, s.size}, color,
-                              {float(shape), d.rotation, static_cast<float>(d.seed % 997), 0}, {}});
+// How a mark looks, live or stamped into the ground layer.
+static SpriteData MarkSprite(const Decal& d, float size) {
+    glm::vec4 color{0.3f, 0.02f, 0.02f, 0.75f};
+    SpriteShape shape = SpriteShape::Blood;
+    switch (d.kind) {
+        case DecalKind::Pool: color = {0.24f, 0.01f, 0.01f, 0.9f}, shape = SpriteShape::Pool; break;
+        case DecalKind::Scorch: color = {0.03f, 0.025f, 0.02f, 0.6f}, shape = SpriteShape::Scorch; break;
+        case DecalKind::Casing: color = {0.62f, 0.46f, 0.18f, 0.9f}, shape = SpriteShape::Casing; break;
+        case DecalKind::Shell: color = {0.55f, 0.08f, 0.06f, 0.9f}, shape = SpriteShape::Casing; break;
+        default: break;
     }
+    return {{d.position.x, 0.015f, d.position.z, size}, color, {float(shape), d.rotation, static_cast<float>(d.seed % 997), 0}, {}};
+}
+
+void SceneLook::CollectDecals(FrameLists& out) {
+    std::vector<GroundMarks::Visible> live;
+    marks_.Advance(now_, live);
+    for (const auto& v : live) out.ground.push_back(MarkSprite(*v.decal, v.size));
+}
+
+void SceneLook::TakeStamps(std::vector<SpriteData>& out, uint32_t& generation) {
+    std::vector<Decal> settled;
+    marks_.TakeStamps(settled);
+    for (const Decal& d : settled) out.push_back(MarkSprite(d, d.size));
+    generation = marks_.generation();
+}
+
+void SceneLook::AddBurst(BurstKind kind, dw::Vec3 at, float size, uint32_t seed) {
+    const Burst b{kind, {at.x, 0, at.z}, now_, seed, size};
+    memory_->bursts.push_back(b);
+    // Each piece of a body leaves a smear where it lands.
+    if (kind != BurstKind::Gibs) return;
+    for (int i = 0; i < ChunkCount(kind); ++i) {
+        float when = 0;
+        const dw::Vec3 p = LandingOf(b, i, &when);
+        marks_.Add({DecalKind::Blood, {p.x, 0, p.z}, 0.45f + 0.3f * Hash01(seed + static_cast<uint64_t>(i)), static_cast<float>(i), when,
+                    seed + static_cast<uint32_t>(i)});
+    }
+}
+
+void SceneLook::CollectBursts(FrameLists& out) {
+    for (const auto& d : memory_->deaths) {
+        for (const auto& b : memory_->blasts)
+            if (now_ - b.born < 0.3f && glm::length(dw::Vec3(d.at.x - b.at.x, 0, d.at.z - b.at.z)) < 0.9f * b.size + 1)
+                d.actor->blownApart = true;
+        if (d.actor->blownApart) AddBurst(BurstKind::Gibs, d.at, d.scale, d.seed * 7u + 1);
+        marks_.Add({DecalKind::Pool, {d.at.x, 0, d.at.z}, (d.actor->blownApart ? 2.2f : 1.6f) * d.scale, d.at.x * 3.1f + d.at.z,
+                    now_, d.seed});
+    }
+    memory_->deaths.clear();
+    std::vector<Chunk> chunks;
+    std::vector<ParticleInstance> smoke;
+    const int box = recipes_.Part(dw::MeshShape::Box, dw::Vec3(1));
+    for (const Burst& b : memory_->bursts) {
+        chunks.clear();
+        PoseChunks(b, now_, chunks);
+        for (const Chunk& c : chunks) {
+            InstanceData d;
+            d.model = c.model;
+            d.color = {c.color.r, c.color.g, c.color.b, 1};
+            d.extra = {0, 0, 0, static_cast<float>(Surface::Plain)};
+            Push(out, box, d, false);
+        }
+        // A blast's smoke hangs over its scorch and thins out.
+        if (b.kind == BurstKind::Rubble) {
+            EffectView v;
+            v.kind = "smoke";
+            v.tint = {0.55f, 0.52f, 0.5f, 0.9f};
+            v.position = b.position + dw::Vec3(0, 0.4f, 0);
+            v.size = 1.3f * b.size;
+            v.elapsed = now_ - b.born;
+            v.duration = 3.0f;
+            v.seed = b.seed;
+            EmitParticles(v, smoke);
+        }
+    }
+    for (const ParticleInstance& pi : smoke) (pi.additive ? out.glowSprites : out.sprites).push_back(Sprite(pi));
 }
 
 void SceneLook::CollectScreen(dw::Engine& engine, FrameLists& out) {

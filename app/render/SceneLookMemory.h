@@ -8,6 +8,7 @@
 #include "app/render/PropModels.h"
 #include "app/render/Rig.h"
 #include "app/render/SceneLook.h"
+#include "app/render/Debris.h"
 
 namespace dw {
 class Scene;
@@ -23,6 +24,7 @@ struct ActorMemory {
     float phase = 0;
     float lastSeen = 0;
     float diedAt = -1;      // game time the zombie was first seen dead
+    bool blownApart = false; // died in a blast: pieces, no body
 };
 
 struct SceneLook::Memory {
@@ -35,10 +37,26 @@ struct SceneLook::Memory {
     float hurtAt = -10;                 // game time the character last lost health
     std::vector<dw::Vec3> lamps;        // this frame's lamp heads
     std::vector<dw::Vec3> fires;        // this frame's camp fires
+    std::vector<Burst> bursts;          // pieces still flying or lying
+    struct Blast {
+        dw::Vec3 at;
+        float born, size;
+    };
+    std::vector<Blast> blasts;          // explosions of the last moments: who dies in one bursts
+    struct Death {
+        ActorMemory* actor;  // stays put: the map's elements do not move
+        dw::Vec3 at;
+        float scale;
+        uint32_t seed;
+    };
+    std::vector<Death> deaths;          // zombies first seen dead this frame
 
     void Reset(const dw::Scene* s) {
         scene = s;
         actors.clear();
+        bursts.clear();
+        blasts.clear();
+        deaths.clear();
         lastPlayerHealth = -1;
         hurtAt = -10;
     }
@@ -48,6 +66,8 @@ struct SceneLook::Memory {
             else ++it;
         }
         fires.clear();
+        std::erase_if(bursts, [now](const Burst& b) { return now - b.born >= kBurstLife || b.born > now; });
+        std::erase_if(blasts, [now](const Blast& b) { return now - b.born > 0.5f || b.born > now; });
     }
 };
 

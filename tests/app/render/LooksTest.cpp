@@ -14,6 +14,9 @@
 #include "app/render/PropModels.h"
 #include "app/render/SceneLook.h"
 #include "app/sound/SoundCues.h"
+#include "app/render/Debris.h"
+#include "app/render/GroundDetail.h"
+#include "app/render/GroundMarks.h"
 #include "match/GameManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
@@ -170,29 +173,92 @@ TEST(PropTest, ArenaNamesPickModelsThatFillTheirFootprint) {
     for (int slot = 0; slot <= 8; ++slot) EXPECT_FALSE(BuildWeapon(slot).vertices.empty()) << slot;
 }
 
-TEST(DecalBudgetTest, KeepsItsBudgetReplacingTheOldestAndFadesOut) {
-    DecalBudget marks(3);
-    for (int i = 0; i < 5; ++i) marks.Add({DecalKind::Blood, {static_cast<float>(i), 0, 0}, 1, 0, static_cast<float>(i), 0});
-    std::vector<DecalBudget::Visible> showing;
-    marks.Showing(5, showing);
-    ASSERT_EQ(showing.size(), 3u);
-    EXPECT_EQ(showing.front().decal->position.x, 2);  // the two oldest went first
-    EXPECT_EQ(showing.back().decal->position.x, 4);
-    showing.clear();
-    marks.Showing(2 + DecalBudget::kStay + DecalBudget::kFade / 2, showing);
-    ASSERT_FALSE(showing.empty());
-    EXPECT_NEAR(showing.front().opacity, 0.5f, 1e-3f);
-    showing.clear();
-    marks.Showing(4 + DecalBudget::kStay + DecalBudget::kFade, showing);
-    EXPECT_TRUE(showing.empty());
-    // A pool spreads over its first second.
-    DecalBudget pools(1);
-    pools.Add({DecalKind::Pool, {0, 0, 0}, 2, 0, 0, 0});
-    std::vector<DecalBudget::Visible> early, late;
-    pools.Showing(0.05f, early);
-    pools.Showing(1.5f, late);
-    EXPECT_LT(early[0].size, late[0].size);
-    EXPECT_FLOAT_EQ(late[0].size, 2);
+TEST(GroundMarksTest, MarksSettleIntoStampsOnceEachAndAClearStartsANewLayer) {
+    GroundMarks marks;
+    marks.Add({DecalKind::Blood, {1, 0, 0}, 1, 0, 0, 0});
+    marks.Add({DecalKind::Pool, {2, 0, 0}, 2, 0, 0, 0});
+    marks.Add({DecalKind::Casing, {3, 0, 0}, 0.1f, 0, 0, 0});
+    std::vector<GroundMarks::Visible> live;
+    std::vector<Decal> stamps;
+    marks.Advance(0.05f, live);
+    // The blood settles at once; the pool spreads on show; the casing is still in the air.
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_EQ(live[0].decal->kind, DecalKind::Pool);
+    EXPECT_LT(live[0].size, 2);
+    marks.TakeStamps(stamps);
+    ASSERT_EQ(stamps.size(), 1u);
+    EXPECT_EQ(stamps[0].kind, DecalKind::Blood);
+    stamps.clear();
+    marks.TakeStamps(stamps);
+    EXPECT_TRUE(stamps.empty()) << "each mark is stamped once";
+    live.clear();
+    marks.Advance(GroundMarks::SettleTime(DecalKind::Pool) + 0.01f, live);
+    EXPECT_TRUE(live.empty());
+    marks.TakeStamps(stamps);
+    EXPECT_EQ(stamps.size(), 2u);
+    EXPECT_EQ(marks.made(), 3u);
+    // A mark born later (a piece still flying) waits for its time.
+    marks.Add({DecalKind::Blood, {0, 0, 0}, 1, 0, 5, 0});
+    marks.Advance(4, live);
+    EXPECT_EQ(marks.pending(), 0u);
+    marks.Advance(5, live);
+    EXPECT_EQ(marks.pending(), 1u);
+    const uint32_t before = marks.generation();
+    marks.Clear();
+    EXPECT_NE(marks.generation(), before);
+    EXPECT_EQ(marks.pending() + marks.settling() + marks.made(), 0u);
+    // However many marks wait, the backlog stays bounded.
+    for (size_t i = 0; i < GroundMarks::kPendingLimit + 10; ++i) marks.Add({DecalKind::Blood, {0, 0, 0}, 1, 0, 0, 0});
+    marks.Advance(0, live);
+    EXPECT_EQ(marks.pending(), GroundMarks::kPendingLimit);
+}
+
+TEST(DebrisTest, PiecesFlyLandWhereForetoldLieOnTheGroundAndGo) {
+    for (BurstKind kind : {BurstKind::Gibs, BurstKind::Rubble}) {
+        const Burst b{kind, {3, 0, -2}, 10, 77, 1};
+        std::vector<Chunk> before, flying, lying, gone;
+        PoseChunks(b, 9.9f, before);
+        PoseChunks(b, 10.1f, flying);
+        PoseChunks(b, 10 + kBurstLife - 2, lying);
+        PoseChunks(b, 10 + kBurstLife, gone);
+        EXPECT_TRUE(before.empty());
+        EXPECT_TRUE(gone.empty());
+        ASSERT_EQ(flying.size(), static_cast<size_t>(ChunkCount(kind)));
+        ASSERT_EQ(lying.size(), flying.size());
+        for (size_t i = 0; i < lying.size(); ++i) {
+            EXPECT_FALSE(flying[i].landed);
+            EXPECT_GT(flying[i].model[3].y, 0.3f) << "thrown up first";
+            EXPECT_TRUE(lying[i].landed);
+            float when = 0;
+            const dw::Vec3 rest = LandingOf(b, static_cast<int>(i), &when);
+            EXPECT_GT(when, 10);
+            EXPECT_LT(when, 10 + kBurstLife - 2);
+            EXPECT_NEAR(lying[i].model[3].x, rest.x, 1e-3f);
+            EXPECT_NEAR(lying[i].model[3].z, rest.z, 1e-3f);
+            EXPECT_NEAR(lying[i].model[3].y, rest.y, 1e-3f);
+            EXPECT_GT(glm::length(dw::Vec3(rest.x, 0, rest.z) - b.position), 1) << "thrown clear of the burst";
+        }
+    }
+}
+
+TEST(GroundDetailTest, ThePatternTilesAndEveryChannelVaries) {
+    const int n = 64;
+    const std::vector<uint8_t> px = DetailTexture(n);
+    ASSERT_EQ(px.size(), static_cast<size_t>(n * n * 4));
+    for (int c = 0; c < 4; ++c) {
+        int low = 255, high = 0, seam = 0, inside = 0;
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) {
+                const int v = px[static_cast<size_t>((i * n + j) * 4 + c)];
+                low = std::min(low, v), high = std::max(high, v);
+            }
+            // Across the wrap the steps are no bigger than inside the picture.
+            seam = std::max(seam, std::abs(px[static_cast<size_t>((i * n + n - 1) * 4 + c)] - px[static_cast<size_t>((i * n) * 4 + c)]));
+            inside = std::max(inside, std::abs(px[static_cast<size_t>((i * n + 1) * 4 + c)] - px[static_cast<size_t>((i * n) * 4 + c)]));
+        }
+        EXPECT_GT(high - low, 60) << "channel " << c;
+        EXPECT_LE(seam, std::max(inside, 8) + 40) << "channel " << c;
+    }
 }
 
 TEST(ScreenShakeTest, KicksAddUpToOneDrainAndFollowTheStrengthSetting) {
@@ -285,7 +351,7 @@ TEST_F(CrowdLookTest, ABlastLeavesAScorchFlashesAndRings) {
     runner_->engine().Clone(*blast, player->object().position() + dw::Vec3(2, 0, 2), dw::kIdentity);
     runner_->Step();
     look_.Prepare(runner_->engine(), during);
-    EXPECT_EQ(look_.decals().size(), 1u);
+    EXPECT_EQ(look_.marks().made(), 1u);  // the scorch
     EXPECT_GT(during.flash.w, 0);
     EXPECT_GT(during.groundGlow.size(), before.groundGlow.size());  // the shock ring
 }

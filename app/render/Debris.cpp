@@ -32,8 +32,9 @@ Throw ThrowOf(const Burst& b, int i) {
     const float up = (gibs ? 5.0f : 6.0f) + 4.0f * Noise(b.seed, n, 3);
     Throw t;
     t.velocity = dw::Vec3(std::cos(a) * out, up, std::sin(a) * out) * std::sqrt(std::max(0.2f, b.size));
-    const float s = (gibs ? 0.12f : 0.1f) + 0.14f * Noise(b.seed, n, 4);
-    t.extent = dw::Vec3(s, s * (0.5f + 0.5f * Noise(b.seed, n, 5)), s * (0.7f + 0.6f * Noise(b.seed, n, 6))) * std::max(0.5f, b.size);
+    const float s = (gibs ? 0.08f : 0.09f) + (gibs ? 0.09f : 0.13f) * Noise(b.seed, n, 4);
+    t.extent = dw::Vec3(s, s * (0.5f + 0.5f * Noise(b.seed, n, 5)), s * (0.7f + 0.6f * Noise(b.seed, n, 6))) *
+               std::clamp(b.size, 0.5f, 1.4f);
     t.spin = dw::Vec3(Noise(b.seed, n, 7) - 0.5f, 0.3f, Noise(b.seed, n, 8) - 0.5f) * (10.0f + 8 * Noise(b.seed, n, 9));
     // Starts a little above the ground and falls back to lie on it at half its height.
     const float start = 0.8f * std::max(0.5f, b.size) - t.extent.y * 0.5f;
@@ -44,9 +45,9 @@ Throw ThrowOf(const Burst& b, int i) {
 dw::Color ColorOf(const Burst& b, int i) {
     const float r = Noise(b.seed, static_cast<uint32_t>(i), 11);
     if (b.kind == BurstKind::Gibs) {
-        if (r < 0.2f) return {0.78f, 0.72f, 0.6f, 1};   // bone
-        if (r < 0.55f) return {0.5f, 0.06f, 0.05f, 1};  // flesh
-        return {0.32f, 0.03f, 0.03f, 1};
+        if (r < 0.1f) return {0.62f, 0.58f, 0.5f, 1};   // bone
+        if (r < 0.55f) return {0.4f, 0.05f, 0.04f, 1};  // flesh
+        return {0.24f, 0.02f, 0.02f, 1};
     }
     if (r < 0.5f) return {0.26f, 0.25f, 0.23f, 1};      // broken concrete, tarmac, earth
     if (r < 0.8f) return {0.36f, 0.3f, 0.24f, 1};
@@ -81,6 +82,6 @@ void PoseChunks(const Burst& b, float now, std::vector<Chunk>& out) {
         // Landed pieces lie flat-ish: the tumble stops where it was, less its tilt off the ground.
         m = glm::rotate(m, turn, glm::normalize(t.spin));
         if (age >= t.flight) m = glm::rotate(glm::translate(glm::mat4(1), p), turn, dw::Vec3(0, 1, 0));
-        out.push_back({glm::scale(m, t.extent), ColorOf(b, i), age >= t.flight});
+        out.push_back({glm::scale(m, t.extent), ColorOf(b, i), age >= t.flight, b.kind == BurstKind::Gibs && i % 3 != 0});
     }
 }

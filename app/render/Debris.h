@@ -20,9 +20,10 @@ struct Burst {
 };
 
 struct Chunk {
-    glm::mat4 model{1};  // maps the unit box onto the piece
+    glm::mat4 model{1};  // maps the unit box (or ball) onto the piece
     dw::Color color;
     bool landed = false;
+    bool round = false;  // a lump of flesh rather than a shard
 };
 
 // Seconds the pieces last, sinking away over the last of them.

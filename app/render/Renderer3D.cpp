@@ -17,14 +17,14 @@
 #include "app/render/SceneLook.h"
 #include "platform/media/Camera.h"
 #include "platform/core/Log.h"
-#include "app/render/GroundDetail.h"
 
 namespace {
 
-GLuint Compile(GLenum type, const char* source, std::string& error, const char* defines = "") {
+// `library` goes between the defines and the source (shared functions).
+GLuint Compile(GLenum type, const char* source, std::string& error, const char* defines = "", const char* library = "") {
     GLuint s = glCreateShader(type);
-    const char* parts[3] = {dw::gl::ShaderPrelude(), defines, source};
-    glShaderSource(s, 3, parts, nullptr);
+    const char* parts[4] = {dw::gl::ShaderPrelude(), defines, library, source};
+    glShaderSource(s, 4, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -38,10 +38,10 @@ GLuint Compile(GLenum type, const char* source, std::string& error, const char* 
     return s;
 }
 
-GLuint Link(const char* vs, const char* fs, std::string& error, const char* defines = "") {
+GLuint Link(const char* vs, const char* fs, std::string& error, const char* defines = "", const char* fsLibrary = "") {
     GLuint v = Compile(GL_VERTEX_SHADER, vs, error, defines);
     if (!v) return 0;
-    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error, defines);
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error, defines, fsLibrary);
     if (!f) return 0;
     GLuint p = glCreateProgram();
     glAttachShader(p, v);
@@ -118,7 +118,7 @@ GpuMesh Upload(const MeshData& m) {
 constexpr float kShadowHalfExtent = 28;  // world units around the focus the shadow map covers
 // The ground layer of marks covers this square round the arena's middle (every arena fits).
 constexpr float kMarksHalfExtent = 36;
-constexpr int kPatternSize = 256;
+constexpr int kMarksSize = 2048;  // texels a side: 28 a world unit
 
 // Draws flat sprites at their x and z straight into the ground layer's texture.
 glm::mat4 MarksProjection() {
@@ -136,15 +136,17 @@ double Milliseconds(std::chrono::steady_clock::time_point from) {
 }  // namespace
 
 struct Renderer3D::Impl {
-    Program meshFull, meshLow, depth, sprite, post;
+    // The mesh shader's variants by BatchShader, at the higher qualities and at Low.
+    Program meshFull[3], meshLow[3];
+    Program depth, sprite, post, bake;
     std::vector<GpuMesh> meshes;  // by recipe key; vao 0 until first needed
     GLuint quadVao = 0, quadVbo = 0, spriteVbo = 0, instanceVbo = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 0;
-    GLuint patternTex = 0;
     GLuint marksFbo = 0, marksTex = 0;  // the ground layer: what stays on the ground all match
     int marksSize = 0;
     uint32_t marksGeneration = ~0u;
+    glm::vec4 marksGround{-1};  // the ground's colour and surface the layer was laid for
     std::vector<SpriteData> stamps;
     Stats stats;
     SceneLook look;
@@ -182,8 +184,7 @@ struct Renderer3D::Impl {
     }
     void Pack();
     void EnsureShadowMap(int size);
-    void MakePattern();
-    void StampMarks(int size);
+    void StampMarks(int size, const InstanceData* ground);
     void DrawShadowMap(const glm::mat4& lightViewProj);
     void DrawSprites(const std::vector<SpriteData>& list, bool flat);
     void LogStats();
@@ -227,21 +228,11 @@ void Renderer3D::Impl::EnsureShadowMap(int size) {
     shadowSize = size;
 }
 
-void Renderer3D::Impl::MakePattern() {
-    const std::vector<uint8_t> pixels = DetailTexture(kPatternSize);
-    glGenTextures(1, &patternTex);
-    glBindTexture(GL_TEXTURE_2D, patternTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kPatternSize, kPatternSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-}
-
-// The marks that settled since the last frame go into the ground layer, once each: one draw
-// however many, and none on the frames without.
-void Renderer3D::Impl::StampMarks(int size) {
+// The ground's layer: laid anew with the ground's pattern for each match, then the marks that
+// settled since the last frame stamped over it, once each: one draw however many, and none on
+// the frames without. With no ground in the picture the marks wait.
+void Renderer3D::Impl::StampMarks(int size, const InstanceData* ground) {
+    if (!ground) return;
     stamps.clear();
     uint32_t generation = 0;
     look.TakeStamps(stamps, generation);
@@ -254,29 +245,38 @@ void Renderer3D::Impl::StampMarks(int size) {
         }
         glBindTexture(GL_TEXTURE_2D, marksTex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        // About a texel a pixel from the camera's height: the nearest one is enough.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glBindFramebuffer(GL_FRAMEBUFFER, marksFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, marksTex, 0);
         marksSize = size;
-        marksGeneration = ~generation;  // a new texture starts clear
+        marksGeneration = ~generation;  // a new texture is laid first
     }
-    if (generation == marksGeneration && stamps.empty()) return;
+    const glm::vec4 look(ground->color.x, ground->color.y, ground->color.z, ground->extra.w);
+    const bool lay = generation != marksGeneration || look != marksGround;
+    if (!lay && stamps.empty()) return;
     glBindFramebuffer(GL_FRAMEBUFFER, marksFbo);
     glViewport(0, 0, size, size);
-    if (generation != marksGeneration) {
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    if (lay) {
+        glDisable(GL_BLEND);
+        glUseProgram(bake.id);
+        glUniform4f(bake["uMarksRect"], -kMarksHalfExtent, -kMarksHalfExtent, 0.5f / kMarksHalfExtent, 0.5f / kMarksHalfExtent);
+        glUniform3f(bake["uColor"], look.x, look.y, look.z);
+        glUniform1i(bake["uSurface"], static_cast<int>(std::lround(look.w)));
+        glBindVertexArray(quadVao);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++stats.drawCalls;
         marksGeneration = generation;
+        marksGround = look;
     }
     if (!stamps.empty()) {
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
-        // Kept premultiplied: colour over colour, coverage over coverage.
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glUseProgram(sprite.id);
         const glm::mat4 projection = MarksProjection();
         glUniformMatrix4fv(sprite["uViewProj"], 1, GL_FALSE, glm::value_ptr(projection));
@@ -340,11 +340,16 @@ const Renderer3D::Stats& Renderer3D::stats() const { return impl_->stats; }
 bool Renderer3D::Init(std::string& error) {
     if (!dw::gl::CheckContext(error)) return false;
     Impl& m = *impl_;
-    if (!(m.meshFull.id = Link(kMeshVS, kMeshFS, error))) return false;
-    if (!(m.meshLow.id = Link(kMeshVS, kMeshFS, error, kLowDefine))) return false;
+    const char* variants[3] = {"", kGroundDefine, kCutDefine};
+    for (int v = 0; v < 3; ++v) {
+        if (!(m.meshFull[v].id = Link(kMeshVS, kMeshFS, error, variants[v], kPatternGLSL))) return false;
+        const std::string low = std::string(kLowDefine) + variants[v];
+        if (!(m.meshLow[v].id = Link(kMeshVS, kMeshFS, error, low.c_str(), kPatternGLSL))) return false;
+    }
     if (!(m.depth.id = Link(kDepthVS, kDepthFS, error))) return false;
     if (!(m.sprite.id = Link(kSpriteVS, kSpriteFS, error))) return false;
     if (!(m.post.id = Link(kPostVS, kPostFS, error))) return false;
+    if (!(m.bake.id = Link(kPostVS, kBakeFS, error, "", kPatternGLSL))) return false;
 
     const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
     glGenVertexArrays(1, &m.quadVao);
@@ -363,7 +368,6 @@ bool Renderer3D::Init(std::string& error) {
         glVertexAttribDivisor(a, 1);
     }
     glBindVertexArray(0);
-    m.MakePattern();
     return true;
 }
 
@@ -377,7 +381,12 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height) {
     const auto started = std::chrono::steady_clock::now();
     m.look.Prepare(engine, m.lists);
     FrameLists& f = m.lists;
-    if (f.hasCamera) m.StampMarks(f.quality == 0 ? 1024 : 2048);
+    if (f.hasCamera) {
+        const InstanceData* ground = nullptr;
+        for (const MeshBatch& b : f.batches)
+            if (b.shader == BatchShader::Ground && !b.instances.empty()) ground = &b.instances.front();
+        m.StampMarks(kMarksSize, ground);
+    }
 
     glViewport(0, 0, width, height);
     const dw::Camera* camera = dw::Camera::Main(engine);
@@ -419,47 +428,50 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height) {
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    Program& mesh = f.quality == 0 ? m.meshLow : m.meshFull;
-    glUseProgram(mesh.id);
-    glUniformMatrix4fv(mesh["uViewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(mesh["uLightViewProj"], 1, GL_FALSE, glm::value_ptr(lightViewProj));
-    glUniform3fv(mesh["uSunDir"], 1, glm::value_ptr(f.mood.sunDir));
-    glUniform3fv(mesh["uSunColor"], 1, glm::value_ptr(f.mood.sunColor));
-    glUniform3fv(mesh["uSky"], 1, glm::value_ptr(f.mood.sky));
-    glUniform3fv(mesh["uGround"], 1, glm::value_ptr(f.mood.ground));
-    glUniform3fv(mesh["uCameraPos"], 1, glm::value_ptr(f.cameraPos));
-    glUniform3fv(mesh["uFogColor"], 1, glm::value_ptr(clear));
-    glUniform2f(mesh["uFog"], f.mood.fogNear, f.mood.fogFar);
-    glUniform1i(mesh["uShadowMap"], shadowMap);
-    glUniform1i(mesh["uDetail"], f.quality >= 1);
-    glUniform1i(mesh["uShadow"], 0);
-    glUniform1f(mesh["uShadowTexel"], m.shadowSize > 0 ? 1.0f / static_cast<float>(m.shadowSize) : 0);
-    glUniform1i(mesh["uPattern"], 1);
-    glUniform1i(mesh["uMarks"], 2);
-    glUniform1f(mesh["uPatternScale"], 1 / kDetailTile);
-    glUniform4f(mesh["uMarksRect"], -kMarksHalfExtent, -kMarksHalfExtent, 0.5f / kMarksHalfExtent, 0.5f / kMarksHalfExtent);
-    glUniform2f(mesh["uViewport"], static_cast<float>(width), static_cast<float>(height));
-    glUniform3f(mesh["uCut"], (f.cut.x * 0.5f + 0.5f) * static_cast<float>(width), (f.cut.y * 0.5f + 0.5f) * static_cast<float>(height),
-                f.cut.z * static_cast<float>(height));
-    glUniform3fv(mesh["uCutRim"], 1, glm::value_ptr(f.mood.lampColor));
     const int lights = static_cast<int>(std::min<size_t>(f.lights.size(), kMaxLights));
     glm::vec4 lightPos[kMaxLights], lightColor[kMaxLights];
     for (int i = 0; i < lights; ++i) {
         lightPos[i] = glm::vec4(f.lights[static_cast<size_t>(i)].position, f.lights[static_cast<size_t>(i)].radius);
         lightColor[i] = glm::vec4(f.lights[static_cast<size_t>(i)].color, 0);
     }
-    glUniform1i(mesh["uLightCount"], lights);
-    if (lights > 0) {
-        glUniform4fv(mesh["uLightPos[0]"], lights, glm::value_ptr(lightPos[0]));
-        glUniform4fv(mesh["uLightColor[0]"], lights, glm::value_ptr(lightColor[0]));
-    }
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, m.patternTex);
+    // Each variant in use gets the frame's uniforms the first time it is used.
+    Program* variants = f.quality == 0 ? m.meshLow : m.meshFull;
+    bool ready[3] = {false, false, false};
+    auto use = [&](BatchShader shader) {
+        Program& mesh = variants[static_cast<int>(shader)];
+        glUseProgram(mesh.id);
+        if (ready[static_cast<int>(shader)]) return;
+        ready[static_cast<int>(shader)] = true;
+        glUniformMatrix4fv(mesh["uViewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniformMatrix4fv(mesh["uLightViewProj"], 1, GL_FALSE, glm::value_ptr(lightViewProj));
+        glUniform3fv(mesh["uSunDir"], 1, glm::value_ptr(f.mood.sunDir));
+        glUniform3fv(mesh["uSunColor"], 1, glm::value_ptr(f.mood.sunColor));
+        glUniform3fv(mesh["uSky"], 1, glm::value_ptr(f.mood.sky));
+        glUniform3fv(mesh["uGround"], 1, glm::value_ptr(f.mood.ground));
+        glUniform3fv(mesh["uCameraPos"], 1, glm::value_ptr(f.cameraPos));
+        glUniform3fv(mesh["uFogColor"], 1, glm::value_ptr(clear));
+        glUniform2f(mesh["uFog"], f.mood.fogNear, f.mood.fogFar);
+        glUniform1i(mesh["uShadowMap"], shadowMap);
+        glUniform1i(mesh["uDetail"], f.quality >= 1);
+        glUniform1i(mesh["uShadow"], 0);
+        glUniform1f(mesh["uShadowTexel"], m.shadowSize > 0 ? 1.0f / static_cast<float>(m.shadowSize) : 0);
+        glUniform1i(mesh["uMarks"], 2);
+        glUniform4f(mesh["uMarksRect"], -kMarksHalfExtent, -kMarksHalfExtent, 0.5f / kMarksHalfExtent, 0.5f / kMarksHalfExtent);
+        glUniform3f(mesh["uCut"], (f.cut.x * 0.5f + 0.5f) * static_cast<float>(width), (f.cut.y * 0.5f + 0.5f) * static_cast<float>(height),
+                    f.cut.z * static_cast<float>(height));
+        glUniform3fv(mesh["uCutRim"], 1, glm::value_ptr(f.mood.lampColor));
+        glUniform1i(mesh["uLightCount"], lights);
+        if (lights > 0) {
+            glUniform4fv(mesh["uLightPos[0]"], lights, glm::value_ptr(lightPos[0]));
+            glUniform4fv(mesh["uLightColor[0]"], lights, glm::value_ptr(lightColor[0]));
+        }
+    };
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, m.marksTex);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowMap ? m.shadowTex : 0);
     for (size_t i = 0; i < f.batches.size(); ++i) {
+        if (i == 0 || f.batches[i].shader != f.batches[i - 1].shader) use(f.batches[i].shader);
         glFrontFace(f.batches[i].mirrored ? GL_CCW : GL_CW);
         m.DrawInstances(f.batches[i].mesh, m.batchStart[i], f.batches[i].instances.size());
     }
@@ -491,7 +503,7 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_TRUE);
         glEnable(GL_CULL_FACE);
-        glUseProgram(mesh.id);
+        use(BatchShader::Plain);
         for (size_t i = 0; i < f.blended.size(); ++i) m.DrawInstances(f.blended[i].mesh, m.blendedStart + i, 1);
         glDisable(GL_CULL_FACE);
         glDepthMask(GL_FALSE);
@@ -513,7 +525,6 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height) {
     glUniform1f(m.post["uAspect"], static_cast<float>(width) / static_cast<float>(std::max(1, height)));
     glUniform1f(m.post["uVignette"], f.vignette);
     glUniform4fv(m.post["uFlash"], 1, glm::value_ptr(f.flash));
-    glUniform1f(m.post["uDark"], f.quality == 0 ? 0.0f : 0.4f);  // at Low the meshes darken the edge
     glBindVertexArray(m.quadVao);
     if (f.quality > 0 || tinted) {
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);

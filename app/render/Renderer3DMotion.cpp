@@ -55,8 +55,8 @@ KindLook LookOf(std::string_view kind) {
         k.startColor = {1, 0.95f, 0.6f, 1}, k.endColor = {1, 0.6f, 0.15f, 0};
     } else if (kind == "explosion") {
         k.count = 70, k.life = 1.0f, k.aim = Aim::Sphere, k.speed = 7, k.drag = 3;
-        k.gravity = -0.8f, k.startRadius = 0.3f, k.startSize = 0.7f, k.endSize = 1.7f;
-        k.startColor = {1, 0.9f, 0.5f, 1}, k.endColor = {0.4f, 0.1f, 0.03f, 0};
+        k.gravity = -0.8f, k.startRadius = 0.3f, k.startSize = 0.7f, k.endSize = 1.5f;
+        k.startColor = {1, 0.85f, 0.45f, 0.85f}, k.endColor = {0.45f, 0.1f, 0.03f, 0};
     } else if (kind == "spawn") {
         k.count = 36, k.life = 1.2f, k.aim = Aim::Up, k.spread = 0.7f, k.speed = 3;
         k.gravity = 6, k.startRadius = 0.5f, k.startSize = 0.18f, k.endSize = 0.12f;

@@ -1,174 +1,10 @@
 #include "app/render/Renderer3DShaders.h"
 
 const char* const kLowDefine = "#define LOW 1\n";
+const char* const kGroundDefine = "#define GROUND 1\n";
+const char* const kCutDefine = "#define CUT 1\n";
 
-const char* const kMeshVS = R"(layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
-layout(location = 7) in vec4 iColor;
-layout(location = 8) in vec4 iExtra;
-uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
-uniform vec4 uMarksRect;  // the ground layer: x and z of its corner, and 1 / its extents
-out vec3 vNormal;
-out vec3 vWorld;
-out vec3 vMarks;          // where in the ground layer, and 1 on the ground (asphalt, dirt, concrete)
-#ifndef LOW
-out vec4 vLight;
-#endif
-out vec4 vColor;
-out vec4 vExtra;
-#ifdef LOW
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uSky;
-uniform vec3 uGround;
-uniform vec3 uCameraPos;
-uniform int uLightCount;
-uniform vec4 uLightPos[8];
-uniform vec4 uLightColor[8];
-uniform float uPatternScale;
-out vec3 vLit;
-out vec2 vUv;
-#endif
-void main() {
-    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-    vec4 w = model * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    mat3 m = mat3(model);
-    // The cofactor matrix turns normals like the inverse transpose, up to a scale that the
-    // fragment shader normalises away; the sign keeps mirrored instances facing out.
-    mat3 cof = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
-    vec3 normal = cof * aNormal * sign(dot(cross(m[0], m[1]), m[2]));
-    vNormal = normal;
-    vColor = vec4(mix(aColor.rgb, aColor.rgb * iColor.rgb, aColor.a), iColor.a);
-    vExtra = iExtra;
-    float onGround = normalize(normal).y > 0.9 && abs(w.y) < 0.05 && iExtra.w > 0.5 && iExtra.w < 3.5 ? 1.0 : 0.0;
-    vMarks = vec3((w.xz - uMarksRect.xy) * uMarksRect.zw, onGround);
-#ifndef LOW
-    vLight = uLightViewProj * w;
-#endif
-    gl_Position = uViewProj * w;
-#ifdef LOW
-    // All the light once per vertex: the ground's big faces get their lamplight from the pools
-    // drawn on it instead.
-    vec3 n = normalize(normal);
-    vec3 an = abs(n);
-    vUv = (an.y > 0.6 ? w.xz : (an.x > 0.6 ? w.zy : w.xy)) * uPatternScale;
-    vec3 light = mix(uGround, uSky, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, uSunDir), 0.0);
-    for (int i = 0; i < 8; ++i) {
-        if (i >= uLightCount) break;
-        vec3 d = uLightPos[i].xyz - w.xyz;
-        float dist = length(d);
-        float fall = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
-        light += uLightColor[i].rgb * (fall * fall) * (0.25 + 0.75 * max(dot(n, d / max(dist, 0.001)), 0.0));
-    }
-    vLit = light;
-    if (iExtra.w > 6.5 && iExtra.w < 7.5) {
-        float rim = 1.0 - max(dot(n, normalize(uCameraPos - w.xyz)), 0.0);
-        vExtra.rgb += vColor.rgb * 0.14 + (uSky + vec3(0.2)) * (rim * rim * 1.1);
-    }
-#endif
-})";
-
-const char* const kMeshFS = R"(in vec3 vWorld;
-in vec4 vColor;
-in vec4 vExtra;
-in vec3 vMarks;
-uniform vec3 uCameraPos;
-uniform vec3 uFogColor;
-uniform vec2 uFog;
-uniform sampler2D uMarks;
-uniform vec3 uCut;     // pixels: the centre of the opening round the character, and its radius
-uniform vec3 uCutRim;  // the colour of the opening's edge
-out vec4 fragColor;
-// An occluder drawn cut (alpha above 1) opens a round hole over the character, as wide as it has
-// faded, with a thin bright edge: the roof stays a roof, the player keeps sight of the fight.
-float Cut(float alpha) {
-    float open = alpha - 1.0;
-    if (open <= 0.0 || uCut.z <= 0.0) return 0.0;
-    float d = length(gl_FragCoord.xy - uCut.xy) / max(uCut.z * open, 1.0);
-    if (d < 1.0) discard;
-    return (1.0 - smoothstep(1.0, 1.05, d)) * open;
-}
-// Blood, scorches and casings: premultiplied in the ground layer, laid over the ground's colour
-// before it is lit.
-vec3 Marked(vec3 base) {
-    if (vMarks.z < 0.5) return base;
-    vec4 m = textureLod(uMarks, vMarks.xy, 0.0);
-    return base * (1.0 - m.a) + m.rgb;
-}
-#ifdef LOW
-in vec3 vLit;
-in vec2 vUv;
-uniform sampler2D uPattern;
-uniform vec2 uViewport;
-// The patterns from one or two fetches of the tiling picture (see GroundDetail.h).
-vec3 Pattern(int s, vec3 base) {
-    vec4 t = texture(uPattern, vUv);
-    if (s == 1 || s == 2 || s == 3) {
-        float big = texture(uPattern, vUv * 0.23).g;
-        if (s == 1) return base * (0.8 + 0.36 * t.r) * (0.76 + 0.42 * big);
-        if (s == 2) {
-            vec3 c = base * (0.72 + 0.55 * big);
-            c = mix(c, c * vec3(0.78, 0.95, 0.66), smoothstep(0.55, 0.8, t.g) * 0.55);
-            return c * (0.84 + 0.3 * t.r);
-        }
-        return base * (0.86 + 0.2 * t.r) * (0.86 + 0.26 * big) * (1.0 - 0.35 * t.b);
-    }
-    if (s == 4) return base * (0.62 + 0.5 * t.a);
-    if (s == 5) return base * (0.84 + 0.26 * t.r);
-    return base * (0.9 + 0.15 * t.r);
-}
-void main() {
-    float alpha = vColor.a;
-    float rim = Cut(alpha);
-    alpha = min(alpha, 1.0);
-    vec3 c = vColor.rgb;
-    if (vExtra.w > -0.5) {
-        vec3 base = c;
-        if (vExtra.w > 0.5 && vExtra.w < 6.5) base = Pattern(int(vExtra.w + 0.5), base);
-        c = Marked(base) * vLit + vExtra.rgb;
-    }
-    // The darkened edge of the picture, here rather than in a full-screen pass that software GL
-    // pays dearly for.
-    vec2 q = (gl_FragCoord.xy / uViewport - 0.5) * vec2(uViewport.x / uViewport.y, 1.0);
-    c *= 1.0 - smoothstep(0.45, 1.05, length(q)) * 0.4;
-    c = mix(c, uCutRim, rim);
-    float d = length(vWorld - uCameraPos);
-    float fog = clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-    fragColor = vec4(mix(c, uFogColor, fog * 0.9), alpha);
-}
-#else
-in vec3 vNormal;
-in vec4 vLight;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uSky;
-uniform vec3 uGround;
-uniform bool uShadowMap;
-uniform bool uDetail;
-uniform sampler2DShadow uShadow;
-uniform float uShadowTexel;
-uniform int uLightCount;
-uniform vec4 uLightPos[8];
-uniform vec4 uLightColor[8];
-float Sunlit(vec3 n) {
-    if (!uShadowMap) return 1.0;
-    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-    float bias = 0.0015 + 0.004 * (1.0 - max(dot(n, uSunDir), 0.0));
-    float sum = 0.0;
-    for (int x = 0; x < 2; ++x)
-        for (int y = 0; y < 2; ++y)
-            sum += textureLod(uShadow, vec3(p.xy + (vec2(float(x), float(y)) - 0.5) * uShadowTexel, p.z - bias), 0.0);
-    return sum / 4.0;
-}
-float Hash(vec2 p) {
+const char* const kPatternGLSL = R"(float Hash(vec2 p) {
     p = fract(p * vec2(123.34, 456.21));
     p += dot(p, p + 45.32);
     return fract(p.x * p.y);
@@ -179,12 +15,11 @@ float Noise(vec2 p) {
     vec2 u = f * f * (3.0 - 2.0 * f);
     return mix(mix(Hash(i), Hash(i + vec2(1.0, 0.0)), u.x), mix(Hash(i + vec2(0.0, 1.0)), Hash(i + vec2(1.0, 1.0)), u.x), u.y);
 }
-// Patterns made from the world position: asphalt, dirt, concrete slabs, planks, ribbed metal,
-// canvas. Low detail keeps only the cheap grain.
-vec3 Pattern(int s, vec3 base, vec3 n) {
-    vec2 uv = abs(n.y) > 0.6 ? vWorld.xz : (abs(n.x) > 0.6 ? vWorld.zy : vWorld.xy);
+// Patterns made from the world position `uv` across a face, `n` its normal: asphalt, dirt,
+// concrete slabs, planks, ribbed metal, canvas. Without detail only the cheap grain.
+vec3 Pattern(int s, vec3 base, vec2 uv, vec3 n, bool detail) {
     float grain = Hash(floor(uv * 22.0));
-    if (!uDetail) return base * (0.9 + 0.16 * grain);
+    if (!detail) return base * (0.9 + 0.16 * grain);
     if (s == 1) {
         float patchy = Noise(uv * 0.18);
         float crack = smoothstep(0.47, 0.5, abs(Noise(uv * 0.6) - 0.5)) * step(0.6, Noise(uv * 0.07 + 3.0));
@@ -218,18 +53,167 @@ vec3 Pattern(int s, vec3 base, vec3 n) {
     if (s == 6) return base * (0.9 + 0.1 * Hash(floor(uv * 40.0)));
     return base;
 }
+)";
+
+const char* const kMeshVS = R"(layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iExtra;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vNormal;
+out vec3 vWorld;
+#ifndef LOW
+out vec4 vLight;
+#endif
+out vec4 vColor;
+out vec4 vExtra;
+#ifdef LOW
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uCameraPos;
+uniform int uLightCount;
+uniform vec4 uLightPos[8];
+uniform vec4 uLightColor[8];
+out vec3 vLit;
+#endif
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 w = model * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    mat3 m = mat3(model);
+    // The cofactor matrix turns normals like the inverse transpose, up to a scale that the
+    // fragment shader normalises away; the sign keeps mirrored instances facing out.
+    mat3 cof = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+    vec3 normal = cof * aNormal * sign(dot(cross(m[0], m[1]), m[2]));
+    vNormal = normal;
+    vColor = vec4(mix(aColor.rgb, aColor.rgb * iColor.rgb, aColor.a), iColor.a);
+    vExtra = iExtra;
+#ifndef LOW
+    vLight = uLightViewProj * w;
+#endif
+    gl_Position = uViewProj * w;
+#ifdef LOW
+    // All the light once per vertex: the ground's big faces get their lamplight from the pools
+    // drawn on it instead.
+    vec3 n = normalize(normal);
+    vec3 light = mix(uGround, uSky, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, uSunDir), 0.0);
+    for (int i = 0; i < 8; ++i) {
+        if (i >= uLightCount) break;
+        vec3 d = uLightPos[i].xyz - w.xyz;
+        float dist = length(d);
+        float fall = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
+        light += uLightColor[i].rgb * (fall * fall) * (0.25 + 0.75 * max(dot(n, d / max(dist, 0.001)), 0.0));
+    }
+    vLit = light;
+    if (iExtra.w > 6.5 && iExtra.w < 7.5) {
+        float rim = 1.0 - max(dot(n, normalize(uCameraPos - w.xyz)), 0.0);
+        vExtra.rgb += vColor.rgb * 0.14 + (uSky + vec3(0.2)) * (rim * rim * 1.1);
+    }
+#endif
+})";
+
+const char* const kMeshFS = R"(in vec3 vWorld;
+in vec4 vColor;
+in vec4 vExtra;
+uniform vec3 uCameraPos;
+uniform vec4 uMarksRect;  // the ground layer: x and z of its corner, and 1 / its extents
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+uniform sampler2D uMarks;
+uniform vec3 uCut;     // pixels: the centre of the opening round the character, and its radius
+uniform vec3 uCutRim;  // the colour of the opening's edge
+out vec4 fragColor;
+// The variants: GROUND reads the ground's layer (its pattern and marks); CUT opens faded
+// occluders round the character. The plain one pays for neither.
+// An occluder drawn cut (alpha above 1) opens a round hole over the character, as wide as it has
+// faded, with a thin bright edge: the roof stays a roof, the player keeps sight of the fight.
+float Cut(float alpha) {
+    float open = alpha - 1.0;
+    if (open <= 0.0 || uCut.z <= 0.0) return 0.0;
+    float d = length(gl_FragCoord.xy - uCut.xy) / max(uCut.z * open, 1.0);
+    if (d < 1.0) discard;
+    return (1.0 - smoothstep(1.0, 1.05, d)) * open;
+}
+// The ground's top is its layer: the pattern baked in once, and blood, scorches and casings
+// stamped over it as they come (its sides keep their plain colour).
+vec3 Ground(vec3 base) {
+    if (abs(vWorld.y) > 0.05) return base;
+    return textureLod(uMarks, (vWorld.xz - uMarksRect.xy) * uMarksRect.zw, 0.0).rgb;
+}
+#ifdef LOW
+in vec3 vLit;
 void main() {
     float alpha = vColor.a;
+#ifdef CUT
     float rim = Cut(alpha);
-    alpha = min(alpha, 1.0);
+    alpha = 1.0;
+#endif
+    vec3 c = vColor.rgb;
+    if (vExtra.w > -0.5) {
+        vec3 base = c;
+#ifdef GROUND
+        base = Ground(base);
+#endif
+        c = base * vLit + vExtra.rgb;
+    }
+#ifdef CUT
+    c = mix(c, uCutRim, rim);
+#endif
+    float d = length(vWorld - uCameraPos);
+    float fog = clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    fragColor = vec4(mix(c, uFogColor, fog * 0.9), alpha);
+}
+#else
+in vec3 vNormal;
+in vec4 vLight;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform bool uShadowMap;
+uniform bool uDetail;
+uniform sampler2DShadow uShadow;
+uniform float uShadowTexel;
+uniform int uLightCount;
+uniform vec4 uLightPos[8];
+uniform vec4 uLightColor[8];
+float Sunlit(vec3 n) {
+    if (!uShadowMap) return 1.0;
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+    float bias = 0.0015 + 0.004 * (1.0 - max(dot(n, uSunDir), 0.0));
+    float sum = 0.0;
+    for (int x = 0; x < 2; ++x)
+        for (int y = 0; y < 2; ++y)
+            sum += textureLod(uShadow, vec3(p.xy + (vec2(float(x), float(y)) - 0.5) * uShadowTexel, p.z - bias), 0.0);
+    return sum / 4.0;
+}
+void main() {
+    float alpha = vColor.a;
+#ifdef CUT
+    float rim = Cut(alpha);
+    alpha = 1.0;
+#endif
     vec3 base = vColor.rgb;
     vec3 c = base;
     if (vExtra.w > -0.5) {
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
         int surface = int(vExtra.w + 0.5);
-        if (surface > 0 && surface < 7) base = Pattern(surface, base, n);
-        base = Marked(base);
+#ifdef GROUND
+        base = Ground(base);
+#else
+        vec2 uv = abs(n.y) > 0.6 ? vWorld.xz : (abs(n.x) > 0.6 ? vWorld.zy : vWorld.xy);
+        if (surface > 0 && surface < 7) base = Pattern(surface, base, uv, n, uDetail);
+#endif
         float sun = max(dot(n, uSunDir), 0.0);
         if (sun > 0.0) sun *= Sunlit(n);
         vec3 light = mix(uGround, uSky, n.y * 0.5 + 0.5) + uSunColor * sun;
@@ -247,7 +231,9 @@ void main() {
             c += base * 0.14 + (uSky + vec3(0.2)) * (rim * rim * 1.1);
         }
     }
+#ifdef CUT
     c = mix(c, uCutRim, rim);
+#endif
     float d = length(vWorld - uCameraPos);
     float fog = clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
     fragColor = vec4(mix(c, uFogColor, fog * 0.9), alpha);
@@ -360,14 +346,25 @@ const char* const kPostFS = R"(in vec2 vUv;
 uniform float uAspect;
 uniform float uVignette;
 uniform vec4 uFlash;
-uniform float uDark;  // how dark the picture's edge goes (none where the meshes darken it)
 out vec4 fragColor;
 void main() {
     vec2 q = (vUv - 0.5) * vec2(uAspect, 1.0);
     float r = length(q);
-    float dark = smoothstep(0.45, 1.05, r) * uDark;
+    float dark = smoothstep(0.45, 1.05, r) * 0.4;
     float red = smoothstep(0.42, 1.0, r) * uVignette * 0.85;
     vec3 rgb = vec3(0.5, 0.0, 0.0) * red + uFlash.rgb * uFlash.a;
     float alpha = clamp(dark + red + uFlash.a, 0.0, 1.0);
     fragColor = vec4(rgb, alpha);
+})";
+
+// The ground's layer laid anew: its pattern over the whole square, opaque, for the marks to be
+// stamped over. Drawn with kPostVS over the layer; kPatternGLSL goes before it.
+const char* const kBakeFS = R"(in vec2 vUv;
+uniform vec4 uMarksRect;
+uniform vec3 uColor;
+uniform int uSurface;
+out vec4 fragColor;
+void main() {
+    vec2 xz = uMarksRect.xy + vUv / uMarksRect.zw;
+    fragColor = vec4(Pattern(uSurface, uColor, xz, vec3(0.0, 1.0, 0.0), true), 1.0);
 })";

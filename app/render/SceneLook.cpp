@@ -28,6 +28,7 @@
 namespace {
 
 constexpr int kPartSegments = 7;  // round parts of figures: low-poly, and cheap by the thousand
+constexpr float kGroundWide = 16;    // a box this wide and deep is a ground
 
 glm::mat4 PlacementOf(const dw::SceneObject& o) {
     glm::mat4 m = glm::translate(glm::mat4(1), o.position());
@@ -95,6 +96,12 @@ int MeshRecipes::Part(dw::MeshShape shape, dw::Vec3 size) {
 
 int MeshRecipes::Prop(int prop, dw::Vec3 size) { return Find(2, prop, size); }
 
+int MeshRecipes::Ground() { return Find(6, 0, dw::Vec3(0)); }
+
+bool MeshRecipes::IsGround(int key) const {
+    return key >= 0 && static_cast<size_t>(key) < recipes_.size() && recipes_[static_cast<size_t>(key)].kind == 6;
+}
+
 int MeshRecipes::Weapon(int slot) { return Find(3, slot, dw::Vec3(0)); }
 
 MeshData MeshRecipes::Build(int key) const {
@@ -106,6 +113,7 @@ MeshData MeshRecipes::Build(int key) const {
         case 3: return BuildWeapon(r.which);
         case 4: return BuildMesh(static_cast<dw::MeshShape>(r.which), kPartSegments);
         case 5: return BuildCapsule(static_cast<float>(r.which) / 10, kPartSegments);
+        case 6: return BuildMesh(dw::MeshShape::Box);
         default: return BuildMesh(static_cast<dw::MeshShape>(r.which));
     }
 }
@@ -121,9 +129,10 @@ void SceneLook::Push(FrameLists& out, int mesh, const InstanceData& d, bool blen
         return;
     }
     const bool mirrored = glm::determinant(glm::mat3(d.model)) < 0;
-    const uint64_t key = static_cast<uint64_t>(mesh) * 2 + (mirrored ? 1 : 0);
+    const BatchShader shader = d.color.w > 1 ? BatchShader::Cut : recipes_.IsGround(mesh) ? BatchShader::Ground : BatchShader::Plain;
+    const uint64_t key = (static_cast<uint64_t>(mesh) * 2 + (mirrored ? 1 : 0)) * 4 + static_cast<uint64_t>(shader);
     auto [it, fresh] = batchIndex_.try_emplace(key, out.batches.size());
-    if (fresh) out.batches.push_back({mesh, mirrored, {}});
+    if (fresh) out.batches.push_back({mesh, mirrored, shader, {}});
     out.batches[it->second].instances.push_back(d);
 }
 
@@ -184,7 +193,7 @@ void SceneLook::Prepare(dw::Engine& engine, FrameLists& out) {
     CollectDecals(out);
     if (memory_->playerPos && !memory_->presenting) {
         const glm::vec4 clip = out.proj * out.view * glm::vec4(*memory_->playerPos + dw::Vec3(0, 1, 0), 1);
-        if (clip.w > 0) out.cut = {clip.x / clip.w, clip.y / clip.w, 0.34f};
+        if (clip.w > 0) out.cut = {clip.x / clip.w, clip.y / clip.w, 0.38f};
     }
     CollectScreen(engine, out);
     KeepBrightest(out.lights, out.focus, out.quality >= 2 ? 8 : 4);
@@ -317,7 +326,8 @@ void SceneLook::CollectRenderer(const dw::SceneObject& o, const dw::Renderer& r,
     // The station's canopy is a painted roof, not a sheet of glass.
     const bool canopy = o.name() == "Canopy";
     if (canopy) color = {0.46f, 0.48f, 0.52f, 1};
-    const float fade = fade_ ? fade_->Of(r) : 1.0f;
+    // The canopy stands high over the play: it is always open round the character.
+    const float fade = canopy ? OccluderFade::kFadedAlpha : fade_ ? fade_->Of(r) : 1.0f;
     if (color.a >= 0.995f && fade < 0.995f) color.a = CutAlpha(fade);
     else color.a *= fade;
     if (color.a <= 0.003f) return;
@@ -351,7 +361,9 @@ void SceneLook::CollectRenderer(const dw::SceneObject& o, const dw::Renderer& r,
     }
     const dw::Vec3 meshScale = r.shape == dw::MeshShape::Capsule ? CapsuleScale(r.size) : r.size;
     d.model = glm::scale(glm::translate(place, r.center), meshScale);
-    Push(out, recipes_.Shape(r.shape, r.size), d, color.a < 0.995f);
+    const dw::Vec3 extent = meshScale * o.lossyScale();
+    const bool ground = r.shape == dw::MeshShape::Box && extent.x >= kGroundWide && extent.z >= kGroundWide;
+    Push(out, ground ? recipes_.Ground() : recipes_.Shape(r.shape, r.size), d, color.a < 0.995f);
 
     // The station's canopy is lit from below; glowing signs light what is round them.
     if (canopy) {
@@ -362,13 +374,11 @@ void SceneLook::CollectRenderer(const dw::SceneObject& o, const dw::Renderer& r,
                 out.groundGlow.push_back({{at.x, 0.025f, at.z, 9}, {out.mood.lampColor, 0.14f}, {float(SpriteShape::Glow), 0, 0, 0}, {}});
             }
     } else if (unlit && o.parent()) {
-        const dw::Vec3 extent = meshScale * o.lossyScale();
         if (std::max({extent.x, extent.y, extent.z}) >= 1.5f)
             out.lights.push_back({dw::Vec3(d.model[3]) + dw::Vec3(0, -0.5f, 0), 6, dw::Vec3(color.r, color.g, color.b) * 1.5f});
     }
 
     if (unlit && !o.parent()) {
-        const dw::Vec3 extent = meshScale * o.lossyScale();
         const float across = std::max({extent.x, extent.y, extent.z});
         if (across <= kGlowMaxAcross) {
             std::vector<ParticleInstance> glow;

@@ -35,9 +35,15 @@ struct InstanceData {
     glm::vec4 extra{0};  // emission rgb, surface
 };
 
+// Which variant of the mesh shader a batch is drawn with, so that each pays only for its own:
+// the ground reads the pattern and the layer of marks, faded occluders are cut open round the
+// character, everything else is plain.
+enum class BatchShader : uint8_t { Plain = 0, Ground, Cut };
+
 struct MeshBatch {
     int mesh = 0;            // a key of MeshRecipes
     bool mirrored = false;   // drawn with the other winding
+    BatchShader shader = BatchShader::Plain;
     std::vector<InstanceData> instances;
 };
 
@@ -98,13 +104,16 @@ public:
     // A figure's part: the same shapes cut coarser, since a crowd holds thousands of them.
     int Part(dw::MeshShape shape, dw::Vec3 size);
     int Prop(int prop, dw::Vec3 size);
+    // The box of a ground: drawn apart from the other boxes, with the ground's shader.
+    int Ground();
+    bool IsGround(int key) const;
     int Weapon(int slot);
     MeshData Build(int key) const;
     size_t size() const { return recipes_.size(); }
 
 private:
     struct Recipe {
-        int kind;  // 0 shape, 1 capsule, 2 prop, 3 weapon, 4 coarse shape, 5 coarse capsule
+        int kind;  // 0 shape, 1 capsule, 2 prop, 3 weapon, 4 coarse shape, 5 coarse capsule, 6 ground
         int which;
         dw::Vec3 size;
     };
@@ -150,7 +159,7 @@ private:
     ScreenShake shake_;
     PlayTracker plays_;
     std::unique_ptr<Memory> memory_;
-    std::unordered_map<uint64_t, size_t> batchIndex_;  // (mesh, mirrored) to its batch this frame
+    std::unordered_map<uint64_t, size_t> batchIndex_;  // (mesh, mirrored, shader) to its batch this frame
     float now_ = 0, dt_ = 0;
     const OccluderFade* fade_ = nullptr;
 };

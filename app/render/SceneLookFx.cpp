@@ -203,10 +203,10 @@ void SceneLook::CollectEffects(dw::Engine& engine, FrameLists& out) {
 
 // How a mark looks, live or stamped into the ground layer.
 static SpriteData MarkSprite(const Decal& d, float size) {
-    glm::vec4 color{0.3f, 0.02f, 0.02f, 0.75f};
+    glm::vec4 color{0.24f, 0.015f, 0.015f, 0.75f};
     SpriteShape shape = SpriteShape::Blood;
     switch (d.kind) {
-        case DecalKind::Pool: color = {0.24f, 0.01f, 0.01f, 0.9f}, shape = SpriteShape::Pool; break;
+        case DecalKind::Pool: color = {0.18f, 0.008f, 0.008f, 0.9f}, shape = SpriteShape::Pool; break;
         case DecalKind::Scorch: color = {0.03f, 0.025f, 0.02f, 0.6f}, shape = SpriteShape::Scorch; break;
         case DecalKind::Casing: color = {0.62f, 0.46f, 0.18f, 0.9f}, shape = SpriteShape::Casing; break;
         case DecalKind::Shell: color = {0.55f, 0.08f, 0.06f, 0.9f}, shape = SpriteShape::Casing; break;
@@ -254,6 +254,7 @@ void SceneLook::CollectBursts(FrameLists& out) {
     std::vector<Chunk> chunks;
     std::vector<ParticleInstance> smoke;
     const int box = recipes_.Part(dw::MeshShape::Box, dw::Vec3(1));
+    const int ball = recipes_.Part(dw::MeshShape::Sphere, dw::Vec3(1));
     for (const Burst& b : memory_->bursts) {
         chunks.clear();
         PoseChunks(b, now_, chunks);
@@ -262,7 +263,7 @@ void SceneLook::CollectBursts(FrameLists& out) {
             d.model = c.model;
             d.color = {c.color.r, c.color.g, c.color.b, 1};
             d.extra = {0, 0, 0, static_cast<float>(Surface::Plain)};
-            Push(out, box, d, false);
+            Push(out, c.round ? ball : box, d, false);
         }
         // A blast's smoke hangs over its scorch and thins out.
         if (b.kind == BurstKind::Rubble) {

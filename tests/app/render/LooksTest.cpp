@@ -15,9 +15,9 @@
 #include "app/render/SceneLook.h"
 #include "app/sound/SoundCues.h"
 #include "app/render/Debris.h"
-#include "app/render/GroundDetail.h"
 #include "app/render/GroundMarks.h"
 #include "match/GameManager.h"
+#include "match/MapNames.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/content/SceneManager.h"
@@ -241,26 +241,6 @@ TEST(DebrisTest, PiecesFlyLandWhereForetoldLieOnTheGroundAndGo) {
     }
 }
 
-TEST(GroundDetailTest, ThePatternTilesAndEveryChannelVaries) {
-    const int n = 64;
-    const std::vector<uint8_t> px = DetailTexture(n);
-    ASSERT_EQ(px.size(), static_cast<size_t>(n * n * 4));
-    for (int c = 0; c < 4; ++c) {
-        int low = 255, high = 0, seam = 0, inside = 0;
-        for (int i = 0; i < n; ++i) {
-            for (int j = 0; j < n; ++j) {
-                const int v = px[static_cast<size_t>((i * n + j) * 4 + c)];
-                low = std::min(low, v), high = std::max(high, v);
-            }
-            // Across the wrap the steps are no bigger than inside the picture.
-            seam = std::max(seam, std::abs(px[static_cast<size_t>((i * n + n - 1) * 4 + c)] - px[static_cast<size_t>((i * n) * 4 + c)]));
-            inside = std::max(inside, std::abs(px[static_cast<size_t>((i * n + 1) * 4 + c)] - px[static_cast<size_t>((i * n) * 4 + c)]));
-        }
-        EXPECT_GT(high - low, 60) << "channel " << c;
-        EXPECT_LE(seam, std::max(inside, 8) + 40) << "channel " << c;
-    }
-}
-
 TEST(ScreenShakeTest, KicksAddUpToOneDrainAndFollowTheStrengthSetting) {
     ScreenShake shake;
     shake.Kick(0.7f);
@@ -374,6 +354,45 @@ TEST_F(CrowdLookTest, TheCrowdGroansAFewAtATimeAndIsSilentWhilePaused) {
         cues.Collect(runner_->engine(), heard);
     }
     EXPECT_TRUE(heard.empty());
+}
+
+TEST(OccluderLookTest, TheStationCanopyIsSolidAndCutOpenRoundTheCharacter) {
+    matchstatics::ResetArenaStatics();
+    RunOptions o;
+    o.map = MapNames::MAPNAMES[2];
+    o.invulnerable = true;
+    o.timeLimit = 1000;
+    o.prefsPath = (std::filesystem::temp_directory_path() / "deadwave-looks-cut-prefs.json").string();
+    std::filesystem::remove(o.prefsPath);
+    {
+        MatchRunner runner(o);
+        std::string error;
+        ASSERT_TRUE(runner.Start(error)) << error;
+        for (int i = 0; i < 3; ++i) runner.Step();
+        SceneLook look;
+        FrameLists f;
+        look.Prepare(runner.engine(), f);
+        ASSERT_TRUE(f.hasCamera);
+        EXPECT_GT(f.cut.z, 0) << "the opening follows the character";
+        EXPECT_LT(std::abs(f.cut.x), 1.0f);
+        size_t cut = 0, ground = 0;
+        for (const MeshBatch& b : f.batches) {
+            for (const InstanceData& d : b.instances) {
+                if (b.shader == BatchShader::Cut) {
+                    EXPECT_GT(d.color.w, 1.0f);
+                    EXPECT_LE(d.color.w, 2.0f);
+                    ++cut;
+                } else {
+                    EXPECT_LE(d.color.w, 1.0f);
+                }
+            }
+            if (b.shader == BatchShader::Ground) ground += b.instances.size();
+        }
+        EXPECT_GE(cut, 1u);          // the canopy, drawn solid, never as a see-through slab
+        EXPECT_EQ(ground, 1u);       // the arena's ground, with its layer
+        for (const BlendedItem& b : f.blended) EXPECT_LT(b.data.color.w, 1.0f);
+    }
+    matchstatics::ResetArenaStatics();
 }
 
 TEST(DisplayCharacterTest, TheMenusDisplayCharacterIsAFigureInsteadOfItsStandIns) {

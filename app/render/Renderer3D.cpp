@@ -193,6 +193,9 @@ struct Renderer3D::Impl {
 void Renderer3D::Impl::Pack() {
     packed.clear();
     batchStart.clear();
+    // The ground first: what lies flat on it (lines, kerbs at its height) is drawn over it.
+    std::stable_partition(lists.batches.begin(), lists.batches.end(),
+                          [](const MeshBatch& b) { return b.shader == BatchShader::Ground; });
     for (const MeshBatch& b : lists.batches) {
         batchStart.push_back(packed.size());
         packed.insert(packed.end(), b.instances.begin(), b.instances.end());

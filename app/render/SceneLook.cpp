@@ -306,12 +306,15 @@ bool SceneLook::CollectProp(const dw::SceneObject& o, const dw::Renderer& r, con
     if (*prop == Prop::LampPost) {
         const dw::Vec3 top = dw::Vec3(model * glm::vec4(0, r.size.y, 0, 1));
         out.lights.push_back({top - dw::Vec3(0, 0.4f, 0), 13, out.mood.lampColor * 2.4f});
-        out.groundGlow.push_back({{base.x, 0.025f, base.z, 11}, {out.mood.lampColor, 0.16f}, {float(SpriteShape::Glow), 0, 0, 0}, {}});
+        // At Low the ground is lit per vertex, so its pool of light is mostly this.
+        out.groundGlow.push_back({{base.x, 0.025f, base.z, 11}, {out.mood.lampColor, out.quality == 0 ? 0.24f : 0.16f},
+                                  {float(SpriteShape::Glow), 0, 0, 0}, {}});
         memory_->lamps.push_back(top);
     } else if (*prop == Prop::FirePit) {
         const float flicker = 0.8f + 0.12f * std::sin(now_ * 17) + 0.08f * std::sin(now_ * 29 + 1);
         out.lights.push_back({base + dw::Vec3(0, 1.0f, 0), 12, dw::Vec3(1.0f, 0.5f, 0.15f) * (2.6f * flicker)});
-        out.groundGlow.push_back({{base.x, 0.03f, base.z, 7}, {1, 0.45f, 0.12f, 0.22f * flicker}, {float(SpriteShape::Glow), 0, 0, 0}, {}});
+        out.groundGlow.push_back({{base.x, 0.03f, base.z, out.quality == 0 ? 9.0f : 7.0f},
+                                  {1, 0.45f, 0.12f, (out.quality == 0 ? 0.32f : 0.22f) * flicker}, {float(SpriteShape::Glow), 0, 0, 0}, {}});
         memory_->fires.push_back(base);
     } else if (*prop == Prop::Pump) {
         out.lights.push_back({base + dw::Vec3(0, 1.4f, 0.8f), 3, dw::Vec3(0.3f, 0.9f, 0.6f) * 0.6f});

@@ -157,6 +157,11 @@ void SceneLook::CollectEffects(dw::Engine& engine, FrameLists& out) {
             out.lights.push_back({p, 5, dw::Vec3(1, 0.75f, 0.35f) * (3.5f * k)});
             out.glowSprites.push_back({{p + v.forward * (0.12f * v.size), v.size * 2.2f * (0.6f + 0.4f * k)},
                                        {1, 0.9f, 0.6f, 0.9f * k}, {float(SpriteShape::Glow), 0, 0, 0}, {}});
+            // A tongue of fire out of the barrel, longest at the shot's first instant.
+            const float tongue = v.size * (1.2f + 1.6f * k);
+            // (A streak is brightest at its head: this one's head is at the muzzle.)
+            out.glowSprites.push_back({{p + v.forward * (tongue * 0.5f), v.size * 0.55f}, {1, 0.8f, 0.4f, 0.95f * k},
+                                       {float(SpriteShape::Streak), 0, 0, tongue}, {-v.forward, 0}});
         } else if (fx->kind == "blood") {
             if (seen.started) {
                 const float r = Hash01(key ^ fx->playCount());

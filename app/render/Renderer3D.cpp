@@ -518,6 +518,9 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height) {
     m.DrawSprites(f.sprites, false);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     m.DrawSprites(f.glowSprites, false);
+    glDepthFunc(GL_GREATER);
+    m.DrawSprites(f.behind, false);
+    glDepthFunc(GL_LEQUAL);
 
     // Full-screen tints: a darkened frame, the red of low health, flashes. At the lowest quality
     // only when there is a tint to show: a full-screen blend is dear to software GL.
@@ -541,7 +544,7 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height) {
 
     m.stats.meshes = static_cast<int>(f.instanceCount());
     m.stats.transparent = static_cast<int>(f.blended.size());
-    m.stats.particles = static_cast<int>(f.sprites.size() + f.glowSprites.size());
+    m.stats.particles = static_cast<int>(f.sprites.size() + f.glowSprites.size() + f.behind.size());
     m.stats.decals = static_cast<int>(f.ground.size() + f.groundGlow.size());
     m.stats.lights = lights;
     m.stats.shadowMode = shadowMap ? 2 : 0;

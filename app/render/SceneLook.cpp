@@ -66,6 +66,7 @@ void FrameLists::Clear() {
     groundGlow.clear();
     sprites.clear();
     glowSprites.clear();
+    behind.clear();
     lights.clear();
     vignette = 0;
     flash = glm::vec4(0);

@@ -86,6 +86,7 @@ struct FrameLists {
     std::vector<SpriteData> groundGlow;   // flat, added (rings, pools of lamplight)
     std::vector<SpriteData> sprites;      // camera-facing, blended
     std::vector<SpriteData> glowSprites;  // camera-facing and streaks, added
+    std::vector<SpriteData> behind;       // camera-facing, added only where something hides them
     std::vector<PointLight> lights;
     float vignette = 0;                   // 0 to 1: the red edge of low health
     glm::vec4 flash{0};                   // a full-screen tint: rgb, strength

@@ -336,6 +336,48 @@ TEST_F(CrowdLookTest, ABlastLeavesAScorchFlashesAndRings) {
     EXPECT_GT(during.groundGlow.size(), before.groundGlow.size());  // the shock ring
 }
 
+TEST_F(CrowdLookTest, OnlyTheChosenCharacterIsRingedAndAZombieKilledInABlastIsTornApart) {
+    auto t = dw::Resources::LoadTemplate("zombies/Normal");
+    ASSERT_TRUE(t);
+    const PlayerHealth* player = GameManager::Instance->Player.get();
+    ASSERT_TRUE(player);
+    const dw::Vec3 at = player->object().position() + dw::Vec3(3, 0, 3);
+    dw::SceneObject* shot = runner_->engine().Clone(*t, at + dw::Vec3(-6, 0, 0), dw::kIdentity);
+    dw::SceneObject* blown = runner_->engine().Clone(*t, at, dw::kIdentity);
+    for (int i = 0; i < 90; ++i) runner_->Step();  // out of the ground
+    FrameLists f;
+    look_.Prepare(runner_->engine(), f);
+    int rings = 0;
+    for (const SpriteData& g : f.groundGlow)
+        if (g.params.x == float(SpriteShape::Ring)) {
+            ++rings;
+            EXPECT_NEAR(g.centreSize.x, player->object().position().x, 1e-3f);
+        }
+    EXPECT_EQ(rings, 1) << "the other characters of the arena are not ringed";
+
+    // One dies away from any blast: a pool, no pieces.
+    const size_t before = look_.marks().made();
+    shot->Get<EnemyHealth>()->TakeDamage(100000, true);
+    for (int i = 0; i < 3; ++i) {
+        runner_->Step();
+        look_.Prepare(runner_->engine(), f);
+    }
+    EXPECT_GE(look_.marks().made(), before + 1);
+    const size_t instancesAfterShot = f.instanceCount();
+    // The other dies in a blast: pieces thrown, each leaving a smear where it lands.
+    const size_t beforeBlast = look_.marks().made();
+    auto blast = dw::Resources::LoadTemplate("effects/Explosion");
+    ASSERT_TRUE(blast);
+    runner_->engine().Clone(*blast, at, dw::kIdentity);
+    blown->Get<EnemyHealth>()->TakeDamage(100000, true);
+    for (int i = 0; i < 3; ++i) {
+        runner_->Step();
+        look_.Prepare(runner_->engine(), f);
+    }
+    EXPECT_GE(look_.marks().made(), beforeBlast + 2 + static_cast<size_t>(ChunkCount(BurstKind::Gibs)));
+    EXPECT_GT(f.instanceCount(), instancesAfterShot) << "the pieces and the rubble fly";
+}
+
 TEST_F(CrowdLookTest, TheCrowdGroansAFewAtATimeAndIsSilentWhilePaused) {
     AddZombies(40, "zombies/Normal", ZombieType::Normal);
     SoundCues cues;

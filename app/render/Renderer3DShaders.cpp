@@ -113,9 +113,10 @@ void main() {
         light += uLightColor[i].rgb * (fall * fall) * (0.25 + 0.75 * max(dot(n, d / max(dist, 0.001)), 0.0));
     }
     vLit = light;
-    if (iExtra.w > 6.5 && iExtra.w < 7.5) {
+    if (iExtra.w > 6.5 && iExtra.w < 8.5) {
         float rim = 1.0 - max(dot(n, normalize(uCameraPos - w.xyz)), 0.0);
-        vExtra.rgb += vColor.rgb * 0.14 + (uSky + vec3(0.2)) * (rim * rim * 1.1);
+        vec3 rimLight = iExtra.w > 7.5 ? vec3(0.4, 0.95, 1.2) : uSky + vec3(0.2);
+        vExtra.rgb += vColor.rgb * 0.14 + rimLight * (rim * rim * 1.1);
     }
 #endif
 })";
@@ -225,10 +226,12 @@ void main() {
             light += uLightColor[i].rgb * (fall * fall) * (0.25 + 0.75 * max(dot(n, d / max(dist, 0.001)), 0.0));
         }
         c = base * light + vExtra.rgb;
-        if (surface == 7) {
+        if (surface == 7 || surface == 8) {
             float rim = 1.0 - max(dot(n, normalize(uCameraPos - vWorld)), 0.0);
-            // Figures keep a little of their own colour in the dark and a rim of sky light.
-            c += base * 0.14 + (uSky + vec3(0.2)) * (rim * rim * 1.1);
+            // Figures keep a little of their own colour in the dark and a rim of sky light; the
+            // player's figure a rim of its ring's light.
+            vec3 rimLight = surface == 8 ? vec3(0.4, 0.95, 1.2) : uSky + vec3(0.2);
+            c += base * 0.14 + rimLight * (rim * rim * 1.1);
         }
     }
 #ifdef CUT

@@ -26,8 +26,9 @@ class Renderer;
 }  // namespace dw
 
 // How a surface is patterned in the shader (the `w` of an instance's `extra`).
-// Figure: the characters and zombies, rimmed with light so they stand out of the dark.
-enum class Surface : int { Plain = 0, Asphalt, Dirt, Concrete, Wood, Metal, Canvas, Figure };
+// Figure: the characters and zombies, rimmed with light so they stand out of the dark; Hero: the
+// player's own figure, rimmed in the light of its ring.
+enum class Surface : int { Plain = 0, Asphalt, Dirt, Concrete, Wood, Metal, Canvas, Figure, Hero };
 
 struct InstanceData {
     glm::mat4 model{1};

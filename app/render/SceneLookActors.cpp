@@ -214,6 +214,9 @@ bool SceneLook::CollectActor(const dw::SceneObject& o, const glm::mat4& place, F
         if (zombie->IsBurning()) flash += dw::Vec3(0.5f, 0.18f, 0.02f) * (0.7f + 0.3f * std::sin(now_ * 23));
     }
 
+    const GameManager* manager = GameManager::Instance.get();
+    const bool chosen = character && manager && manager->Player.get() && &manager->Player->object() == &o;
+    const Surface surface = chosen && !memory_->presenting ? Surface::Hero : Surface::Figure;
     std::vector<glm::mat4> parts;
     parts.reserve(m.figure.parts.size());
     PoseFigure(m.figure, pose, parts);
@@ -225,7 +228,7 @@ bool SceneLook::CollectActor(const dw::SceneObject& o, const glm::mat4& place, F
         d.color = {c.r, c.g, c.b, alpha};
         dw::Vec3 e = flash;
         if (part.slot == Slot::Glow && glow > 0) e += dw::Vec3(c.r, c.g, c.b) * glow;
-        d.extra = {e, static_cast<float>(Surface::Figure)};
+        d.extra = {e, static_cast<float>(surface)};
         Push(out, recipes_.Part(part.mesh, part.size), d, alpha < 0.995f);
     }
     if (character) {
@@ -250,8 +253,6 @@ bool SceneLook::CollectActor(const dw::SceneObject& o, const glm::mat4& place, F
     }
     // A contact shadow under every figure.
     const dw::Vec3 p = o.position();
-    const GameManager* manager = GameManager::Instance.get();
-    const bool chosen = character && manager && manager->Player.get() && &manager->Player->object() == &o;
     if (chosen && !memory_->presenting && !dead) {
         // The player's own figure is ringed in light: found at a glance in any crowd.
         const float pulse = 0.85f + 0.15f * std::sin(now_ * 4);

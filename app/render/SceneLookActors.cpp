@@ -267,7 +267,10 @@ bool SceneLook::CollectActor(const dw::SceneObject& o, const glm::mat4& place, F
     }
     if (zombie && zombie->GetType() == ZombieType::Infected && !dead) {
         // The infected seep: a sickly green pool of light goes with them.
-        out.groundGlow.push_back({{p.x, 0.028f, p.z, 1.6f * o.lossyScale().x}, {0.45f, 1.0f, 0.15f, 0.4f}, {float(SpriteShape::Glow), 0, 0, 0}, {}});
+        // (Tighter at Low, where a crowd's worth of added light is dear to fill.)
+        const bool low = out.quality == 0;
+        out.groundGlow.push_back({{p.x, 0.028f, p.z, (low ? 1.1f : 1.6f) * o.lossyScale().x}, {0.45f, 1.0f, 0.15f, low ? 0.5f : 0.4f},
+                                  {float(SpriteShape::Glow), 0, 0, 0}, {}});
     }
     const float across = (zombie && zombie->GetType() == ZombieType::Hulk ? 1.9f : 1.3f) * o.lossyScale().x;
     out.ground.push_back({{p.x, 0.02f, p.z, across}, {0, 0, 0, 0.55f}, {float(SpriteShape::Shadow), 0, 0, 0}, {}});

@@ -359,6 +359,14 @@ TEST(CommandLineTest, FailedRecordingStillWritesTheReport) {
 // SIGTERM and Ctrl+C end a headless match as a quit does: the report (result "quit") and the
 // replay are written, the preference file is saved, and the program exits with 128 plus the
 // signal.
+// Whether a running process has a handler of its own for `signal` (Linux: its SigCgt mask).
+bool CatchesSignal(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
 TEST(CommandLineTest, TermAndInterruptEndTheMatchAsAQuitDoes) {
     SKIP_UNLESS_PROGRAM_RUNS();
     SKIP_WITHOUT_HOST_FILES();
@@ -389,7 +397,10 @@ TEST(CommandLineTest, TermAndInterruptEndTheMatchAsAQuitDoes) {
         ASSERT_EQ(posix_spawn(&pid, DEADWAVE_EXE, &files, &attr, const_cast<char* const*>(argv), environ), 0);
         posix_spawn_file_actions_destroy(&files);
         posix_spawnattr_destroy(&attr);
-        usleep(1500000);  // the arena loads and the match gets under way
+        // Once the program catches the signal (a loaded machine can take seconds to get there),
+        // the arena loads and the match gets under way.
+        for (int tries = 0; tries < 600 && !CatchesSignal(pid, signal); ++tries) usleep(50000);
+        usleep(1500000);
         kill(pid, signal);
         int raw = 0;
         int waited = 0;

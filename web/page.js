@@ -1,18 +1,62 @@
-// The page around the game: checks for WebGL2, passes the address's options to the program,
-// keeps touches from turning into scrolling, zooming or mouse clicks, wakes the sound at the
-// first tap, shows load progress and notices, and registers the offline cache.
-import recastFactory from './recast/recast-navigation.wasm.js';
-
+// The page around the game: checks for WebGL2, passes the address's options to the program and
+// shows its one-line answer when it refuses them, keeps touches from turning into scrolling,
+// zooming or mouse clicks, wakes the sound at the first tap, shows load progress and notices,
+// keeps the game's debug lines in a bounded log (shown with ?log=1), and registers the offline
+// cache.
 const statusBox = document.getElementById('status');
 const statusText = document.getElementById('status-text');
 const statusBar = document.getElementById('status-bar');
 const canvas = document.getElementById('canvas');
+const params = new URLSearchParams(location.search);
+const assets = window.DEADWAVE_ASSETS || {};
+let lastProgramLine = '';
 
 function fatal(message) {
   statusText.textContent = message;
   statusBar.parentElement.style.display = 'none';
   statusBox.classList.remove('gone');
 }
+
+// The program refused the address's options: its own line, and a way back to the main menu
+// (the same page without the options).
+let refusal = null;
+function refused(message) {
+  refusal = message;
+  fatal(message);
+  const back = document.createElement('button');
+  back.id = 'back-to-menu';
+  back.textContent = 'Main menu';
+  back.addEventListener('click', () => location.assign(location.pathname));
+  statusBox.appendChild(back);
+  statusBox.style.pointerEvents = 'auto';
+  canvas.style.visibility = 'hidden';
+}
+
+// The game's debug lines: the last LOG_LINES are kept (window.deadwave.log()); ?log=1 shows them
+// over the game, redrawn at most four times a second.
+const LOG_LINES = 400;
+const logLines = [];
+let logBox = null, logDirty = false;
+function logLine(line) {
+  logLines.push(line);
+  if (logLines.length > LOG_LINES) logLines.splice(0, logLines.length - LOG_LINES);
+  if (!logBox || logDirty) return;
+  logDirty = true;
+  setTimeout(() => {
+    logDirty = false;
+    logBox.textContent = logLines.slice(-40).join('\n');
+  }, 250);
+}
+
+// The test hook and the page's view of the game: the game's own answer once it runs, "Loading"
+// before (with the program's refusal, if it refused the options).
+window.deadwave = {
+  state() {
+    if (window.Module && Module.calledRun && Module.deadwaveState && !refusal) return Module.deadwaveState();
+    return refusal === null ? { scene: 'Loading' } : { scene: 'Loading', refused: refusal };
+  },
+  log() { return logLines.slice(); },
+};
 
 function notice(message) {
   const box = document.getElementById('notice');
@@ -35,6 +79,10 @@ function programArguments(search) {
 }
 
 function start() {
+  if (params.get('log') === '1') {
+    logBox = document.getElementById('log');
+    logBox.classList.add('shown');
+  }
   const probe = document.createElement('canvas');
   if (!probe.getContext('webgl2')) {
     fatal('Deadwave needs WebGL 2, which this browser does not offer. ' +
@@ -42,8 +90,9 @@ function start() {
     return;
   }
 
-  // Touches belong to the game: no scrolling, zooming, text selection or long-press menu.
-  const block = (e) => { if (e.cancelable) e.preventDefault(); };
+  // Touches belong to the game: no scrolling, zooming, text selection or long-press menu. The
+  // page's own buttons still take taps.
+  const block = (e) => { if (e.cancelable && !e.target.closest?.('button')) e.preventDefault(); };
   for (const type of ['touchstart', 'touchmove', 'touchend', 'touchcancel'])
     document.addEventListener(type, block, { passive: false });
   document.addEventListener('gesturestart', block, { passive: false });
@@ -63,7 +112,17 @@ function start() {
     arguments: programArguments(location.search),
     deadwaveNotice: notice,
     print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    // The program's own lines start with its name; the last one is what it says when it refuses
+    // the options (and then ends with a non-zero status, see quit).
+    printErr: (text) => {
+      if (text.startsWith('deadwave: ')) lastProgramLine = text.slice('deadwave: '.length);
+      console.warn(text);
+    },
+    quit: (status, toThrow) => {
+      if (status !== 0) refused(lastProgramLine || 'Deadwave could not start (status ' + status + ').');
+      throw toThrow;
+    },
+    deadwaveLog: logLine,
     setStatus: (text) => {
       const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
       if (m) statusBar.style.width = (100 * Number(m[1]) / Number(m[2])) + '%';
@@ -79,13 +138,17 @@ function start() {
       statusBox.addEventListener('touchend', () => location.reload(), { once: true });
     },
     onAbort: (what) => fatal('Deadwave stopped: ' + what),
-    locateFile: (file) => file,
+    // scripts/web gives the large files names with their content's hash (see index.html).
+    locateFile: (file) => assets[file] || file,
   };
-  window.deadwaveRecastFactory = () => recastFactory({ locateFile: (f) => 'recast/' + f });
+  const recastJs = assets['recast/recast-navigation.wasm.js'] || 'recast/recast-navigation.wasm.js';
+  window.deadwaveRecastFactory = () => import('./' + recastJs).then((m) => m.default({
+    locateFile: (f) => assets['recast/' + f] || 'recast/' + f,
+  }));
   window.addEventListener('error', (e) => console.error('deadwave: ' + e.message));
 
   const script = document.createElement('script');
-  script.src = 'deadwave.js';
+  script.src = assets['deadwave.js'] || 'deadwave.js';
   script.onerror = () => fatal('Deadwave could not be loaded. Check the connection and reload.');
   document.body.appendChild(script);
 

@@ -76,8 +76,6 @@
     return queued;
   };
 
-  // The test hook and the page's view of the game.
-  self.deadwave = {
-    state() { return JSON.parse(UTF8ToString(Module._deadwave_state())); },
-  };
+  // The game's side of the page's test hook (window.deadwave.state(), web/page.js).
+  Module.deadwaveState = function () { return JSON.parse(UTF8ToString(Module._deadwave_state())); };
 })();

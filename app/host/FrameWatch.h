@@ -6,4 +6,5 @@ class Engine;
 }
 
 // Called by the window once per frame, after the engine's step; `seconds` is the frame's length.
-void WatchFrame(const dw::Engine& engine, double seconds);
+// `watchingReplay`: the frame showed a recorded match, not one being played.
+void WatchFrame(const dw::Engine& engine, double seconds, bool watchingReplay);

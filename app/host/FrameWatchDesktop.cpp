@@ -1,3 +1,3 @@
 #include "app/host/FrameWatch.h"
 
-void WatchFrame(const dw::Engine&, double) {}
+void WatchFrame(const dw::Engine&, double, bool) {}

@@ -1,7 +1,8 @@
 // The browser page's test hook: window.deadwave.state() (web/pre.js) parses what
 // deadwave_state() returns: the game as a player sees it at the last frame shown
-// ({scene, wave, score, health, player: [x, y, z], fps}), and the shots fired and stored best
-// scores by map for the page's tests.
+// ({scene, wave, score, health, player: [x, y, z], fps, frames shown, watching a replay, paused,
+// ad: whether an ad covers the screen}), and the shots fired and stored best scores by map for
+// the page's tests. Before the first frame the scene is "Loading".
 #include <emscripten.h>
 
 #include <algorithm>
@@ -14,11 +15,13 @@
 #include "app/host/FrameWatch.h"
 #include "match/GameManager.h"
 #include "match/MapNames.h"
+#include "match/PauseMenu.h"
 #include "match/ScoreManager.h"
+#include "platform/ads/Ads.h"
 #include "platform/core/Engine.h"
-#include "platform/store/PrefStore.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
+#include "platform/store/PrefStore.h"
 #include "player/PlayerHealth.h"
 #include "zombies/EnemySpawner.h"
 
@@ -30,6 +33,8 @@ std::vector<double> g_frames;
 size_t g_next = 0;
 constexpr size_t kWindow = 120;
 std::string g_state;
+bool g_watching = false;
+long long g_frameCount = 0;
 
 double FramesPerSecond() {
     double sum = 0;
@@ -37,10 +42,26 @@ double FramesPerSecond() {
     return sum > 0 ? static_cast<double>(g_frames.size()) / sum : 0.0;
 }
 
+// A full-screen ad, an opened banner or a placement covers the game until it is closed.
+bool AdCovers(const dw::Engine& engine) {
+    auto* ads = engine.system<dw::AdServices>();
+    if (!ads) return false;
+    if (dw::LocalAdUnitService* units = ads->localAdUnits()) {
+        for (const auto& banner : units->banners())
+            if (banner->open()) return true;
+        if (units->showingFullScreenAd()) return true;
+    }
+    if (dw::LocalPlacementAdService* placements = ads->localPlacements())
+        if (!placements->showing().empty()) return true;
+    return false;
+}
+
 }  // namespace
 
-void WatchFrame(const dw::Engine& engine, double seconds) {
+void WatchFrame(const dw::Engine& engine, double seconds, bool watchingReplay) {
     g_engine = &engine;
+    g_watching = watchingReplay;
+    ++g_frameCount;
     if (g_frames.size() < kWindow) {
         g_frames.push_back(seconds);
     } else {
@@ -52,7 +73,7 @@ void WatchFrame(const dw::Engine& engine, double seconds) {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* deadwave_state() {
     nlohmann::json j;
     const dw::Scene* scene = g_engine ? g_engine->activeScene() : nullptr;
-    j["scene"] = scene ? scene->name() : "";
+    j["scene"] = !g_engine ? "Loading" : scene ? scene->name() : "";
     const EnemySpawner* spawner = EnemySpawner::Instance.get();
     j["wave"] = spawner ? spawner->GetWave() : 0;
     const ScoreManager* score = ScoreManager::Instance.get();
@@ -67,6 +88,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* deadwave_state() {
         j["player"] = nullptr;
     }
     j["fps"] = FramesPerSecond();
+    j["frames"] = g_frameCount;
+    j["watching"] = g_watching;
+    j["paused"] = PauseMenu::GameIsPaused && gm != nullptr;
+    j["ad"] = g_engine && AdCovers(*g_engine);
     // Beyond what a player sees, for the page's tests: shots fired and the stored best scores.
     j["shots"] = g_engine ? g_engine->Counter("shots") : 0;
     nlohmann::json best = nlohmann::json::object();

@@ -3,11 +3,16 @@
 // its size (remembered between starts), fullscreen and the pacing of frames. In the browser the
 // page sizes the canvas, fullscreen is the browser's, and the browser paces every frame; a page
 // outlives the game in it.
+#include "platform/core/Log.h"
+
 namespace host {
 
 bool ProgramOwnsWindow();
 // The window closed (the player quit, or the match options ended the run) with `status`. On the
 // desktop the program then ends; the page says the game has closed and offers to start it again.
 void SessionEnded(int status);
+// Where the engine's debug lines go while the window runs: stderr on the desktop (nullptr); in
+// the browser the page's own bounded log (shown with ?log=1), not the console, every frame.
+dw::Log::Sink LogSink();
 
 }  // namespace host

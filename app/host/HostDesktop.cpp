@@ -6,4 +6,6 @@ bool ProgramOwnsWindow() { return true; }
 
 void SessionEnded(int) {}
 
+dw::Log::Sink LogSink() { return nullptr; }
+
 }  // namespace host

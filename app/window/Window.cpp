@@ -333,7 +333,7 @@ bool WindowSession::Frame() {
     }
     StepCues(delta);
     audio_.Update(engine_);
-    WatchFrame(engine_, delta);
+    WatchFrame(engine_, delta, watch_ != nullptr);
 
     // The readout, twice a second; DEADWAVE_STATS logs it every five seconds.
     ++rateFrames_;
@@ -397,7 +397,7 @@ int WindowSession::Run() {
 // ---------------------------------------------------------------- the program
 
 int RunWindow(const RunOptions& options) {
-    dw::Log::SetEcho(true);
+    dw::Log::SetEcho(true, host::LogSink());
     const ScreenshotRequest shot = ScreenshotFromEnvironment();
     Replay watched;
     if (!options.replayPath.empty()) {

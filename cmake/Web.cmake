@@ -44,8 +44,7 @@ list(FILTER APP_SOURCES EXCLUDE REGEX
 # The --bench-* modes' workloads.
 file(GLOB WORKLOAD_SOURCES CONFIGURE_DEPENDS bench/workloads/*.cpp)
 set(IMGUI_SOURCES ${IMGUI_SRC}/imgui.cpp ${IMGUI_SRC}/imgui_draw.cpp ${IMGUI_SRC}/imgui_tables.cpp
-  ${IMGUI_SRC}/imgui_widgets.cpp ${IMGUI_SRC}/backends/imgui_impl_sdl.cpp
-  ${IMGUI_SRC}/backends/imgui_impl_opengl3.cpp)
+  ${IMGUI_SRC}/imgui_widgets.cpp ${IMGUI_SRC}/backends/imgui_impl_sdl.cpp)
 
 # Everything but main(), shared by the game and the tests.
 add_library(deadwave_web OBJECT ${PLATFORM_SOURCES} ${GAME_SOURCES} ${APP_SOURCES} ${WORKLOAD_SOURCES}
@@ -54,8 +53,6 @@ target_compile_options(deadwave_web PUBLIC ${WEB_COMPILE_OPTIONS})
 target_compile_definitions(deadwave_web PUBLIC ${WEB_DEFINITIONS})
 target_include_directories(deadwave_web PUBLIC ${CMAKE_SOURCE_DIR})
 target_include_directories(deadwave_web SYSTEM PUBLIC ${WEB_SYSTEM_INCLUDES})
-# ImGui's backend loads no GL functions of its own on GLES 3.
-target_compile_definitions(deadwave_web PRIVATE IMGUI_IMPL_OPENGL_ES3)
 set_source_files_properties(${IMGUI_SOURCES} PROPERTIES COMPILE_OPTIONS "-w")
 
 set(WEB_LIBS ${WEB_PREFIX}/lib/libSDL2_mixer.a ${WEB_PREFIX}/lib/libSDL2.a
@@ -65,7 +62,9 @@ set(WEB_LINK_OPTIONS -fexceptions -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108
   -sTOTAL_STACK=1048576 -sEXIT_RUNTIME=0
   "-sEXPORTED_RUNTIME_METHODS=[FS,ccall,UTF8ToString,stringToUTF8,addRunDependency,removeRunDependency]")
 
-# The game: deadwave.js, .wasm and .data (the content folder and the interface font).
+# The game: deadwave.js, .wasm and .data (the content folder and the interface font, which
+# scripts/web cuts down to the glyphs the game shows with scripts/web-font).
+set(DEADWAVE_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" CACHE FILEPATH "The interface font in the data file")
 add_executable(deadwave app/Main.cpp platform/content/Assets.cpp)
 target_compile_definitions(deadwave PRIVATE DEADWAVE_SOURCE_DIR="/deadwave")
 target_link_libraries(deadwave PRIVATE deadwave_web ${WEB_LIBS})
@@ -83,10 +82,10 @@ target_link_options(deadwave PRIVATE ${WEB_LINK_OPTIONS} -sASYNCIFY -sASYNCIFY_S
   "-sASYNCIFY_ONLY=[${ASYNCIFY_PATH}]" -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2
   -sMAX_WEBGL_VERSION=2 -lidbfs.js -sEXPORTED_FUNCTIONS=[_main,_deadwave_state]
   "--preload-file=${CMAKE_SOURCE_DIR}/content@/deadwave/content"
-  "--preload-file=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+  "--preload-file=${DEADWAVE_WEB_FONT}@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
   "--pre-js=${CMAKE_SOURCE_DIR}/web/pre.js" "--js-library=${CMAKE_SOURCE_DIR}/web/library.js")
 set_target_properties(deadwave PROPERTIES SUFFIX ".js"
-  LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js;${CMAKE_SOURCE_DIR}/web/library.js")
+  LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js;${CMAKE_SOURCE_DIR}/web/library.js;${DEADWAVE_WEB_FONT}")
 
 # The test suite under node: the same tests on the same engine, with the navigation library
 # loaded from npm before main (web/pre.js does it under node too).

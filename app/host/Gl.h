@@ -17,8 +17,6 @@ namespace dw::gl {
 // The lines every shader of this build starts with: the GLSL version and, for GLSL ES, the
 // default precisions. Shader sources carry no version line of their own.
 const char* ShaderPrelude();
-// The version line ImGui's OpenGL backend is started with.
-const char* ImGuiGlslVersion();
 // Sets the SDL attributes of the context to create (before SDL_CreateWindow).
 void RequestContextAttributes();
 // False, with a reason in `error`, when the current context lacks what the renderer needs.

@@ -9,7 +9,6 @@ namespace dw::gl {
 
 const char* ShaderPrelude() { return "#version 330 core\n"; }
 
-const char* ImGuiGlslVersion() { return "#version 330 core"; }
 
 void RequestContextAttributes() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -11,7 +11,6 @@ const char* ShaderPrelude() {
            "precision highp sampler2DShadow;\n";
 }
 
-const char* ImGuiGlslVersion() { return "#version 300 es"; }
 
 void RequestContextAttributes() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <imgui.h>
-#include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 #include <stb_image.h>
 
@@ -11,11 +10,13 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "app/host/Gl.h"
 #include "app/window/CoverAd.h"
 #include "app/window/UiDrawLayout.h"
+#include "app/window/UiGl.h"
 #include "platform/ads/Ads.h"
 #include "platform/content/Assets.h"
 #include "platform/media/Display.h"
@@ -58,6 +59,7 @@ struct UiDraw::Impl {
     std::vector<ImFont*> fonts;
     ImVector<ImWchar> fullRanges, signRanges;
     bool imguiReady = false;
+    std::unique_ptr<UiGl> gl;
 
     SDL_Window* window = nullptr;
     dw::Vec2 hover{0};
@@ -83,7 +85,7 @@ struct UiDraw::Impl {
         for (auto& [path, tex] : textures)
             if (tex) glDeleteTextures(1, &tex);
         if (imguiReady) {
-            ImGui_ImplOpenGL3_Shutdown();
+            gl.reset();
             ImGui_ImplSDL2_Shutdown();
             ImGui::DestroyContext();
         }
@@ -499,9 +501,11 @@ bool UiDraw::Init(SDL_Window* window, const std::string& fontPath, std::string& 
     io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
     impl_->window = window;
     impl_->LoadFonts(fontPath);
-    if (!ImGui_ImplSDL2_InitForOpenGL(window, SDL_GL_GetCurrentContext()) ||
-        !ImGui_ImplOpenGL3_Init(dw::gl::ImGuiGlslVersion())) {
-        error = "the interface could not start its OpenGL drawing";
+    impl_->gl = std::make_unique<UiGl>();
+    std::string glError;
+    if (!impl_->gl->Init(glError) || !ImGui_ImplSDL2_InitForOpenGL(window, SDL_GL_GetCurrentContext())) {
+        error = "the interface could not start its OpenGL drawing" + (glError.empty() ? "" : ": " + glError);
+        impl_->gl.reset();
         ImGui::DestroyContext();
         return false;
     }
@@ -577,7 +581,6 @@ void UiDraw::SetHover(dw::Vec2 p, bool inside) {
 
 void UiDraw::Draw(dw::Engine& engine) {
     Impl& m = *impl_;
-    ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     // Everything is drawn in game-screen pixels; the framebuffer scale maps them onto the
     // window (ScreenFit), so the interface scales with it.
@@ -615,5 +618,5 @@ void UiDraw::Draw(dw::Engine& engine) {
         m.DrawCursor(top, engine);
     }
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    m.gl->Draw(*ImGui::GetDrawData());
 }

@@ -1,0 +1,35 @@
+#pragma once
+// Draws the interface's ImGui lists with OpenGL. It sets every state it draws with and, after
+// drawing, leaves the state the 3D renderer leaves at the end of its frame (see Draw), so it never
+// asks the driver what the state is: in WebGL each glGet* waits for the GPU, and the backend that
+// saves and restores the state around each frame made a dozen of those calls a frame.
+#include <string>
+
+#include "app/host/Gl.h"
+
+struct ImDrawData;
+
+class UiGl {
+public:
+    UiGl() = default;
+    UiGl(const UiGl&) = delete;
+    UiGl& operator=(const UiGl&) = delete;
+    ~UiGl();
+
+    // The program, buffers and the font atlas's texture (the ImGui context and its fonts exist);
+    // false with the reason.
+    bool Init(std::string& error);
+    // Draws `data` over the framebuffer bound now. On return: blending on with
+    // SRC_ALPHA / ONE_MINUS_SRC_ALPHA, depth test, culling and scissor off, depth writes on,
+    // program, vertex array and the 2D texture of unit 0 unbound.
+    void Draw(const ImDrawData& data);
+
+private:
+    GLuint program_ = 0;
+    GLint projection_ = -1;
+    GLint atlas_ = -1;
+    GLuint vao_ = 0;
+    GLuint vertices_ = 0;
+    GLuint indices_ = 0;
+    GLuint font_ = 0;
+};

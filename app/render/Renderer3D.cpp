@@ -146,8 +146,8 @@ struct Renderer3D::Impl {
     }
     void Pack();
     void EnsureShadowMap(int size);
-    void StampMarks(int size, const InstanceData* ground);
-    void DrawShadowMap(const glm::mat4& lightViewProj);
+    void StampMarks(int size, const InstanceData* ground, GLuint target);
+    void DrawShadowMap(const glm::mat4& lightViewProj, GLuint target);
     void DrawSprites(const std::vector<SpriteData>& list, bool flat);
     void LogStats();
 };
@@ -196,13 +196,11 @@ void Renderer3D::Impl::EnsureShadowMap(int size) {
 // The ground's layer: laid anew with the ground's pattern for each match, then the marks that
 // settled since the last frame stamped over it, once each: one draw however many, and none on
 // the frames without. With no ground in the picture the marks wait.
-void Renderer3D::Impl::StampMarks(int size, const InstanceData* ground) {
+void Renderer3D::Impl::StampMarks(int size, const InstanceData* ground, GLuint target) {
     if (!ground) return;
     stamps.clear();
     uint32_t generation = 0;
     look.TakeStamps(stamps, generation);
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     if (marksSize != size) {
         if (!marksFbo) {
             glGenFramebuffers(1, &marksFbo);
@@ -248,12 +246,10 @@ void Renderer3D::Impl::StampMarks(int size, const InstanceData* ground) {
         DrawSprites(stamps, true);
         glDisable(GL_BLEND);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
 }
 
-void Renderer3D::Impl::DrawShadowMap(const glm::mat4& lightViewProj) {
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+void Renderer3D::Impl::DrawShadowMap(const glm::mat4& lightViewProj, GLuint target) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, shadowSize, shadowSize);
     glEnable(GL_DEPTH_TEST);
@@ -266,7 +262,7 @@ void Renderer3D::Impl::DrawShadowMap(const glm::mat4& lightViewProj) {
     glUniformMatrix4fv(depth["uLightViewProj"], 1, GL_FALSE, glm::value_ptr(lightViewProj));
     for (size_t i = 0; i < lists.batches.size(); ++i)
         DrawInstances(lists.batches[i].mesh, batchStart[i], lists.batches[i].instances.size());
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
 }
 
 void Renderer3D::Impl::DrawSprites(const std::vector<SpriteData>& list, bool flat) {
@@ -340,7 +336,7 @@ void Renderer3D::Follow(dw::Engine& engine) { impl_->look.Prepare(engine, impl_-
 
 void Renderer3D::SetFade(const OccluderFade* fade) { impl_->look.SetFade(fade); }
 
-void Renderer3D::Draw(dw::Engine& engine, int width, int height) {
+void Renderer3D::Draw(dw::Engine& engine, int width, int height, unsigned framebuffer) {
     Impl& m = *impl_;
     m.stats = {};
     const auto started = std::chrono::steady_clock::now();
@@ -350,7 +346,7 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height) {
         const InstanceData* ground = nullptr;
         for (const MeshBatch& b : f.batches)
             if (b.shader == BatchShader::Ground && !b.instances.empty()) ground = &b.instances.front();
-        m.StampMarks(kMarksSize, ground);
+        m.StampMarks(kMarksSize, ground, framebuffer);
     }
 
     glViewport(0, 0, width, height);
@@ -382,7 +378,7 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height) {
                                                            (std::round(o.y / texel) * texel - o.y) / kShadowHalfExtent, 0)) *
                     lightProj;
         lightViewProj = lightProj * lightView;
-        m.DrawShadowMap(lightViewProj);
+        m.DrawShadowMap(lightViewProj, framebuffer);
         glViewport(0, 0, width, height);
     }
 

@@ -23,8 +23,10 @@ public:
     // context cannot do what the renderer needs.
     bool Init(std::string& error);
     // Clears and draws the main camera's view into the bound framebuffer of `width` x `height`
-    // pixels. With no camera the picture is the clear colour.
-    void Draw(dw::Engine& engine, int width, int height);
+    // pixels, whose name is `framebuffer` (0: the window's); the renderer binds it again after its
+    // own passes rather than asking the driver which one was bound. With no camera the picture is
+    // the clear colour.
+    void Draw(dw::Engine& engine, int width, int height, unsigned framebuffer = 0);
     // Works the frame out without drawing it, so that a frame left undrawn still leaves its marks
     // on the ground and moves the figures (a recording that draws only some frames).
     void Follow(dw::Engine& engine);

@@ -133,7 +133,7 @@ void WindowSession::DrawWorld(int width, int height) {
         sceneHeight_ = h;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
-    renderer_.Draw(engine_, w, h);
+    renderer_.Draw(engine_, w, h, sceneFbo_);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
@@ -145,7 +145,10 @@ void WindowSession::DrawWorld(int width, int height) {
 // driver, with no display to sync to, also finishes each frame first). The browser's loop is
 // paced by the browser.
 void WindowSession::PaceFrame(Uint64 frameStart) {
-    if (!host::ProgramOwnsWindow()) return;
+    if (!host::ProgramOwnsWindow()) {
+        host::WaitForDisplayFrame();
+        return;
+    }
     if (softwarePacing_) glFinish();
     if (shot_.wanted() || !script_.empty()) return;
     // Vsync asked for but refused (or no display to sync to) holds 60 rather than spinning.

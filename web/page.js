@@ -1,8 +1,10 @@
 // The page around the game: checks for WebGL2, passes the address's options to the program and
 // shows its one-line answer when it refuses them, keeps touches from turning into scrolling,
-// zooming or mouse clicks, wakes the sound at the first tap, shows load progress and notices,
-// keeps the game's debug lines in a bounded log (shown with ?log=1), and registers the offline
-// cache.
+// zooming or mouse clicks, plays the sound through an AudioWorklet and wakes it at the first tap,
+// shows load progress and notices, keeps the game's debug lines in a bounded log (shown with
+// ?log=1), and registers the offline cache.
+import { installAudioWorklet } from './audio.js';
+
 const statusBox = document.getElementById('status');
 const statusText = document.getElementById('status-text');
 const statusBar = document.getElementById('status-bar');
@@ -99,6 +101,7 @@ function start() {
   document.addEventListener('contextmenu', block);
   document.addEventListener('dblclick', block);
 
+  installAudioWorklet('audio-worklet.js');
   // Browsers keep audio suspended until the player touches the page.
   const wake = () => {
     const ctx = window.Module && Module.SDL2 && Module.SDL2.audioContext;

@@ -86,21 +86,24 @@ async function pauseAnd(p, button, screenName) {
   return true;
 }
 
-// The right thumb sweeps the aim round while the character stands: it fires at whatever comes,
-// until it falls (the crowd in Camp brings it down in about 30 s).
+// The right thumb aims one way after another, 1.5 s each, while the character stands: it fires
+// at whatever comes that way, until it falls (the crowd in Camp brings it down in about 30 s).
 async function standAndFireUntilDeath(p, timeoutMs) {
   const { page, cdp } = p;
   const [cx, cy] = AT.rightStick;
-  await touch(cdp, 'touchStart', [[cx + 40, cy]]);
   const until = Date.now() + timeoutMs;
-  let angle = 0, s = await state(page);
-  while (Date.now() < until && s.player !== null && s.health > 0) {
-    angle += 0.25;
-    await touch(cdp, 'touchMove', [[cx + 45 * Math.cos(angle), cy + 45 * Math.sin(angle)]]);
-    await sleep(50);
-    s = await state(page);
+  let s = await state(page);
+  for (let turn = 0; Date.now() < until && s.player !== null && s.health > 0; ++turn) {
+    const angle = turn * Math.PI / 4;
+    const aim = [cx + 45 * Math.cos(angle), cy + 45 * Math.sin(angle)];
+    await touch(cdp, 'touchStart', [[cx, cy]]);
+    await touch(cdp, 'touchMove', [aim]);
+    for (let t = 0; t < 15 && s.player !== null && s.health > 0; ++t) {
+      await sleep(100);
+      s = await state(page);
+    }
+    await touch(cdp, 'touchEnd', []);
   }
-  await touch(cdp, 'touchEnd', []);
   return s;
 }
 
@@ -177,13 +180,28 @@ try {
     figures.arena_fps_median = samples[Math.floor(samples.length / 2)];
     console.log(`info Camp at ${PHONE.width}x${PHONE.height}: median ${figures.arena_fps_median.toFixed(1)} fps over ${seconds} s`);
 
-    const end = await standAndFireUntilDeath(phone, 120000);
-    check(end.player === null || end.health <= 0, `match 1 ends by the character's death (score ${end.score}, wave ${end.wave})`);
+    // A best run needs a score: a match that ends at 0 is played again from the game-over
+    // screen's Restart (three tries).
+    let end;
+    for (let attempt = 1; attempt <= 3; ++attempt) {
+      end = await standAndFireUntilDeath(phone, 120000);
+      check(end.player === null || end.health <= 0, `match 1 ends by the character's death (try ${attempt}: score ${end.score}, wave ${end.wave})`);
+      await sleep(3000);  // the page used to die 2-3 s after a match ended
+      await atScreen({ ...phone, name: 'phone-game-over', viewport: PHONE, checks, outDir });
+      await loopAlive(page, 'after the game-over screen');
+      if (end.score > 0 || attempt === 3) break;
+      await tap(cdp, AT.overRestart);
+      await sleep(1500);
+      if (!await chooseCharacter(phone, 'phone-camp-again')) break;
+    }
     figures.match1_score = end.score;
-    await sleep(3000);  // the page used to die 2-3 s after a match ended
-    await atScreen({ ...phone, name: 'phone-game-over', viewport: PHONE, checks, outDir });
-    await loopAlive(page, 'after the game-over screen');
     check(phone.errors.length === 0, 'no page error after match 1' + (phone.errors.length ? ': ' + phone.errors.join(' | ') : ''));
+    const sound = await page.evaluate(() => {
+      const node = Module.SDL2 && Module.SDL2.audio && Module.SDL2.audio.scriptProcessorNode;
+      return { kind: node && node.kind, played: node ? node.blocksPlayed : 0 };
+    });
+    check(sound.kind === 'worklet' && sound.played > 10,
+          `the sound plays through the AudioWorklet (${sound.kind}, ${sound.played} blocks played)`);
 
     // Match 2: Restart from the game-over screen; ended by pause -> Restart.
     await tap(cdp, AT.overRestart);
@@ -234,6 +252,7 @@ try {
     }
   }
   check(phone.errors.length === 0, 'no page error in the whole page load' + (phone.errors.length ? ': ' + phone.errors.join(' | ') : ''));
+  check(!phone.console.some((t) => /ScriptProcessorNode is deprecated/.test(t)), 'no script processor is made for the sound');
   const debugInConsole = phone.console.filter((t) => DEBUG_LINES.includes(t));
   check(debugInConsole.length === 0, `the engine's debug lines stay out of the console (${debugInConsole.length} there)`);
   const kept = await page.evaluate(() => window.deadwave.log());

@@ -128,6 +128,17 @@ try {
     };
     ask();
   });
+  // The game's code compiles while it downloads.
+  await page.evaluateOnNewDocument(() => {
+    const streaming = WebAssembly.instantiateStreaming;
+    window.__streamed = [];
+    WebAssembly.instantiateStreaming = function (source, ...rest) {
+      Promise.resolve(source).then((r) => window.__streamed.push(r.url));
+      return streaming.call(this, source, ...rest);
+    };
+  });
+  const responses = [];
+  page.on('response', (r) => responses.push({ url: r.url(), headers: r.headers() }));
   const started = Date.now();
   await page.goto(base, { waitUntil: 'load' });
   const menu = await inScene(checks, page, 'MainMenu', 20000, 'the page reaches the main menu');
@@ -139,6 +150,22 @@ try {
         (asked.errors.length ? `; threw ${asked.errors[0]}` : '') + ')');
   if (!menu) throw new Error('no main menu');
   check(true, `main menu after ${figures.load_to_menu_ms} ms`);
+  const loaded = await page.evaluate(() => ({
+    streamed: window.__streamed,
+    bytes: performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'))
+      .reduce((sum, e) => sum + e.transferSize, 0),
+  }));
+  figures.download_bytes = loaded.bytes;
+  check(loaded.streamed.some((u) => /deadwave\.[0-9a-f]{16}\.wasm$/.test(u)),
+        `the game's code compiles as it downloads (${loaded.streamed.map((u) => path.basename(u)).join(', ')})`);
+  const wasm = responses.find((r) => /deadwave\.[0-9a-f]{16}\.wasm$/.test(r.url));
+  check(wasm && wasm.headers['content-type'] === 'application/wasm' && wasm.headers['content-encoding'] === 'br' &&
+        /immutable/.test(wasm.headers['cache-control'] || ''),
+        `the code comes compressed, as application/wasm, kept a year (${wasm && [wasm.headers['content-encoding'], wasm.headers['cache-control']].join('; ')})`);
+  check(loaded.bytes > 0 && loaded.bytes <= 4 * 1024 * 1024, `the first visit downloads ${(loaded.bytes / 1048576).toFixed(2)} MB`);
+  const installable = await cdp.send('Page.getInstallabilityErrors');
+  check(installable.installabilityErrors.length === 0, 'the browser finds the page installable' +
+        (installable.installabilityErrors.length ? ': ' + JSON.stringify(installable.installabilityErrors) : ''));
   await sleep(400);
   await atScreen({ ...phone, name: 'phone-menu', viewport: PHONE, checks, outDir });
   const noScroll = await page.evaluate(() => {

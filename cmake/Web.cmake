@@ -68,18 +68,16 @@ set(DEADWAVE_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" CACHE FI
 add_executable(deadwave app/Main.cpp platform/content/Assets.cpp)
 target_compile_definitions(deadwave PRIVATE DEADWAVE_SOURCE_DIR="/deadwave")
 target_link_libraries(deadwave PRIVATE deadwave_web ${WEB_LIBS})
-# The window's frame loop runs unchanged: at the end of each frame it waits for the display's
-# next frame (host::WaitForDisplayFrame, a requestAnimationFrame), where asyncify unwinds the loop
-# and resumes it when the browser calls back; SDL's buffer swap gives no turn of its own
-# (SDL_EMSCRIPTEN_ASYNCIFY=0, web/pre.js). Only the functions on that path are instrumented, which
-# keeps the game's own code as fast and small as without it (3.8 instead of 5.8 MB): main,
-# RunWindow, the session's Run, Frame and PaceFrame (any may be inlined into its caller, which
-# the linker then says of its name), the host's wait; SDL's swap and delay stay listed in case
-# SDL waits there after all. A new wait deeper in the window's code must be added here; the
-# browser test fails at once ("invalid state") when one is missing. Nothing else may wait
-# (scripts/check-waits): file syncs are no-ops in the browser (platform/store/StoreSyncWeb.cpp).
-set(ASYNCIFY_PATH main RunWindow* WindowSession::Run* WindowSession::Frame* WindowSession::PaceFrame*
-  host::WaitForDisplayFrame* SDL_GL_SwapWindow Emscripten_GLES_SwapWindow SDL_Delay)
+# The window's frame loop runs unchanged: SDL's buffer swap and delay give the browser its turn
+# (asyncify unwinds the loop there and resumes it on the next tick). Only the functions on that
+# path are instrumented, which keeps the game's own code as fast and small as without it (3.8
+# instead of 5.8 MB): main, RunWindow, the session's Run and Frame (either may be inlined into
+# its caller, which the linker then says of its name), SDL's swap and delay. A new caller of
+# SDL_Delay or of the swap deeper in the window's code must be added here; the browser test fails
+# at once ("invalid state") when one is missing. Nothing else may wait (scripts/check-waits): file
+# syncs are no-ops in the browser (platform/store/StoreSyncWeb.cpp).
+set(ASYNCIFY_PATH main RunWindow* WindowSession::Run* WindowSession::Frame* SDL_GL_SwapWindow
+  Emscripten_GLES_SwapWindow SDL_Delay)
 list(JOIN ASYNCIFY_PATH "," ASYNCIFY_PATH)
 target_link_options(deadwave PRIVATE ${WEB_LINK_OPTIONS} -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   "-sASYNCIFY_ONLY=[${ASYNCIFY_PATH}]" -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2

@@ -11,10 +11,6 @@ bool ProgramOwnsWindow();
 // The window closed (the player quit, or the match options ended the run) with `status`. On the
 // desktop the program then ends; the page says the game has closed and offers to start it again.
 void SessionEnded(int status);
-// Ends a window frame where the host paces frames: in the browser the page gets its turn until
-// the display's next frame (so the game draws at the screen's rate, not as fast as the page's
-// timers run); on the desktop the window paces itself and this returns at once.
-void WaitForDisplayFrame();
 // Where the engine's debug lines go while the window runs: stderr on the desktop (nullptr); in
 // the browser the page's own bounded log (shown with ?log=1), not the console, every frame.
 dw::Log::Sink LogSink();

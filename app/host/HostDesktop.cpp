@@ -8,6 +8,4 @@ void SessionEnded(int) {}
 
 dw::Log::Sink LogSink() { return nullptr; }
 
-void WaitForDisplayFrame() {}
-
 }  // namespace host

@@ -12,11 +12,6 @@ EM_JS(void, AddToPageLog, (const char* text, int length), {
     if (Module.deadwaveLog) Module.deadwaveLog(UTF8ToString(text, length));
 });
 
-// The window's frame loop is suspended here (asyncify) until the browser draws its next frame.
-EM_ASYNC_JS(void, WaitForAnimationFrame, (), {
-    await new Promise((resolve) => requestAnimationFrame(() => resolve()));
-});
-
 void PageLogLine(std::string_view line) { AddToPageLog(line.data(), static_cast<int>(line.size())); }
 
 }  // namespace
@@ -28,7 +23,5 @@ bool ProgramOwnsWindow() { return false; }
 void SessionEnded(int status) { TellPageTheGameEnded(status); }
 
 dw::Log::Sink LogSink() { return &PageLogLine; }
-
-void WaitForDisplayFrame() { WaitForAnimationFrame(); }
 
 }  // namespace host

@@ -145,10 +145,7 @@ void WindowSession::DrawWorld(int width, int height) {
 // driver, with no display to sync to, also finishes each frame first). The browser's loop is
 // paced by the browser.
 void WindowSession::PaceFrame(Uint64 frameStart) {
-    if (!host::ProgramOwnsWindow()) {
-        host::WaitForDisplayFrame();
-        return;
-    }
+    if (!host::ProgramOwnsWindow()) return;
     if (softwarePacing_) glFinish();
     if (shot_.wanted() || !script_.empty()) return;
     // Vsync asked for but refused (or no display to sync to) holds 60 rather than spinning.

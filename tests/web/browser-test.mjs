@@ -267,10 +267,13 @@ try {
         await tap(cdp, AT.watchBest);
         if (await waitFor(checks, page, () => window.deadwave.state().watching === true, null, 20000,
                           'Watch best run plays the best run')) {
-          await sleep(3000);
+          // The recording starts at the arena's start screen, before the character was chosen.
+          await waitFor(checks, page, () => window.deadwave.state().player !== null, null, 20000,
+                        'the watched run reaches its character');
+          await sleep(1000);
           const w = await state(page);
           await atScreen({ ...phone, name: 'phone-watching', viewport: PHONE, checks, outDir });
-          check(w.scene === 'Camp' && w.player !== null, `watching the best run of Camp (${w.scene}, wave ${w.wave})`);
+          check(w.scene === 'Camp' && w.player !== null && w.watching, `watching the best run of Camp (${w.scene}, wave ${w.wave})`);
           await loopAlive(page, 'while watching');
         }
       } else {

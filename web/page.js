@@ -80,6 +80,14 @@ function programArguments(search) {
   return args;
 }
 
+// The offline cache copies the whole site: once the game runs, so that the copy does not compete
+// with the game's own download on a slow network.
+function registerOfflineCache() {
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    navigator.serviceWorker.register('sw.js').catch((err) => console.warn('deadwave: no offline cache: ' + err));
+  }
+}
+
 function start() {
   if (params.get('log') === '1') {
     logBox = document.getElementById('log');
@@ -130,7 +138,10 @@ function start() {
       const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
       if (m) statusBar.style.width = (100 * Number(m[1]) / Number(m[2])) + '%';
     },
-    onRuntimeInitialized: () => statusBox.classList.add('gone'),
+    onRuntimeInitialized: () => {
+      statusBox.classList.add('gone');
+      registerOfflineCache();
+    },
     // The player quit: the page stays, says so, and a tap starts the game again.
     deadwaveEnded: () => {
       statusText.textContent = 'Deadwave has closed. Tap or click to play again.';
@@ -155,9 +166,6 @@ function start() {
   script.onerror = () => fatal('Deadwave could not be loaded. Check the connection and reload.');
   document.body.appendChild(script);
 
-  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-    navigator.serviceWorker.register('sw.js').catch((err) => console.warn('deadwave: no offline cache: ' + err));
-  }
 }
 
 start();

@@ -32,7 +32,7 @@ fs.mkdirSync(outDir, { recursive: true });
 const AT = {
   mapNext: [611, 189], play: [421, 338], watchBest: [594, 338],
   adClose: [816, 27], firstCharacter: [323, 210],
-  pause: [819, 23], resume: [421, 183], pauseRestart: [421, 243], pauseMainMenu: [421, 303],
+  pause: [819, 23], resume: [421, 151], pauseRestart: [421, 195], pauseMainMenu: [421, 281],
   overRestart: [335, 270], overMainMenu: [508, 270],
   leftStick: [92, 298], rightStick: [752, 298],
 };

@@ -96,6 +96,11 @@ bool AudioOut::Open() {
     channels_ = std::max(1, channels_);
     Mix_AllocateChannels(kChannels);
     channelVoice_.assign(kChannels, 0);
+    if (const char* path = std::getenv("DEADWAVE_SOUND_LOG"); path && *path) {
+        log_ = std::fopen(path, "w");
+        if (!log_) dw::Log::Write(std::string("audio: cannot write the sound log ") + path);
+        else std::fprintf(log_, "# audio %s %d %d\n", format == AUDIO_F32SYS ? "f32" : "s16", frequency_, channels_);
+    }
     open_ = true;
     return true;
 }
@@ -106,7 +111,13 @@ void AudioOut::Close() {
     chunks_.clear();
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (log_) std::fclose(log_);
+    log_ = nullptr;
     open_ = false;
+}
+
+void AudioOut::Logged(const dw::Engine& engine, const dw::AudioClip& clip) {
+    if (log_) std::fprintf(log_, "%.3f %s\n", static_cast<double>(engine.time()), clip.name.c_str());
 }
 
 AudioOut::Chunk* AudioOut::ChunkFor(const std::shared_ptr<const dw::AudioClip>& clip) {
@@ -208,6 +219,7 @@ void AudioOut::Update(const dw::Engine& engine) {
         }
         Mix_Volume(channel, volume);
         Mix_SetPanning(channel, left, right);
+        Logged(engine, *v.clip);
         voices_[v.id] = channel;
         channelVoice_[static_cast<size_t>(channel)] = v.id;
     }
@@ -238,6 +250,7 @@ void AudioOut::PlayCues(const dw::Engine& engine, const dw::Camera* camera) {
         const int channel = Mix_PlayChannel(-1, c->chunk, 0);
         if (channel < 0 || channel >= kChannels) return;  // every channel busy: the rest go unheard
         channelVoice_[static_cast<size_t>(channel)] = 0;
+        Logged(engine, *cue.clip);
         Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(cue.volume * group * mix.gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
         Mix_SetPanning(channel, static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 - mix.pan))),
                        static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 + mix.pan))));

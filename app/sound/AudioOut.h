@@ -6,6 +6,7 @@
 // footsteps (SoundCues). With no sound device it falls back to SDL's dummy
 // driver, and with no audio at all it stays silent: sound never stops the game.
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <vector>
@@ -67,4 +68,8 @@ private:
     std::shared_ptr<const dw::AudioMixer> musicMixer_, sfxMixer_;
     SoundCues cues_;
     std::vector<SoundCues::Cue> cueList_;
+    // DEADWAVE_SOUND_LOG: every sound started, a line each (game seconds, clip name), for
+    // scripts/sound-check to count what a player hears.
+    std::FILE* log_ = nullptr;
+    void Logged(const dw::Engine& engine, const dw::AudioClip& clip);
 };

@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 
+#include "app/sound/MusicSynth.h"
 #include "platform/content/Assets.h"
 #include "platform/media/Audio.h"
 #include "platform/media/Camera.h"
@@ -25,7 +27,7 @@ constexpr int kChannels = 48;
 
 bool TryOpen() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix_OpenAudio(dw::kAudioSampleRate, AUDIO_S16SYS, 2, 1024) == 0) return true;
+    if (Mix_OpenAudio(dw::kAudioSampleRate, AUDIO_F32SYS, 2, 1024) == 0) return true;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
 }
@@ -70,7 +72,8 @@ bool TryDevice(std::string& why) {
 
 struct AudioOut::Chunk {
     std::shared_ptr<const dw::AudioClip> clip;
-    std::vector<int16_t> pcm;  // interleaved at the device's rate and channel count
+    std::vector<float> pcm;        // interleaved at the device's rate and channel count
+    std::vector<int16_t> pcm16;    // the same, for a device that does not mix in floats
     Mix_Chunk* chunk = nullptr;
     ~Chunk() {
         if (chunk) Mix_FreeChunk(chunk);
@@ -94,6 +97,10 @@ bool AudioOut::Open() {
     Uint16 format = 0;
     Mix_QuerySpec(&frequency_, &format, &channels_);
     channels_ = std::max(1, channels_);
+    floats_ = format == AUDIO_F32SYS;
+    limiter_ = Limiter(frequency_);
+    // The limiter and the music's conversion work on stereo floats.
+    if (floats_ && channels_ == 2) Mix_SetPostMix(&AudioOut::MasterCallback, this);
     Mix_AllocateChannels(kChannels);
     channelVoice_.assign(kChannels, 0);
     if (const char* path = std::getenv("DEADWAVE_SOUND_LOG"); path && *path) {
@@ -107,6 +114,8 @@ bool AudioOut::Open() {
 
 void AudioOut::Close() {
     if (!open_) return;
+    StartMusic(nullptr, 0);
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     chunks_.clear();
     Mix_CloseAudio();
@@ -136,13 +145,20 @@ AudioOut::Chunk* AudioOut::ChunkFor(const std::shared_ptr<const dw::AudioClip>& 
         const double t = pos - static_cast<double>(i);
         const double a = in[i];
         const double b = i + 1 < in.size() ? in[i + 1] : a;
-        const double v = std::clamp(a + (b - a) * t, -1.0, 1.0);
-        const auto s = static_cast<int16_t>(std::lround(v * 32767));
-        for (int ch = 0; ch < channels_; ++ch) c->pcm[f * static_cast<size_t>(channels_) + static_cast<size_t>(ch)] = s;
+        const auto v = static_cast<float>(std::clamp(a + (b - a) * t, -1.0, 1.0));
+        for (int ch = 0; ch < channels_; ++ch) c->pcm[f * static_cast<size_t>(channels_) + static_cast<size_t>(ch)] = v;
+    }
+    if (!floats_) {
+        c->pcm16.resize(c->pcm.size());
+        for (size_t i = 0; i < c->pcm.size(); ++i) c->pcm16[i] = static_cast<int16_t>(std::lround(c->pcm[i] * 32767));
+        c->pcm.clear();
     }
     if (!c->pcm.empty())
         c->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c->pcm.data()),
-                                     static_cast<Uint32>(c->pcm.size() * sizeof(int16_t)));
+                                     static_cast<Uint32>(c->pcm.size() * sizeof(float)));
+    else if (!c->pcm16.empty())
+        c->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c->pcm16.data()),
+                                     static_cast<Uint32>(c->pcm16.size() * sizeof(int16_t)));
     Chunk* raw = c.get();
     chunks_.emplace(clip.get(), std::move(c));
     return raw;
@@ -191,9 +207,20 @@ void AudioOut::Update(const dw::Engine& engine) {
     }
     const dw::Camera* camera = dw::Camera::Main(engine);
     std::set<uint64_t> listed;
+    bool music = false;
     for (const dw::AudioWorld::Voice& v : world->Playing()) {
         if (!v.clip) continue;
         listed.insert(v.id);
+        const bool onMusic = v.source && musicMixer_ && v.source->mixer.get() == musicMixer_.get();
+        if (const MusicScore* score = onMusic && v.loop ? ScoreFor(*v.clip) : nullptr; score && !music) {
+            music = true;
+            if (v.id != musicVoice_) {
+                StartMusic(score, v.id);
+                Logged(engine, *v.clip);
+            }
+            musicGain_.store(std::clamp(v.gain, 0.0f, 1.0f));
+            continue;
+        }
         const SpatialMix mix = Spatial(v, musicMixer_.get()) ? HeardBy(camera, v.position) : SpatialMix{};
         // Mixer levels above 0 dB cannot go past the channel's full volume.
         const int volume =
@@ -222,6 +249,14 @@ void AudioOut::Update(const dw::Engine& engine) {
         Logged(engine, *v.clip);
         voices_[v.id] = channel;
         channelVoice_[static_cast<size_t>(channel)] = v.id;
+    }
+    if (!music && synth_) StartMusic(nullptr, 0);
+    if (synth_) {
+        const MusicSection section = director_.Choose(ReadMood(engine), engine.time());
+        synth_->Request(section);
+        if (section != loggedSection_ && log_)
+            std::fprintf(log_, "%.3f music:%s\n", static_cast<double>(engine.time()), MusicSectionName(section));
+        loggedSection_ = section;
     }
     PlayCues(engine, camera);
     for (auto it = voices_.begin(); it != voices_.end();) {
@@ -255,4 +290,56 @@ void AudioOut::PlayCues(const dw::Engine& engine, const dw::Camera* camera) {
         Mix_SetPanning(channel, static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 - mix.pan))),
                        static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 + mix.pan))));
     }
+}
+
+// ---- The streamed music and the master
+
+const MusicScore* AudioOut::ScoreFor(const dw::AudioClip& clip) {
+    auto it = scores_.find(clip.name);
+    if (it == scores_.end()) {
+        std::optional<MusicScore> score;
+        const std::string file = dw::Assets::FullPath("music/" + clip.name + ".json");
+        std::error_code ec;
+        if (std::filesystem::exists(file, ec)) {
+            std::string error;
+            score = LoadMusicScoreFile(file, error);
+            if (!score) dw::Log::Write("audio: " + error + "; playing the clip " + clip.name + " instead");
+        }
+        it = scores_.emplace(clip.name, std::move(score)).first;
+    }
+    return it->second ? &*it->second : nullptr;
+}
+
+void AudioOut::StartMusic(const MusicScore* score, uint64_t voice) {
+    // Unhooking waits for the audio thread to be out of the callback.
+    Mix_HookMusic(nullptr, nullptr);
+    synth_.reset();
+    musicVoice_ = voice;
+    director_ = MusicDirector();
+    loggedSection_ = MusicSection::Calm;
+    if (!score) return;
+    synth_ = std::make_unique<MusicSynth>(*score, frequency_);
+    Mix_HookMusic(&AudioOut::MusicCallback, this);
+}
+
+void AudioOut::MusicCallback(void* self, unsigned char* stream, int bytes) {
+    auto* out = static_cast<AudioOut*>(self);
+    const int frames = bytes / (out->channels_ * (out->floats_ ? 4 : 2));
+    out->musicBuffer_.resize(static_cast<size_t>(frames) * 2);
+    out->synth_->Render(out->musicBuffer_.data(), frames);
+    const float gain = out->musicGain_.load();
+    for (int f = 0; f < frames; ++f) {
+        for (int ch = 0; ch < out->channels_; ++ch) {
+            const float v = gain * (out->channels_ == 1 ? 0.5f * (out->musicBuffer_[2 * static_cast<size_t>(f)] + out->musicBuffer_[2 * static_cast<size_t>(f) + 1])
+                                                        : out->musicBuffer_[2 * static_cast<size_t>(f) + static_cast<size_t>(std::min(ch, 1))]);
+            const size_t at = static_cast<size_t>(f) * static_cast<size_t>(out->channels_) + static_cast<size_t>(ch);
+            if (out->floats_) reinterpret_cast<float*>(stream)[at] = v;
+            else reinterpret_cast<int16_t*>(stream)[at] = static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767));
+        }
+    }
+}
+
+void AudioOut::MasterCallback(void* self, unsigned char* stream, int bytes) {
+    auto* out = static_cast<AudioOut*>(self);
+    out->limiter_.Process(reinterpret_cast<float*>(stream), bytes / 8);
 }

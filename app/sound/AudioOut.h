@@ -3,14 +3,23 @@
 // channel for as long as it is listed, at the voice's gain (its volume times the mixer group's
 // level, so "MusicVol" and "SFXVol" apply), panned and softened by where it plays in the world
 // (the music and the interface's sounds play centred). It adds the crowd's groans and the
-// footsteps (SoundCues). With no sound device it falls back to SDL's dummy
-// driver, and with no audio at all it stays silent: sound never stops the game.
+// footsteps (SoundCues). A music clip with a score (content/music/<clip name>.json) is played by
+// MusicSynth in its place, following the match (MusicDirector). Everything is mixed in floats and
+// the master goes through a limiter, so it never clips. With no sound device it falls back to
+// SDL's dummy driver, and with no audio at all it stays silent: sound never stops the game.
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include <atomic>
+#include <optional>
+#include <string>
+
+#include "app/sound/Limiter.h"
+#include "app/sound/MusicDirector.h"
+#include "app/sound/MusicScore.h"
 #include "app/sound/SoundCues.h"
 #include "platform/core/Math.h"
 
@@ -20,10 +29,6 @@ class AudioMixer;
 class Camera;
 class Engine;
 }  // namespace dw
-
-namespace dw {
-class Camera;
-}
 
 // Where a sound in the world sits in the stereo picture: `pan` -1 (left) to 1 (right) by how far
 // it is across the listener's view, and a gain that falls off with distance, never below 0.3 so
@@ -55,6 +60,12 @@ private:
     Chunk* ChunkFor(const std::shared_ptr<const dw::AudioClip>& clip);
     void PlayCues(const dw::Engine& engine, const dw::Camera* camera);
     void Close();
+    // The score of a music clip, read once; nullptr when it has none (the clip itself plays).
+    const MusicScore* ScoreFor(const dw::AudioClip& clip);
+    // Starts `score` in the music callback for voice `voice`; nullptr stops the music.
+    void StartMusic(const MusicScore* score, uint64_t voice);
+    static void MusicCallback(void* self, unsigned char* stream, int bytes);
+    static void MasterCallback(void* self, unsigned char* stream, int bytes);
 
     bool open_ = false;
     int frequency_ = 44100;
@@ -66,6 +77,16 @@ private:
     std::map<uint64_t, int> voices_;
     std::vector<uint64_t> channelVoice_;
     std::shared_ptr<const dw::AudioMixer> musicMixer_, sfxMixer_;
+    bool floats_ = true;  // the device mixes in floats (else 16-bit)
+    // The streamed music: the synth belongs to the audio thread while hooked.
+    std::map<std::string, std::optional<MusicScore>> scores_;
+    std::unique_ptr<class MusicSynth> synth_;
+    uint64_t musicVoice_ = 0;
+    std::atomic<float> musicGain_{0};
+    std::vector<float> musicBuffer_;
+    MusicDirector director_;
+    MusicSection loggedSection_ = MusicSection::Calm;
+    Limiter limiter_;
     SoundCues cues_;
     std::vector<SoundCues::Cue> cueList_;
     // DEADWAVE_SOUND_LOG: every sound started, a line each (game seconds, clip name), for

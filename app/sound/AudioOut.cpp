@@ -191,7 +191,7 @@ SpatialMix MixAt(dw::Vec3 source, dw::Vec3 listener, dw::Vec3 right) {
     const float across = glm::dot(d, right);
     const float distance = glm::length(dw::Vec2(d.x, d.z));
     SpatialMix m;
-    m.pan = std::clamp(across / 14.0f, -1.0f, 1.0f) * 0.8f;
+    m.pan = std::clamp(across / 9.0f, -1.0f, 1.0f) * 0.9f;
     m.gain = std::clamp(1.0f - (distance - 12.0f) / 45.0f, 0.3f, 1.0f);
     return m;
 }

@@ -30,8 +30,8 @@ class Camera;
 class Engine;
 }  // namespace dw
 
-// Where a sound in the world sits in the stereo picture: `pan` -1 (left) to 1 (right) by how far
-// it is across the listener's view, and a gain that falls off with distance, never below 0.3 so
+// Where a sound in the world sits in the stereo picture: `pan` -0.9 (left) to 0.9 (right) by how
+// far it is across the listener's view (9 units off to a side is as far as it goes), and a gain that falls off with distance, never below 0.3 so
 // a fight at the arena's far side is still heard.
 struct SpatialMix {
     float pan = 0;

@@ -7,6 +7,8 @@
 namespace {
 
 constexpr double kTau = 2 * std::numbers::pi;
+// The band's level under the effects: the music carries, the fight is heard over it.
+constexpr float kMaster = 0.42f;
 
 // The scales' steps from the root, in semitones.
 const int* ScaleSteps(MusicScore::Scale s) {
@@ -156,8 +158,9 @@ void MusicSynth::Render(float* stereo, int frames) {
         left += backL * 0.6f;
         right += backR * 0.6f;
         level_ += 0.0002f * (levelTarget_ - level_);
-        stereo[2 * f] = std::clamp(left * level_, -1.0f, 1.0f);
-        stereo[2 * f + 1] = std::clamp(right * level_, -1.0f, 1.0f);
+        const float gain = level_ * kMaster;
+        stereo[2 * f] = std::clamp(left * gain, -1.0f, 1.0f);
+        stereo[2 * f + 1] = std::clamp(right * gain, -1.0f, 1.0f);
         if ((f & 255) == 0) std::erase_if(notes_, [](const Note& n) { return n.done; });
     }
 }

@@ -143,8 +143,12 @@ SoundLayer ReadLayer(const OJson& j, const std::string& at) {
         } else if (k == "to" && sweep) {
             l.toFrequency = Number(v, key, 1, kNyquist);
             sawTo = true;
-        } else if (k == "cutoff" && noise) {
+        } else if (k == "cutoff") {
             l.cutoff = Number(v, key, 0, kNyquist);
+        } else if (k == "highpass") {
+            l.highpass = Number(v, key, 0, kNyquist);
+        } else if (k == "wobble" && !noise) {
+            l.wobble = Number(v, key, 0, 12);
         } else if (k == "gain") {
             l.gain = Number(v, key, 0, 4);
         } else if (k == "start") {
@@ -162,13 +166,13 @@ SoundLayer ReadLayer(const OJson& j, const std::string& at) {
         } else if (k == "repeat") {
             l.repeat = Number(v, key, 0, kMaxClipSeconds);
         } else {
-            const char* keys = tone    ? "type, wave, freq"
-                               : sweep ? "type, wave, from, to"
-                                       : "type, cutoff";
+            const char* keys = tone    ? "type, wave, freq, wobble"
+                               : sweep ? "type, wave, from, to, wobble"
+                                       : "type";
             throw Failure{
                 key,
-                fmt::format("unknown key for a {} layer (expected {}, gain, start, end, attack, "
-                            "decay, sustain, release, repeat)",
+                fmt::format("unknown key for a {} layer (expected {}, cutoff, highpass, gain, start, "
+                            "end, attack, decay, sustain, release, repeat)",
                             tone    ? "tone"
                             : sweep ? "sweep"
                                     : "noise",
@@ -264,11 +268,12 @@ std::shared_ptr<AudioClip> Synthesize(const SoundPatch& patch) {
         // Each layer has its own noise stream, so adding a layer does not change the others.
         uint32_t rng = (patch.seed + 1) * 2654435761u ^ static_cast<uint32_t>(li + 1) * 40503u;
         if (rng == 0) rng = 1;
-        const float lowpass =
-            l.cutoff > 0
-                ? 1 - std::exp(-2 * std::numbers::pi_v<float> * l.cutoff / kAudioSampleRate)
-                : 1;
-        float filtered = 0;
+        auto onePole = [](float hz) {
+            return 1 - std::exp(-2 * std::numbers::pi_v<float> * hz / kAudioSampleRate);
+        };
+        const float lowpass = l.cutoff > 0 ? onePole(l.cutoff) : 1;
+        const float highpass = l.highpass > 0 ? onePole(l.highpass) : 0;
+        float filtered = 0, low = 0;
         double phase = 0;
         for (size_t i = first; i < last; ++i) {
             const float t = static_cast<float>((i - first) * dt);
@@ -277,15 +282,24 @@ std::shared_ptr<AudioClip> Synthesize(const SoundPatch& patch) {
                 rng ^= rng << 13;
                 rng ^= rng >> 17;
                 rng ^= rng << 5;
-                float white = static_cast<float>(rng) / 2147483648.0f - 1.0f;
-                filtered += lowpass * (white - filtered);
-                value = filtered;
+                value = static_cast<float>(rng) / 2147483648.0f - 1.0f;
             } else {
                 double f = l.frequency;
                 if (l.type == SoundLayer::Type::Sweep)
                     f = l.frequency * std::pow(l.toFrequency / l.frequency, t / span);
+                if (l.wobble > 0)
+                    f *= std::pow(2.0, l.wobble * std::sin(2 * std::numbers::pi * 5 * t) / 12);
                 value = Oscillator(l.wave, phase);
                 phase += f * dt;
+            }
+            // White noise always ran through the low-pass (a cutoff of 0 passes it unchanged).
+            if (l.cutoff > 0 || l.type == SoundLayer::Type::Noise) {
+                filtered += lowpass * (value - filtered);
+                value = filtered;
+            }
+            if (highpass > 0) {
+                low += highpass * (value - low);
+                value -= low;
             }
             float env = l.repeat > 0 ? Envelope(l, std::fmod(t, l.repeat), std::min(l.repeat, span))
                                      : Envelope(l, t, span);
@@ -298,6 +312,18 @@ std::shared_ptr<AudioClip> Synthesize(const SoundPatch& patch) {
     for (float& s : mix) s = std::clamp(s * patch.gain, -1.0f, 1.0f);
     clip->samples = std::move(mix);
     return clip;
+}
+
+std::optional<SoundPatch> ReadSoundPatchFile(const std::string& file, std::string& error) {
+    try {
+        return ReadPatch(ReadJsonFile(file), file);
+    } catch (const Failure& f) {
+        error = Message(file, f);
+        return std::nullopt;
+    } catch (const nlohmann::json::exception& e) {
+        error = Message(file, Failure{"", e.what()});
+        return std::nullopt;
+    }
 }
 
 std::shared_ptr<AudioClip> LoadSoundPatchFile(const std::string& file, std::string& error) {

@@ -43,7 +43,9 @@ struct SoundLayer {
     Wave wave = Wave::Sine;
     float frequency = 440;    // Hz: tone, and the start of a sweep
     float toFrequency = 440;  // Hz: the end of a sweep (exponential glide)
-    float cutoff = 0;         // Hz, one-pole low-pass on noise; 0 leaves it white
+    float cutoff = 0;         // Hz, one-pole low-pass; 0 leaves the layer as it is
+    float highpass = 0;       // Hz, one-pole high-pass; 0 leaves the layer as it is
+    float wobble = 0;         // semitones of a 5 Hz pitch wobble (tone, sweep)
     float gain = 1;
     float start = 0;        // seconds from the clip's start
     float end = -1;         // seconds; below 0: the clip's end
@@ -63,6 +65,9 @@ struct SoundPatch {
 };
 
 std::shared_ptr<AudioClip> Synthesize(const SoundPatch& patch);
+// Reads a patch file (a full path) without synthesizing it, for a caller that makes variants of
+// it; nullopt with `error` naming the file and the key on failure.
+std::optional<SoundPatch> ReadSoundPatchFile(const std::string& file, std::string& error);
 // Reads a patch file (a full path) and synthesizes it; nullptr with `error` naming the file and
 // the key on failure. The Assets loader for AudioClip takes paths under content/
 // ("sounds/shot.json").

@@ -378,7 +378,7 @@ TEST_F(CrowdLookTest, OnlyTheChosenCharacterIsRingedAndAZombieKilledInABlastIsTo
     EXPECT_GT(f.instanceCount(), instancesAfterShot) << "the pieces and the rubble fly";
 }
 
-TEST_F(CrowdLookTest, TheCrowdGroansAFewAtATimeAndIsSilentWhilePaused) {
+TEST_F(CrowdLookTest, TheCrowdCallsAFewAtATimeAndIsSilentWhilePaused) {
     AddZombies(40, "zombies/Normal", ZombieType::Normal);
     SoundCues cues;
     std::vector<SoundCues::Cue> heard;
@@ -387,7 +387,7 @@ TEST_F(CrowdLookTest, TheCrowdGroansAFewAtATimeAndIsSilentWhilePaused) {
         cues.Collect(runner_->engine(), heard);
     }
     EXPECT_GE(heard.size(), 2u);
-    EXPECT_LE(heard.size(), static_cast<size_t>(4 * SoundCues::kGroansPerSecond));
+    EXPECT_LE(heard.size(), static_cast<size_t>(4 * SoundCues::kCallsPerSecond));
     for (const SoundCues::Cue& c : heard) EXPECT_TRUE(c.clip);
     runner_->engine().SetTimeScale(0);
     heard.clear();

@@ -288,6 +288,12 @@ TEST(AudioPatchTest, LoaderErrorsNameTheFileAndTheKey) {
          "layers[1].wave: expected one of sine, square, saw, triangle"},
         {R"({"length": 1, "layers": [{"type": "noise", "freq": 100}]})",
          "layers[0].freq: unknown key for a noise layer"},
+        {R"({"length": 1, "layers": [{"type": "noise", "wobble": 1}]})",
+         "layers[0].wobble: unknown key for a noise layer"},
+        {R"({"length": 1, "layers": [{"type": "tone", "freq": 90, "highpass": -5}]})",
+         "layers[0].highpass: must be from 0 to 22050"},
+        {R"({"length": 1, "layers": [{"type": "tone", "freq": 90, "wobble": 13}]})",
+         "layers[0].wobble: must be from 0 to 12"},
         {R"({"length": 1, "layers": [{"type": "sweep", "from": 900}]})", "layers[0].to: missing"},
         {R"({"length": 1, "layers": [{"type": "tone", "freq": 90000}]})",
          "layers[0].freq: must be from 1 to 22050"},
@@ -314,3 +320,48 @@ TEST(AudioPatchTest, LoaderErrorsNameTheFileAndTheKey) {
 }
 
 }  // namespace
+
+// The filters on every kind of layer: a low square tone loses its body to the high-pass and its
+// edges to the low-pass; a wobble bends a tone's pitch without changing its level.
+TEST(AudioPatchTest, FiltersAndWobbleShapeEveryLayer) {
+    auto energy = [](const dw::SoundPatch& p) {
+        double e = 0;
+        for (float s : dw::Synthesize(p)->samples) e += static_cast<double>(s) * s;
+        return e;
+    };
+    auto differences = [](const dw::SoundPatch& p) {  // how much of it is high
+        const auto& x = dw::Synthesize(p)->samples;
+        double e = 0;
+        for (size_t i = 1; i < x.size(); ++i) e += static_cast<double>(x[i] - x[i - 1]) * (x[i] - x[i - 1]);
+        return e;
+    };
+    dw::SoundPatch p;
+    p.length = 0.5f;
+    dw::SoundLayer tone;
+    tone.frequency = 100;
+    tone.wave = dw::SoundLayer::Wave::Square;
+    tone.gain = 0.5f;
+    p.layers = {tone};
+    const double plain = energy(p), plainHigh = differences(p);
+    p.layers[0].highpass = 2000;
+    EXPECT_LT(energy(p), plain * 0.3);
+    p.layers[0].highpass = 0;
+    p.layers[0].cutoff = 300;
+    EXPECT_LT(differences(p), plainHigh * 0.2);
+    p.layers[0].cutoff = 0;
+    p.layers[0].wave = dw::SoundLayer::Wave::Sine;
+    const auto still = dw::Synthesize(p)->samples;
+    p.layers[0].wobble = 2;
+    const auto bent = dw::Synthesize(p)->samples;
+    EXPECT_NE(bent, still);
+    EXPECT_NEAR(energy(p), energy([&] { auto q = p; q.layers[0].wobble = 0; return q; }()), plain * 0.05);
+
+    std::string error;
+    const std::string file = ::testing::TempDir() + "wobble.json";
+    std::ofstream(file) << R"({"length": 0.2, "layers": [{"type": "sweep", "from": 200, "to": 100, "wobble": 1, "cutoff": 900, "highpass": 120}]})";
+    const auto read = dw::ReadSoundPatchFile(file, error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_FLOAT_EQ(read->layers[0].wobble, 1);
+    EXPECT_FLOAT_EQ(read->layers[0].cutoff, 900);
+    EXPECT_FLOAT_EQ(read->layers[0].highpass, 120);
+}

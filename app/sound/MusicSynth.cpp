@@ -191,6 +191,9 @@ void MusicSynth::Step() {
     std::vector<int> chord = {NoteOf(degree), NoteOf(degree + 2), NoteOf(degree + 4)};
     // Every other round of the progression the chords gain their seventh.
     if ((bar_ / static_cast<int64_t>(score_.progression.size())) % 2 == 1) chord.push_back(NoteOf(degree + 6));
+    // Chords voiced from G3 up, where a small speaker still plays them.
+    while (chord[0] < 55)
+        for (int& n : chord) n += 12;
     Drums(part, step);
     Bass(part, step, chord[0]);
     Chords(part, step, chord);
@@ -199,7 +202,7 @@ void MusicSynth::Step() {
 
 void MusicSynth::Drums(const MusicScore::Part& part, int step) {
     if (Hit(part.kick, step)) {
-        Note k = Tone(0, MusicScore::Wave::Sine, 0.55f * Accent(part.kick, step), 0);
+        Note k = Tone(0, MusicScore::Wave::Sine, 0.4f * Accent(part.kick, step), 0);
         k.freq = 160;
         k.freqTo = 48;
         k.glide = 0.08;
@@ -253,9 +256,12 @@ void MusicSynth::Bass(const MusicScore::Part& part, int step, int chordRoot) {
     // How long the note holds: to the next hit or rest, through the '-' steps.
     int length = 1;
     while (step + length < 16 && part.bass[static_cast<size_t>(step + length)] == '-') ++length;
-    const int midi = chordRoot - 24 + (part.bass[static_cast<size_t>(step)] == 'o' ? 12 : 0);
+    // Two octaves under the chord, but no lower than C2: under that a small speaker plays nothing.
+    int midi = chordRoot - 24;
+    while (midi < 36) midi += 12;
+    if (part.bass[static_cast<size_t>(step)] == 'o') midi += 12;
     const double seconds = length * stepSamples_ / rate_;
-    Note b = Tone(midi, MusicScore::Wave::Saw, 0.3f, 0);
+    Note b = Tone(midi, MusicScore::Wave::Saw, 0.22f, 0);
     b.attack = 0.004f;
     b.decay = 0.15f;
     b.sustain = 0.6f;
@@ -264,7 +270,7 @@ void MusicSynth::Bass(const MusicScore::Part& part, int step, int chordRoot) {
     b.lowpass = Coefficient(700);
     notes_.push_back(b);
     // An octave up, quieter: the bass line as a small speaker can play it.
-    Note up = Tone(midi + 12, MusicScore::Wave::Square, 0.07f, 0);
+    Note up = Tone(midi + 12, MusicScore::Wave::Square, 0.12f, 0);
     up.attack = 0.004f;
     up.decay = 0.12f;
     up.sustain = 0.4f;
@@ -300,7 +306,7 @@ void MusicSynth::Chords(const MusicScore::Part& part, int step, const std::vecto
             if (step == 0) pad(0.035f);
             if (step % 4 == 2) {
                 for (size_t i = 0; i < chord.size(); ++i) {
-                    Note n = Tone(chord[i] + 12, MusicScore::Wave::Saw, 0.07f, pans[i]);
+                    Note n = Tone(chord[i] + 12, MusicScore::Wave::Saw, 0.09f, pans[i]);
                     n.attack = 0.002f;
                     n.decay = 0.09f;
                     n.lowpass = Coefficient(3500);

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +10,7 @@
 #include "app/sound/MusicDirector.h"
 #include "app/sound/MusicScore.h"
 #include "app/sound/MusicSynth.h"
+#include "app/sound/Spectrum.h"
 #include "platform/content/Assets.h"
 
 namespace {
@@ -38,39 +38,6 @@ double Rms(const std::vector<float>& x) {
     double e = 0;
     for (float v : x) e += static_cast<double>(v) * v;
     return std::sqrt(e / static_cast<double>(std::max<size_t>(1, x.size())));
-}
-
-// The share of the left channel's energy at 400 Hz and above, what a phone's speaker plays: a
-// power-of-two stretch of it through a plain FFT.
-double ShareAboveFourHundred(const std::vector<float>& stereo) {
-    size_t n = 1;
-    while (n * 2 <= stereo.size() / 2) n *= 2;
-    std::vector<std::complex<double>> a(n);
-    for (size_t i = 0; i < n; ++i) a[i] = stereo[2 * i];
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> w = std::polar(1.0, -2 * 3.141592653589793 / static_cast<double>(len));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> wk = 1;
-            for (size_t k = 0; k < len / 2; ++k, wk *= w) {
-                const auto u = a[i + k], v = a[i + k + len / 2] * wk;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-            }
-        }
-    }
-    double all = 0, high = 0;
-    for (size_t k = 1; k < n / 2; ++k) {
-        const double e = std::norm(a[k]);
-        all += e;
-        if (static_cast<double>(k) * 44100 / static_cast<double>(n) >= 400) high += e;
-    }
-    return all > 0 ? high / all : 0;
 }
 
 }  // namespace
@@ -190,7 +157,7 @@ TEST(MusicSynthTest, EveryArenasMusicCarriesOnASmallSpeakerAndNeverClips) {
             EXPECT_LT(peak, 0.99f) << name << " " << MusicSectionName(s);
             EXPECT_GT(Rms(x), 0.02) << name << " " << MusicSectionName(s);
             // At most 6 dB lost when everything under 400 Hz is gone.
-            EXPECT_GT(ShareAboveFourHundred(x), 0.25) << name << " " << MusicSectionName(s);
+            EXPECT_GT(spectrum::ShareAbove(x, 2, 400), 0.25) << name << " " << MusicSectionName(s);
         }
     }
 }

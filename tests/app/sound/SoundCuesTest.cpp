@@ -13,6 +13,8 @@
 #include "app/sound/CrowdVoices.h"
 #include "app/sound/Limiter.h"
 #include "app/sound/SoundCues.h"
+#include "app/sound/Spectrum.h"
+#include "platform/content/Assets.h"
 #include "match/GameManager.h"
 #include "platform/content/Resources.h"
 #include "platform/core/Engine.h"
@@ -157,4 +159,28 @@ TEST(LimiterTest, ManyShotsAtOnceStayUnderTheCeilingAndQuietSoundPassesAsItIs) {
     limiter.Process(broken.data(), 1);
     EXPECT_EQ(broken[0], 0.0f);
     EXPECT_EQ(broken[1], 0.0f);
+}
+
+// What a phone's speaker plays of the fight: the shots, hits and steps keep at least half their
+// energy above 300 Hz, the voices nearly half, and even the booms (the heavy gun, an explosion's
+// rumble) lose at most 6 dB there.
+TEST(EffectPatchTest, TheFightsSoundsHaveABodyAboveThreeHundredHertz) {
+    struct Case {
+        double share;
+        std::vector<const char*> names;
+    } cases[] = {
+        {0.5, {"shot", "rifle", "marksman", "smg", "frenzy_shot", "shotgun", "rocket", "flame", "impact1",
+               "impact2", "zombie_hit", "step", "tank_warning", "grenade_bounce"}},
+        {0.45, {"groan1", "groan2", "zombie_rise", "zombie_attack", "zombie_death"}},
+        {0.25, {"heavy", "explosion"}},
+    };
+    for (const Case& c : cases)
+        for (const char* name : c.names) {
+            std::string error;
+            auto clip = dw::Assets::Load<dw::AudioClip>(std::string("sounds/") + name + ".json", error);
+            ASSERT_TRUE(clip) << error;
+            std::vector<float> x = clip->samples;
+            x.resize(std::max<size_t>(x.size(), 8192), 0.0f);
+            EXPECT_GT(spectrum::ShareAbove(x, 1, 300), c.share) << name;
+        }
 }

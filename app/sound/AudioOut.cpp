@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kChannels = 48;
+constexpr int kChannels = 64;
 
 bool TryOpen() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;

@@ -98,7 +98,8 @@ bool AudioOut::Open() {
     Mix_QuerySpec(&frequency_, &format, &channels_);
     channels_ = std::max(1, channels_);
     floats_ = format == AUDIO_F32SYS;
-    limiter_ = Limiter(frequency_);
+    // Three decibels more for the whole mix, which the limiter keeps from clipping.
+    limiter_ = Limiter(frequency_, 0.89f, 0.15f, 1.41f);
     // The limiter and the music's conversion work on stereo floats.
     if (floats_ && channels_ == 2) Mix_SetPostMix(&AudioOut::MasterCallback, this);
     Mix_AllocateChannels(kChannels);

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-Limiter::Limiter(int sampleRate, float ceiling, float release)
-    : ceiling_(ceiling), recover_(1.0f - std::exp(-1.0f / (release * static_cast<float>(sampleRate)))) {}
+Limiter::Limiter(int sampleRate, float ceiling, float release, float makeup)
+    : ceiling_(ceiling), makeup_(makeup), recover_(1.0f - std::exp(-1.0f / (release * static_cast<float>(sampleRate)))) {}
 
 void Limiter::Process(float* stereo, int frames) {
     for (int f = 0; f < frames; ++f) {
         float& l = stereo[2 * f];
         float& r = stereo[2 * f + 1];
-        if (!std::isfinite(l)) l = 0;
-        if (!std::isfinite(r)) r = 0;
+        l = std::isfinite(l) ? l * makeup_ : 0;
+        r = std::isfinite(r) ? r * makeup_ : 0;
         gain_ += recover_ * (1.0f - gain_);
         const float peak = std::max(std::abs(l), std::abs(r)) * gain_;
         if (peak > ceiling_) gain_ *= ceiling_ / peak;

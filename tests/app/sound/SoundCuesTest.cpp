@@ -159,6 +159,13 @@ TEST(LimiterTest, ManyShotsAtOnceStayUnderTheCeilingAndQuietSoundPassesAsItIs) {
     limiter.Process(broken.data(), 1);
     EXPECT_EQ(broken[0], 0.0f);
     EXPECT_EQ(broken[1], 0.0f);
+    // With makeup the quiet gets louder and the loud still stops at the ceiling.
+    Limiter louder(44100, 0.89f, 0.15f, 2.0f);
+    std::vector<float> mixed = {0.1f, -0.1f, 0.8f, -0.8f};
+    louder.Process(mixed.data(), 2);
+    EXPECT_FLOAT_EQ(mixed[0], 0.2f);
+    EXPECT_FLOAT_EQ(mixed[2], 0.89f);
+    EXPECT_FLOAT_EQ(mixed[3], -0.89f);
 }
 
 // What a phone's speaker plays of the fight: the shots, hits and steps keep at least half their

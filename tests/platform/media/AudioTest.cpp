@@ -325,12 +325,14 @@ TEST(AudioPatchTest, LoaderErrorsNameTheFileAndTheKey) {
 // edges to the low-pass; a wobble bends a tone's pitch without changing its level.
 TEST(AudioPatchTest, FiltersAndWobbleShapeEveryLayer) {
     auto energy = [](const dw::SoundPatch& p) {
+        const auto clip = dw::Synthesize(p);
         double e = 0;
-        for (float s : dw::Synthesize(p)->samples) e += static_cast<double>(s) * s;
+        for (float s : clip->samples) e += static_cast<double>(s) * s;
         return e;
     };
     auto differences = [](const dw::SoundPatch& p) {  // how much of it is high
-        const auto& x = dw::Synthesize(p)->samples;
+        const auto clip = dw::Synthesize(p);
+        const auto& x = clip->samples;
         double e = 0;
         for (size_t i = 1; i < x.size(); ++i) e += static_cast<double>(x[i] - x[i - 1]) * (x[i] - x[i - 1]);
         return e;

@@ -8,7 +8,7 @@ namespace {
 
 constexpr double kTau = 2 * std::numbers::pi;
 // The band's level under the effects: the music carries, the fight is heard over it.
-constexpr float kMaster = 0.36f;
+constexpr float kMaster = 0.4f;
 
 // The scales' steps from the root, in semitones.
 const int* ScaleSteps(MusicScore::Scale s) {

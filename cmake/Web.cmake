@@ -84,6 +84,7 @@ target_link_options(deadwave PRIVATE ${WEB_LINK_OPTIONS} -sASYNCIFY -sASYNCIFY_S
   -sMAX_WEBGL_VERSION=2 -lidbfs.js -sEXPORTED_FUNCTIONS=[_main,_deadwave_state]
   "--preload-file=${CMAKE_SOURCE_DIR}/content@/deadwave/content"
   "--preload-file=${DEADWAVE_WEB_FONT}@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+  "--preload-file=/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf@/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf"
   "--pre-js=${CMAKE_SOURCE_DIR}/web/pre.js" "--js-library=${CMAKE_SOURCE_DIR}/web/library.js")
 set_target_properties(deadwave PROPERTIES SUFFIX ".js"
   LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js;${CMAKE_SOURCE_DIR}/web/library.js;${DEADWAVE_WEB_FONT}")

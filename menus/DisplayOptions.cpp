@@ -54,6 +54,9 @@ void DisplayOptions::OnCreate() {
     Listen<&DisplayOptions::StoreResolutionScale>(*this, resolutionScale);
     Listen<&DisplayOptions::StoreInterfaceScale>(*this, interfaceScale);
     Listen<&DisplayOptions::StoreFrameRate>(*this, frameRate);
+    Listen<&DisplayOptions::StoreStickSize>(*this, stickSize);
+    Listen<&DisplayOptions::StoreLeftHanded>(*this, leftHanded);
+    Listen<&DisplayOptions::StoreVibration>(*this, vibration);
     if (shake)
         shake->onValueChanged.AddListener([h = dw::Handle<DisplayOptions>(this)](float) {
             if (DisplayOptions* o = h.get()) o->StoreShake();
@@ -68,6 +71,10 @@ void DisplayOptions::OnEnable() {
     Show(resolutionScale, Nearest(fp::kResolutionScales, s.resolutionScale));
     Show(interfaceScale, Nearest(fp::kInterfaceScales, s.interfaceScale));
     Show(frameRate, s.showFrameRate ? 1 : 0);
+    Show(stickSize, Nearest(fp::kStickSizes, s.stickSize));
+    Show(leftHanded, s.leftHanded ? 1 : 0);
+    // Not chosen yet: on, which the device honours where it can buzz.
+    Show(vibration, s.vibration != 0 ? 1 : 0);
     if (shake) shake->SetValueWithoutNotify(s.shakeStrength);
 }
 
@@ -86,6 +93,9 @@ DW_STORE(StoreInterfaceScale, interfaceScale,
          prefs->SetFloat(fp::kInterfaceScale, Choice(fp::kInterfaceScales, *interfaceScale)))
 DW_STORE(StoreFrameRate, frameRate, prefs->SetInt(fp::kShowFrameRate, frameRate->value() != 0))
 DW_STORE(StoreShake, shake, prefs->SetFloat(fp::kShakeStrength, shake->value()))
+DW_STORE(StoreStickSize, stickSize, prefs->SetFloat(fp::kStickSize, Choice(fp::kStickSizes, *stickSize)))
+DW_STORE(StoreLeftHanded, leftHanded, prefs->SetInt(fp::kLeftHanded, leftHanded->value() != 0))
+DW_STORE(StoreVibration, vibration, prefs->SetInt(fp::kVibration, vibration->value() != 0))
 #undef DW_STORE
 
 DW_REGISTER_COMPONENT(DisplayOptions) {
@@ -96,4 +106,7 @@ DW_REGISTER_COMPONENT(DisplayOptions) {
     t.Field("interfaceScale", &DisplayOptions::interfaceScale);
     t.Field("frameRate", &DisplayOptions::frameRate);
     t.Field("shake", &DisplayOptions::shake);
+    t.Field("stickSize", &DisplayOptions::stickSize);
+    t.Field("leftHanded", &DisplayOptions::leftHanded);
+    t.Field("vibration", &DisplayOptions::vibration);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The display and comfort settings of the settings page: fullscreen, vsync, frame cap,
 // resolution scale, interface scale, frame-rate readout (dropdowns) and the shake and flash
-// strength (a slider). Each control shows the stored value when the page opens and stores every
+// strength (a slider), and for touch screens the sticks' size, the left-handed swap and
+// vibration (dropdowns). Each control shows the stored value when the page opens and stores every
 // change at once (menus/FrontendPrefs.h); the window applies what is stored.
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
@@ -26,6 +27,9 @@ public:
     void StoreInterfaceScale();
     void StoreFrameRate();
     void StoreShake();
+    void StoreStickSize();
+    void StoreLeftHanded();
+    void StoreVibration();
 
 private:
     dw::Handle<dw::Dropdown> fullscreen;
@@ -35,4 +39,7 @@ private:
     dw::Handle<dw::Dropdown> interfaceScale;
     dw::Handle<dw::Dropdown> frameRate;
     dw::Handle<dw::Slider> shake;
+    dw::Handle<dw::Dropdown> stickSize;
+    dw::Handle<dw::Dropdown> leftHanded;
+    dw::Handle<dw::Dropdown> vibration;
 };

@@ -22,6 +22,9 @@ Settings Read(const dw::PrefStore* prefs) {
     s.interfaceScale = Within(prefs->GetFloat(kInterfaceScale, 1), 0.5f, 2, 1);
     s.shakeStrength = Within(prefs->GetFloat(kShakeStrength, 1), 0, 1, 1);
     s.showFrameRate = prefs->GetInt(kShowFrameRate, 0) != 0;
+    s.stickSize = Within(prefs->GetFloat(kStickSize, 1), 0.75f, 1.5f, 1);
+    s.leftHanded = prefs->GetInt(kLeftHanded, 0) != 0;
+    if (prefs->HasKey(kVibration)) s.vibration = prefs->GetInt(kVibration, 1) != 0 ? 1 : 0;
     return s;
 }
 

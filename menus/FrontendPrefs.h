@@ -21,6 +21,9 @@ inline const std::string kShowFrameRate = "ShowFrameRate";     // int 0/1
 inline const std::string kWindowWidth = "WindowWidth";         // int, the windowed size
 inline const std::string kWindowHeight = "WindowHeight";
 inline const std::string kControlsHintSeen = "ControlsHintSeen";  // int 0/1
+inline const std::string kStickSize = "StickSize";             // float 0.75..1.5, the touch sticks' size
+inline const std::string kLeftHanded = "LeftHanded";           // int 0/1: walk stick on the right
+inline const std::string kVibration = "Vibration";             // int 0/1; absent: on where touch comes first
 
 struct Settings {
     bool fullscreen = false;
@@ -30,6 +33,9 @@ struct Settings {
     float interfaceScale = 1;
     float shakeStrength = 1;
     bool showFrameRate = false;
+    float stickSize = 1;
+    bool leftHanded = false;
+    int vibration = -1;  // -1: not chosen (on for touch devices)
 };
 
 // The stored settings, each clamped into its range (defaults for absent keys).
@@ -39,5 +45,6 @@ Settings Read(const dw::PrefStore* prefs);
 inline constexpr int kFrameCaps[] = {0, 30, 60, 120, 144};
 inline constexpr float kResolutionScales[] = {0.5f, 0.75f, 1.0f};
 inline constexpr float kInterfaceScales[] = {0.75f, 1.0f, 1.25f, 1.5f};
+inline constexpr float kStickSizes[] = {0.75f, 1.0f, 1.25f, 1.5f};
 
 }  // namespace frontendprefs

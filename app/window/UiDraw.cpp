@@ -1,30 +1,7 @@
-#include "app/window/UiDraw.h"
-
-#include <SDL.h>
-#include <imgui.h>
-#include <imgui_impl_sdl.h>
 #include <stb_image.h>
 
-#include <algorithm>
-#include <cfloat>
-#include <cmath>
-#include <filesystem>
-#include <map>
-#include <memory>
-#include <vector>
-
-#include "app/host/Gl.h"
-#include "app/window/CoverAd.h"
-#include "app/window/UiDrawLayout.h"
-#include "app/window/UiGl.h"
-#include "platform/ads/Ads.h"
-#include "platform/content/Assets.h"
-#include "platform/media/Display.h"
-#include "platform/media/Input.h"
-#include "platform/core/Log.h"
-#include "platform/media/Picture.h"
-#include "platform/media/UI.h"
-#include "player/FlashFade.h"
+#include "app/window/UiDrawImpl.h"
+#include "match/FloatingEnemyScore.h"
 
 namespace {
 
@@ -32,110 +9,30 @@ namespace {
 const float kFontSizes[] = {14, 18, 24, 30, 36, 48, 60, 80, 100, 140};
 // Above this size only ASCII and the game's signs are kept, so the atlas stays small.
 constexpr float kFullRangeLimit = 48;
-constexpr int kMaxPointers = 11;
-
-ImU32 Col(dw::Color c, float alpha = 1) {
-    auto b = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
-    return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a * alpha));
-}
-
-ImVec2 V(dw::Vec2 p) { return {p.x, p.y}; }
-
-bool IsTouchControl(const dw::SceneObject& o) { return o.Get<dw::TouchStick>() || o.Get<dw::TouchButton>(); }
-
-dw::Color Times(dw::Color a, dw::Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-
-// A pressed and hovered look over a control's rectangle.
-void Feedback(ImDrawList* dl, const PixelRect& r, bool pressed, bool hover, bool interactable) {
-    if (!interactable) dl->AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, IM_COL32(40, 40, 40, 110));
-    else if (pressed) dl->AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, IM_COL32(0, 0, 0, 70));
-    else if (hover) dl->AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, IM_COL32(255, 255, 255, 28));
-}
+// The display face of titles, buttons and the HUD (Debian's fonts-league-spartan), at these sizes;
+// the signs it lacks (the infinity of an endless magazine, the arrows) come from the text face.
+constexpr const char* kDisplayFontPath = "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf";
+const float kDisplaySizes[] = {30, 36, 48, 60, 80, 100, 140};
+// The game's signs: times, bullet, ellipsis, arrows, infinity, triangles, the close cross. Kept
+// for the atlas's build, which reads the ranges later.
+const ImWchar kLatin[] = {0x0020, 0x00FF, 0};
+const ImWchar kSigns[] = {0x00D7, 0x00D7, 0x2022, 0x2022, 0x2026, 0x2026, 0x2190, 0x2193,
+                          0x221E, 0x221E, 0x25B2, 0x25B2, 0x25BC, 0x25BC, 0x2715, 0x2715, 0};
 
 }  // namespace
-
-struct UiDraw::Impl {
-    std::vector<float> sizes;
-    std::vector<ImFont*> fonts;
-    ImVector<ImWchar> fullRanges, signRanges;
-    bool imguiReady = false;
-    std::unique_ptr<UiGl> gl;
-
-    SDL_Window* window = nullptr;
-    dw::Vec2 hover{0};
-    bool hoverInside = false;
-    float screenHeight = 720;
-    float listBottom = 720;  // an open list stays above this: the banner at the bottom
-    float pixelScale = 1;  // framebuffer pixels per game-screen pixel
-    dw::Handle<dw::Dropdown> openDropdown;
-    bool touchControlsShown = false;
-    const dw::UiControl* focus = nullptr;
-    std::string frameRate;
-    std::string notice;
-    std::string coverLine;
-    std::vector<Caption> captions;
-    float textScale = 1;
-    float flashStrength = 1;
-
-    std::map<std::string, GLuint> textures;        // by picture path; 0 when it would not load
-    std::map<std::string, bool> missingPictures;   // names that name no picture asset
-    int systemCursorShown = -1;
-
-    ~Impl() {
-        for (auto& [path, tex] : textures)
-            if (tex) glDeleteTextures(1, &tex);
-        if (imguiReady) {
-            gl.reset();
-            ImGui_ImplSDL2_Shutdown();
-            ImGui::DestroyContext();
-        }
-    }
-
-    void LoadFonts(const std::string& fontPath);
-    ImFont* FontFor(float size) const { return fonts[PickFontSize(sizes, size * pixelScale)]; }
-    float LineWidth(const std::string& line, float size) const {
-        return FontFor(size)->CalcTextSizeA(size, FLT_MAX, 0, line.data(), line.data() + line.size()).x;
-    }
-    void Text(ImDrawList* dl, const std::string& text, float size, dw::Color color,
-              dw::TextAlignment alignment, const PixelRect& box, bool wrap);
-    const dw::Picture* PictureNamed(const std::string& name);
-    GLuint TextureOf(const dw::Picture& picture);
-    void DrawPicture(ImDrawList* dl, const dw::Picture& picture, dw::Color tint, const PixelRect& r);
-    bool Pressed(const dw::UiWorld& ui, const dw::UiControl* c) const {
-        for (int p = 0; p < kMaxPointers; ++p)
-            if (ui.Captured(p) == c) return true;
-        return false;
-    }
-    void DrawObject(ImDrawList* dl, const dw::UiWorld& ui, const dw::SceneObject& o);
-    void DrawTree(ImDrawList* dl, const dw::UiWorld& ui, const dw::SceneObject& o) {
-        if (!o.activeInHierarchy()) return;
-        if (!touchControlsShown && IsTouchControl(o)) return;
-        DrawObject(dl, ui, o);
-        for (const auto& child : o.children()) DrawTree(dl, ui, *child);
-    }
-    void DrawDropdownList(ImDrawList* dl, const dw::UiWorld& ui);
-    void DrawCaption(ImDrawList* dl, const Caption& c, dw::Vec2 screen);
-    float ListBottom(dw::Engine& engine, dw::Vec2 screen) const;
-    void DrawAds(ImDrawList* dl, dw::Engine& engine, dw::Vec2 screen);
-    void FullScreenAd(ImDrawList* dl, dw::Vec2 screen, const char* title, const char* line);
-    void DrawCursor(ImDrawList* dl, dw::Engine& engine);
-};
-
 void UiDraw::Impl::LoadFonts(const std::string& fontPath) {
     ImGuiIO& io = ImGui::GetIO();
-    const ImWchar signs[] = {0x00D7, 0x00D7, 0x2022, 0x2022, 0x2026, 0x2026, 0x2190, 0x2193,
-                             0x221E, 0x221E, 0x25B2, 0x25B2, 0x25BC, 0x25BC, 0x2715, 0x2715, 0};
     {
         ImFontGlyphRangesBuilder b;
         b.AddRanges(io.Fonts->GetGlyphRangesDefault());  // Latin and Latin-1
-        b.AddRanges(signs);
+        b.AddRanges(kSigns);
         b.BuildRanges(&fullRanges);
     }
     {
         ImFontGlyphRangesBuilder b;
         const ImWchar ascii[] = {0x0020, 0x007E, 0};
         b.AddRanges(ascii);
-        b.AddRanges(signs);
+        b.AddRanges(kSigns);
         b.BuildRanges(&signRanges);
     }
     const bool haveFile = std::filesystem::exists(fontPath);
@@ -159,9 +56,39 @@ void UiDraw::Impl::LoadFonts(const std::string& fontPath) {
     }
 }
 
+void UiDraw::Impl::LoadDisplayFonts(const std::string& fontPath, const std::string& signsPath) {
+    if (!std::filesystem::exists(fontPath)) {
+        dw::Log::Write("ui: no display font at " + fontPath + "; titles use the text font");
+        return;
+    }
+    ImGuiIO& io = ImGui::GetIO();
+    const bool haveSigns = std::filesystem::exists(signsPath);
+    for (float size : kDisplaySizes) {
+        ImFontConfig cfg;
+        cfg.OversampleH = size <= 36 ? 2 : 1;
+        cfg.OversampleV = 1;
+        ImFont* f = io.Fonts->AddFontFromFileTTF(fontPath.c_str(), size, &cfg, kLatin);
+        if (!f) {
+            dw::Log::Write("ui: the display font at " + fontPath + " would not load");
+            displayFonts.clear();
+            displaySizes.clear();
+            return;
+        }
+        if (haveSigns) {
+            ImFontConfig merge;
+            merge.MergeMode = true;
+            merge.OversampleH = cfg.OversampleH;
+            io.Fonts->AddFontFromFileTTF(signsPath.c_str(), size, &merge, kSigns);
+        }
+        displaySizes.push_back(size);
+        displayFonts.push_back(f);
+    }
+}
+
 void UiDraw::Impl::Text(ImDrawList* dl, const std::string& text, float size, dw::Color color,
-                        dw::TextAlignment alignment, const PixelRect& box, bool wrap) {
+                        dw::TextAlignment alignment, const PixelRect& box, bool wrap, bool outline) {
     if (text.empty() || size <= 0 || color.a <= 0) return;
+    size = std::max(size, minText);
     // The font rasterised nearest the size the text has on the framebuffer, so that a scaled
     // interface stays sharp.
     ImFont* font = FontFor(size);
@@ -197,9 +124,17 @@ void UiDraw::Impl::Text(ImDrawList* dl, const std::string& text, float size, dw:
     // Light texts get a soft drop shadow, so they stay readable over a bright arena.
     const bool shadow = 0.3f * color.r + 0.6f * color.g + 0.1f * color.b > 0.4f;
     const float drop = std::clamp(size * 0.05f, 1.0f, 2.5f);
+    // Over the scene a light text gets a dark outline all round instead.
+    const float ring = std::clamp(size * 0.045f, 1.2f, 3.0f);
+    // Four copies on the diagonals read as a ring and cost half of eight on a software renderer.
+    const ImVec2 around[] = {{-ring, -ring}, {ring, -ring}, {-ring, ring}, {ring, ring}};
     for (size_t i = 0; i < lines.size(); ++i) {
         const ImVec2 p{std::round(at[i].x), std::round(at[i].y)};
-        if (shadow)
+        if (shadow && outline) {
+            for (const ImVec2& d : around)
+                dl->AddText(font, size, {p.x + d.x, p.y + d.y}, Col({0.02f, 0.02f, 0.03f, 0.85f * color.a}),
+                            lines[i].first, lines[i].second);
+        } else if (shadow)
             dl->AddText(font, size, {p.x + drop, p.y + drop}, Col({0, 0, 0, 0.55f * color.a}),
                         lines[i].first, lines[i].second);
         dl->AddText(font, size, p, Col(color), lines[i].first, lines[i].second);
@@ -265,16 +200,41 @@ void UiDraw::Impl::DrawPicture(ImDrawList* dl, const dw::Picture& picture, dw::C
 void UiDraw::Impl::DrawObject(ImDrawList* dl, const dw::UiWorld& ui, const dw::SceneObject& o) {
     const dw::RectPlacement* placement = o.Get<dw::RectPlacement>();
     if (!placement || !placement->IsActiveAndEnabled()) return;
-    const PixelRect r = ToPixels(ui.RectOf(*placement), screenHeight);
+    PixelRect r = ToPixels(ui.RectOf(*placement), screenHeight);
+    // A score popup rising into the HUD's lines is held below them.
+    if (o.Get<FloatingEnemyScore>() && r.y0 < hudBottom) {
+        const float down = hudBottom - r.y0;
+        r.y0 += down, r.y1 += down;
+    }
     const bool hasImage = o.Get<dw::Image>() || o.Get<dw::RawImage>();
     const bool hovered = hoverInside && r.Contains(hover);
+    const dw::UiControl* control = o.Get<dw::UiControl>();
+    const bool blocker = r.width() >= 2000 && r.height() >= 2000;
 
     for (const auto& c : o.components()) {
         if (!c->IsActiveAndEnabled()) continue;
         if (const auto* image = dynamic_cast<const dw::Image*>(c.get())) {
             const float alpha = o.Get<FlashFade>() ? flashStrength : 1;
-            if (const dw::Picture* p = PictureNamed(image->picture)) DrawPicture(dl, *p, image->color, r);
-            else dl->AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, Col(image->color, alpha));
+            const bool slider = dynamic_cast<const dw::Slider*>(control) != nullptr;
+            if (const dw::Picture* p = PictureNamed(image->picture)) {
+                DrawPicture(dl, *p, image->color, r);
+            } else if (control && !blocker && !slider && !IsTouchControl(o)) {
+                // A control's face, as a game's button: lit, pressed, greyed.
+                ButtonFace(dl, r, image->color, Pressed(ui, control), hovered, control->interactable);
+            } else if (o.Get<dw::TouchStick>()) {
+                // A stick is its ring and knob, drawn below; no square behind them.
+            } else if (const auto* touch = o.Get<dw::TouchButton>()) {
+                const float radius = std::min(r.width(), r.height()) * 0.5f;
+                const dw::Color face = Scaled(image->color, touch->held() ? 1.35f : 1.0f);
+                dl->AddCircleFilled(V(r.centre()), radius, Col(face, 0.8f), 40);
+                dl->AddCircle(V(r.centre()), radius, IM_COL32(255, 255, 255, 130), 40, 3);
+            } else if (slider) {
+                // The slider draws its own track.
+            } else if (!control && !blocker && r.width() >= 200 && r.height() >= 150 && !o.Get<FlashFade>()) {
+                Panel(dl, r, image->color);
+            } else {
+                dl->AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, Col(image->color, alpha));
+            }
         } else if (const auto* raw = dynamic_cast<const dw::RawImage*>(c.get())) {
             const dw::Picture* p = raw->picture ? raw->picture.get() : PictureNamed(raw->pictureName);
             if (p) DrawPicture(dl, *p, raw->color, r);
@@ -284,7 +244,7 @@ void UiDraw::Impl::DrawObject(ImDrawList* dl, const dw::UiWorld& ui, const dw::S
                 dl->AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, IM_COL32(45, 50, 62, 235), 6);
                 dl->AddRect({r.x0, r.y0}, {r.x1, r.y1}, IM_COL32(255, 255, 255, 60), 6);
             }
-            Feedback(dl, r, Pressed(ui, button), hovered, button->interactable);
+            if (!o.Get<dw::Image>() || blocker) Feedback(dl, r, Pressed(ui, button), hovered, button->interactable);
         } else if (const auto* slider = dynamic_cast<const dw::Slider*>(c.get())) {
             const float cy = r.centre().y;
             const float track = std::clamp(r.height() * 0.25f, 4.0f, 12.0f);
@@ -313,7 +273,7 @@ void UiDraw::Impl::DrawObject(ImDrawList* dl, const dw::UiWorld& ui, const dw::S
             PixelRect arrow{r.x1 - size * 1.6f, r.y0, r.x1 - size * 0.4f, r.y1};
             Text(dl, openDropdown.get() == dropdown ? "\u25B2" : "\u25BC", size * 0.8f,
                  {0.95f, 0.95f, 0.95f, 0.9f}, dw::TextAlignment::MiddleCenter, arrow, false);
-            Feedback(dl, r, Pressed(ui, dropdown), hovered, dropdown->interactable);
+            if (!o.Get<dw::Image>()) Feedback(dl, r, Pressed(ui, dropdown), hovered, dropdown->interactable);
         } else if (const auto* stick = dynamic_cast<const dw::TouchStick*>(c.get())) {
             const float radius = std::max(stick->radius, 8.0f);
             const dw::Vec2 centre = r.centre();
@@ -334,158 +294,15 @@ void UiDraw::Impl::DrawObject(ImDrawList* dl, const dw::UiWorld& ui, const dw::S
         }
     }
     // Texts over their object's own fill.
+    const dw::SceneObject* parent = o.parent();
+    const bool overScene = !hasImage && !(parent && (parent->Get<dw::Image>() || parent->Get<dw::RawImage>()));
     for (const dw::Text* t : o.GetAll<dw::Text>())
-        if (t->IsActiveAndEnabled())
-            Text(dl, t->text, static_cast<float>(t->fontSize) * textScale, t->color, t->alignment, r, true);
+        if (t->IsActiveAndEnabled()) {
+            Text(dl, t->text, static_cast<float>(t->fontSize) * textScale, t->color, t->alignment, r, true, overScene);
+            HudExtras(dl, o, r, *t);
+        }
     if (focus && o.Get<dw::UiControl>() == focus)
         dl->AddRect({r.x0 - 4, r.y0 - 4}, {r.x1 + 4, r.y1 + 4}, IM_COL32(255, 215, 80, 255), 6, 0, 4);
-}
-
-void UiDraw::Impl::DrawCaption(ImDrawList* dl, const Caption& c, dw::Vec2 screen) {
-    if (c.text.empty() || c.color.a <= 0) return;
-    const float size = c.size * textScale;
-    float wide = 0;
-    int lines = 0;
-    for (size_t at = 0; at != std::string::npos; ++lines) {
-        const size_t end = c.text.find('\n', at);
-        wide = std::max(wide, LineWidth(c.text.substr(at, end == std::string::npos ? end : end - at), size));
-        at = end == std::string::npos ? end : end + 1;
-    }
-    const float high = std::round(size * 1.08f) * static_cast<float>(lines);
-    const float cy = screen.y * c.centreY;
-    const PixelRect box{screen.x / 2 - wide / 2 - size * 0.6f, cy - high / 2 - size * 0.35f,
-                        screen.x / 2 + wide / 2 + size * 0.6f, cy + high / 2 + size * 0.35f};
-    if (c.panel)
-        dl->AddRectFilled({box.x0, box.y0}, {box.x1, box.y1}, Col({0.04f, 0.04f, 0.06f, 0.72f}, c.color.a), 8);
-    Text(dl, c.text, size, c.color, dw::TextAlignment::MiddleCenter, box, false);
-}
-
-float UiDraw::Impl::ListBottom(dw::Engine& engine, dw::Vec2 screen) const {
-    float bottom = screen.y;
-    if (auto* ads = engine.system<dw::AdServices>())
-        if (dw::LocalAdUnitService* units = ads->localAdUnits())
-            for (const auto& banner : units->banners())
-                if (banner->visible()) {
-                    const PixelRect r = BannerRect(banner->position(), banner->size(), screen);
-                    if (r.y0 > screen.y / 2) bottom = std::min(bottom, r.y0);
-                }
-    return bottom;
-}
-
-void UiDraw::Impl::DrawDropdownList(ImDrawList* dl, const dw::UiWorld& ui) {
-    dw::Dropdown* d = openDropdown.get();
-    if (!d || !d->IsActiveAndEnabled() || !d->placement()) {
-        openDropdown.reset();
-        return;
-    }
-    const PixelRect r = ToPixels(ui.RectOf(*d->placement()), screenHeight);
-    const auto rows = DropdownOptionRects(r, d->options().size(), listBottom);
-    const float size = std::clamp(r.height() * 0.5f, 14.0f, 36.0f);
-    if (rows.empty()) return;
-    dl->AddRectFilled({rows.front().x0, rows.front().y0}, {rows.back().x1, rows.back().y1},
-                      IM_COL32(28, 30, 38, 255), 4);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const PixelRect& row = rows[i];
-        if (static_cast<int>(i) == d->value())
-            dl->AddRectFilled({row.x0, row.y0}, {row.x1, row.y1}, IM_COL32(214, 84, 48, 200));
-        else if (hoverInside && row.Contains(hover))
-            dl->AddRectFilled({row.x0, row.y0}, {row.x1, row.y1}, IM_COL32(255, 255, 255, 40));
-        PixelRect caption = row;
-        caption.x0 += size * 0.6f;
-        Text(dl, d->options()[i], size, {0.95f, 0.95f, 0.95f, 1}, dw::TextAlignment::MiddleLeft,
-             caption, false);
-    }
-    dl->AddRect({rows.front().x0, rows.front().y0}, {rows.back().x1, rows.back().y1},
-                IM_COL32(255, 255, 255, 80), 4);
-}
-
-void UiDraw::Impl::FullScreenAd(ImDrawList* dl, dw::Vec2 screen, const char* title, const char* line) {
-    dl->AddRectFilledMultiColor({0, 0}, V(screen), IM_COL32(70, 8, 8, 250), IM_COL32(70, 8, 8, 250),
-                                IM_COL32(8, 8, 12, 250), IM_COL32(8, 8, 12, 250));
-    const PixelRect all{0, 0, screen.x, screen.y};
-    PixelRect upper = all, lower = all;
-    upper.y1 = screen.y * 0.55f;
-    lower.y0 = screen.y * 0.58f;
-    Text(dl, title, 100, {0.95f, 0.2f, 0.15f, 1}, dw::TextAlignment::LowerCenter, upper, false);
-    Text(dl, line, 30, {0.9f, 0.9f, 0.9f, 1}, dw::TextAlignment::UpperCenter, lower, true);
-    PixelRect tag{16, screen.y - 40, 200, screen.y - 12};
-    Text(dl, "House ad", 18, {1, 1, 1, 0.5f}, dw::TextAlignment::MiddleLeft, tag, false);
-    const PixelRect close = FullScreenCloseRect(screen);
-    const bool hot = hoverInside && close.Contains(hover);
-    dl->AddCircleFilled(V(close.centre()), close.width() * 0.5f,
-                        hot ? IM_COL32(255, 255, 255, 90) : IM_COL32(255, 255, 255, 40), 32);
-    Text(dl, "\u2715", close.height() * 0.6f, {1, 1, 1, 1}, dw::TextAlignment::MiddleCenter, close, false);
-}
-
-void UiDraw::Impl::DrawAds(ImDrawList* dl, dw::Engine& engine, dw::Vec2 screen) {
-    auto* ads = engine.system<dw::AdServices>();
-    if (!ads) return;
-    if (dw::LocalAdUnitService* units = ads->localAdUnits()) {
-        for (const auto& banner : units->banners()) {
-            if (!banner->visible()) continue;
-            const PixelRect r = BannerRect(banner->position(), banner->size(), screen);
-            dl->AddRectFilledMultiColor({r.x0, r.y0}, {r.x1, r.y1}, IM_COL32(120, 16, 12, 245),
-                                        IM_COL32(30, 8, 8, 245), IM_COL32(30, 8, 8, 245),
-                                        IM_COL32(120, 16, 12, 245));
-            dl->AddRect({r.x0, r.y0}, {r.x1, r.y1}, IM_COL32(255, 210, 120, 160));
-            PixelRect left = r, right = r;
-            left.x0 += 10;
-            right.x0 = r.x0 + r.width() * 0.42f;
-            right.x1 -= 8;
-            const float big = std::clamp(r.height() * 0.48f, 14.0f, 36.0f);
-            Text(dl, "DEADWAVE", big, {1, 0.85f, 0.5f, 1}, dw::TextAlignment::MiddleLeft, left, false);
-            // The slogan's two sentences on a line each, shrunk to fit a narrow banner.
-            const float small = std::max(14.0f, big * 0.6f);
-            const float wide = std::max(LineWidth("Three arenas.", small), LineWidth("Endless waves.", small));
-            Text(dl, "Three arenas.\nEndless waves.", FitLineSize(small, wide, right.width(), 9),
-                 {1, 1, 1, 0.9f}, dw::TextAlignment::MiddleRight, right, false);
-            if (hoverInside && r.Contains(hover))
-                dl->AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, IM_COL32(255, 255, 255, 25));
-        }
-    }
-    if (CoverAdShown(engine) != CoverAdKind::None) FullScreenAd(dl, screen, "DEADWAVE", coverLine.c_str());
-}
-
-void UiDraw::Impl::DrawCursor(ImDrawList* dl, dw::Engine& engine) {
-    const dw::Cursor* cursor = engine.system<dw::Cursor>();
-    bool system = true;
-    if (cursor && !cursor->visible) {
-        system = false;
-    } else if (cursor && cursor->HasImage()) {
-        system = false;
-        const dw::Picture* p = cursor->image() ? cursor->image().get() : PictureNamed(cursor->imageName());
-        const dw::Vec2 at = hover - cursor->hotspot();
-        if (!hoverInside) {
-        } else if (p && !p->isImageFile && p->label.empty()) {
-            // A described picture is only a colour: an arrow of that colour, its tip on the
-            // hot spot, reads as a pointer where a filled square would not.
-            const auto outline = CursorArrowOutline(
-                {at.x, at.y, at.x + static_cast<float>(p->width), at.y + static_cast<float>(p->height)});
-            std::vector<ImVec2> pts;
-            for (const dw::Vec2& q : outline) pts.push_back(V(q));
-            const ImVec2 head[] = {pts[0], pts[1], pts[6]};
-            const dw::Color fill{p->color.r, p->color.g, p->color.b, 1};
-            dl->AddConvexPolyFilled(head, 3, Col(fill));
-            dl->AddConvexPolyFilled(pts.data() + 2, 4, Col(fill));
-            dl->AddPolyline(pts.data(), static_cast<int>(pts.size()), IM_COL32(20, 20, 20, 230),
-                            ImDrawFlags_Closed, 1.5f);
-        } else if (p) {
-            DrawPicture(dl, *p, {1, 1, 1, 1},
-                        {at.x, at.y, at.x + static_cast<float>(p->width), at.y + static_cast<float>(p->height)});
-        } else {
-            // A name with no picture behind it: a crosshair, centred on the pointer.
-            const ImVec2 c = V(hover);
-            dl->AddCircle(c, 11, IM_COL32(255, 255, 255, 230), 24, 2);
-            dl->AddLine({c.x - 16, c.y}, {c.x - 5, c.y}, IM_COL32(255, 255, 255, 230), 2);
-            dl->AddLine({c.x + 5, c.y}, {c.x + 16, c.y}, IM_COL32(255, 255, 255, 230), 2);
-            dl->AddLine({c.x, c.y - 16}, {c.x, c.y - 5}, IM_COL32(255, 255, 255, 230), 2);
-            dl->AddLine({c.x, c.y + 5}, {c.x, c.y + 16}, IM_COL32(255, 255, 255, 230), 2);
-        }
-    }
-    if (static_cast<int>(system) != systemCursorShown) {
-        SDL_ShowCursor(system ? SDL_ENABLE : SDL_DISABLE);
-        systemCursorShown = system;
-    }
 }
 
 UiDraw::UiDraw() : impl_(std::make_unique<Impl>()) {}
@@ -501,6 +318,7 @@ bool UiDraw::Init(SDL_Window* window, const std::string& fontPath, std::string& 
     io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
     impl_->window = window;
     impl_->LoadFonts(fontPath);
+    impl_->LoadDisplayFonts(kDisplayFontPath, fontPath);
     impl_->gl = std::make_unique<UiGl>();
     std::string glError;
     if (!impl_->gl->Init(glError) || !ImGui_ImplSDL2_InitForOpenGL(window, SDL_GL_GetCurrentContext())) {
@@ -519,10 +337,11 @@ bool UiDraw::PointerDown(dw::Engine& engine, int pointer, dw::Vec2 p) {
     if (!ui) return false;
     m.screenHeight = ui->screenSize().y;
     const dw::Vec2 screen = ui->screenSize();
+    if (!m.promptTitle.empty()) return true;
 
     // A full-screen ad covers everything: only its close button answers.
     if (CoverAdShown(engine) != CoverAdKind::None) {
-        if (FullScreenCloseRect(screen).Contains(p)) CloseCoverAd(engine);
+        if (FullScreenCloseRect(screen, m.tapSide).Contains(p)) CloseCoverAd(engine);
         return true;
     }
     // Any press closes an open list; on a row it also chooses that option.
@@ -530,7 +349,7 @@ bool UiDraw::PointerDown(dw::Engine& engine, int pointer, dw::Vec2 p) {
         m.openDropdown.reset();
         if (d->IsActiveAndEnabled() && d->placement()) {
             const PixelRect r = ToPixels(ui->RectOf(*d->placement()), m.screenHeight);
-            const int row = RowAt(DropdownOptionRects(r, d->options().size(), m.ListBottom(engine, screen)), p);
+            const int row = RowAt(DropdownOptionRects(r, d->options().size(), m.ListBottom(engine, screen), m.tapSide), p);
             if (row >= 0) d->SetValue(row);
         }
         return true;
@@ -542,6 +361,8 @@ bool UiDraw::PointerDown(dw::Engine& engine, int pointer, dw::Vec2 p) {
                     banner->Open();
                     return true;
                 }
+    // A finger that misses a control by less than a fingertip presses it.
+    if (pointer != 0 && m.tapSide > 0) p = TouchPressPoint(*ui, m.tapSide, p);
     const dw::Vec2 at = FlipY(p, m.screenHeight);
     if (pointer == 0)
         if (const dw::UiControl* c = ui->ControlAt<dw::UiControl>(at); c && IsTouchControl(c->object())) return false;
@@ -556,6 +377,17 @@ void UiDraw::SetCoverAdLine(std::string text) { impl_->coverLine = std::move(tex
 void UiDraw::SetCaptions(std::vector<Caption> captions) { impl_->captions = std::move(captions); }
 void UiDraw::SetTextScale(float scale) { impl_->textScale = std::clamp(scale, 0.5f, 2.0f); }
 void UiDraw::SetFlashStrength(float strength) { impl_->flashStrength = std::clamp(strength, 0.0f, 1.0f); }
+void UiDraw::SetWeaponInHand(std::string name) { impl_->weaponName = std::move(name); }
+void UiDraw::SetTapSide(float side) { impl_->tapSide = std::max(side, 0.0f); }
+void UiDraw::SetMinTextSize(float size) { impl_->minText = std::max(size, 0.0f); }
+void UiDraw::SetSafeMargins(dw::Vec2 topLeft, dw::Vec2 bottomRight) {
+    impl_->marginTopLeft = glm::max(topLeft, dw::Vec2(0));
+    impl_->marginBottomRight = glm::max(bottomRight, dw::Vec2(0));
+}
+void UiDraw::SetBlockingPrompt(std::string title, std::string line) {
+    impl_->promptTitle = std::move(title);
+    impl_->promptLine = std::move(line);
+}
 
 void UiDraw::PointerMove(dw::Engine& engine, int pointer, dw::Vec2 p) {
     if (auto* ui = engine.system<dw::UiWorld>()) ui->PointerMove(pointer, FlipY(p, ui->screenSize().y));
@@ -587,7 +419,8 @@ void UiDraw::Draw(dw::Engine& engine) {
     auto* ui = engine.system<dw::UiWorld>();
     if (ui) {
         ImGuiIO& io = ImGui::GetIO();
-        const dw::Vec2 screen = ui->screenSize();
+        // The whole window, margins included; the interface's own origin moves inside them.
+        const dw::Vec2 screen = ui->screenSize() + m.marginTopLeft + m.marginBottomRight;
         int fw = 0, fh = 0;
         dw::gl::DrawableSize(m.window, fw, fh);
         if (fw > 0 && fh > 0 && screen.x >= 1 && screen.y >= 1) {
@@ -601,7 +434,11 @@ void UiDraw::Draw(dw::Engine& engine) {
     if (ui) {
         const dw::Vec2 screen = ui->screenSize();
         m.screenHeight = screen.y;
-        for (const dw::Canvas* canvas : ui->CanvasesInDrawOrder()) m.DrawTree(dl, *ui, canvas->object());
+        m.hudBottom = m.HudBottom(*ui);
+        const auto canvases = ui->CanvasesInDrawOrder();
+        for (const dw::Canvas* canvas : canvases)
+            if (canvas->object().name() == "Menu Canvas") m.MenuBackdrop(dl, screen);
+        for (const dw::Canvas* canvas : canvases) m.DrawTree(dl, *ui, canvas->object());
         ImDrawList* top = ImGui::GetForegroundDrawList();
         m.listBottom = m.ListBottom(engine, screen);
         m.DrawDropdownList(top, *ui);
@@ -615,8 +452,11 @@ void UiDraw::Draw(dw::Engine& engine) {
             m.Text(top, m.frameRate, 18, {1, 1, 0.6f, 1}, dw::TextAlignment::LowerLeft,
                    {8, screen.y - 40, 200, screen.y - 6}, false);
         m.DrawAds(top, engine, screen);
+        m.DrawPrompt(top, screen);
         m.DrawCursor(top, engine);
     }
     ImGui::Render();
-    m.gl->Draw(*ImGui::GetDrawData());
+    ImDrawData* data = ImGui::GetDrawData();
+    data->DisplayPos = V(-m.marginTopLeft);
+    m.gl->Draw(*data);
 }

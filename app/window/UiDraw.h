@@ -66,6 +66,23 @@ public:
     void SetTextScale(float scale);
     // The screen flash (an image of a FlashFade object) drawn at this fraction of its strength.
     void SetFlashStrength(float strength);
+    // A fingertip's side in game-screen pixels (TouchTargets.h): touches that miss a control by
+    // less press it, dropdown lists get rows that tall and the ad's close button that wide. 0
+    // leaves every control at its own size (the desktop).
+    void SetTapSide(float side);
+    // The weapon in the player's hand ("" for none): its icon goes beside the ammunition.
+    void SetWeaponInHand(std::string name);
+    // No text drawn smaller than this (game-screen pixels; 0 for no floor): a phone's screen.
+    void SetMinTextSize(float size);
+    // The screen's margins kept free of controls (a phone's notch and rounded corners), in
+    // game-screen pixels: the interface is drawn inside them; points stay the interface's own.
+    void SetSafeMargins(dw::Vec2 topLeft, dw::Vec2 bottomRight);
+    // A prompt over everything that takes every press ("" for none): the arena held upright.
+    void SetBlockingPrompt(std::string title, std::string line);
+
+    // The close button of the full-screen ad showing now, in game-screen pixels; false when no
+    // such ad shows.
+    bool AdCloseButton(dw::Engine& engine, dw::Vec2& topLeft, dw::Vec2& bottomRight) const;
 
     // Draws over whatever is in the framebuffer (the 3D picture).
     void Draw(dw::Engine& engine);

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 dw::Vec2 ScreenFit::ToScreen(dw::Vec2 windowPoint) const {
-    return {windowPoint.x * screen.x / window.x, windowPoint.y * screen.y / window.y};
+    const dw::Vec2 p = windowPoint - origin;
+    return {p.x * screen.x / window.x, p.y * screen.y / window.y};
 }
 
 ScreenFit FitScreen(dw::Vec2 window, dw::Vec2 reference) {
@@ -56,8 +57,9 @@ float SliderHandleX(const PixelRect& slider, float normalized) {
     return slider.x0 + std::clamp(normalized, 0.0f, 1.0f) * slider.width();
 }
 
-std::vector<PixelRect> DropdownOptionRects(const PixelRect& dropdown, size_t count, float bottom) {
-    const float row = std::max(dropdown.height(), 1.0f);
+std::vector<PixelRect> DropdownOptionRects(const PixelRect& dropdown, size_t count, float bottom,
+                                           float minRow) {
+    const float row = std::max({dropdown.height(), minRow, 1.0f});
     const float list = row * static_cast<float>(count);
     const bool fitsBelow = dropdown.y1 + list <= bottom;
     const bool above = !fitsBelow && dropdown.y0 > bottom - dropdown.y1;
@@ -95,8 +97,8 @@ PixelRect BannerRect(dw::AdPosition position, dw::AdSize size, dw::Vec2 screen) 
     return {x, y, x + w, y + h};
 }
 
-PixelRect FullScreenCloseRect(dw::Vec2 screen) {
-    const float side = std::clamp(screen.y * 0.08f, 36.0f, 72.0f);
+PixelRect FullScreenCloseRect(dw::Vec2 screen, float minSide) {
+    const float side = std::max(std::clamp(screen.y * 0.08f, 36.0f, 72.0f), minSide);
     const float margin = side * 0.4f;
     return {screen.x - margin - side, margin, screen.x - margin, margin + side};
 }

@@ -28,6 +28,7 @@ struct ScreenFit {
     dw::Vec2 window{1};  // window pixels, as the mouse reports them
     dw::Vec2 screen{1};  // game-screen pixels, whole numbers, at least 1 each
     float scale = 1;     // window pixels per game-screen pixel
+    dw::Vec2 origin{0};  // where the game's screen starts in the window (inside safe margins)
     // A window point as a game-screen point; both measured from the top-left.
     dw::Vec2 ToScreen(dw::Vec2 windowPoint) const;
 };
@@ -55,17 +56,19 @@ dw::Vec2 StickKnobCentre(const PixelRect& stick, dw::Vec2 value, float radius);
 // The x of a slider's handle for a value at fraction `normalized` of its range.
 float SliderHandleX(const PixelRect& slider, float normalized);
 
-// The rows of an open dropdown's list: the height of the dropdown each, below it, or above it
-// when the list would pass `bottom` (the screen's height, or the top of a banner along the
-// bottom) and there is more room above.
-std::vector<PixelRect> DropdownOptionRects(const PixelRect& dropdown, size_t count, float bottom);
+// The rows of an open dropdown's list: the height of the dropdown each (at least `minRow`, a
+// fingertip on a touch screen), below it, or above it when the list would pass `bottom` (the
+// screen's height, or the top of a banner along the bottom) and there is more room above.
+std::vector<PixelRect> DropdownOptionRects(const PixelRect& dropdown, size_t count, float bottom,
+                                           float minRow = 0);
 // The row holding `p`, or -1.
 int RowAt(const std::vector<PixelRect>& rows, dw::Vec2 p);
 
 // Where a house banner of `size` shows at `position` on a screen of `screen` pixels.
 PixelRect BannerRect(dw::AdPosition position, dw::AdSize size, dw::Vec2 screen);
-// The close button of a full-screen house ad: a square at the top-right corner.
-PixelRect FullScreenCloseRect(dw::Vec2 screen);
+// The close button of a full-screen house ad: a square at the top-right corner, at least
+// `minSide` pixels across.
+PixelRect FullScreenCloseRect(dw::Vec2 screen, float minSide = 0);
 
 // The font size at which a single line `width` pixels wide at `size` fits into `room` pixels:
 // `size` when it fits, else smaller in proportion, but not below `smallest`.

@@ -363,6 +363,8 @@ bool WindowSession::Frame() {
     ui_.SetCoverAdLine(CoverAdLine(CoverAdShown(engine_), device_, coverAd_.secondsLeft()));
     ui_.SetFrameRateText(applied_.showFrameRate ? rateText_ : "");
     ui_.SetNotice(attract_ ? "Press any key to play" : "");
+    ui_.SetWeaponInHand(WeaponInHandName(engine_));
+    PhoneFrame();
     ui_.Draw(engine_);
     if (shot_.wanted() && frame_ >= shot_.frame) {
         glFinish();

@@ -10,7 +10,9 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/media/UI.h"
+#include "player/PlayerAttack.h"
 #include "player/PlayerHealth.h"
+#include "weapons/Weapon.h"
 
 namespace {
 
@@ -139,4 +141,12 @@ bool IdleTimer::Frame(double seconds, bool inMenu) {
     if (idle_ < after_) return false;
     idle_ = 0;
     return true;
+}
+
+std::string WeaponInHandName(const dw::Engine&) {
+    const GameManager* gm = GameManager::Instance.get();
+    const PlayerHealth* player = gm ? gm->Player.get() : nullptr;
+    const PlayerAttack* attack = player ? player->Get<PlayerAttack>() : nullptr;
+    const Weapon* weapon = attack ? attack->weaponInHand() : nullptr;
+    return weapon ? weapon->GetName() : "";
 }

@@ -60,3 +60,6 @@ private:
     double after_;
     double idle_ = 0;
 };
+
+// The name of the weapon in the match's player's hand; "" before a character is chosen.
+std::string WeaponInHandName(const dw::Engine& engine);

@@ -16,10 +16,12 @@
 #include "app/sound/AudioOut.h"
 #include "app/host/Gl.h"
 #include "app/render/OccluderFade.h"
+#include "app/host/Phone.h"
 #include "app/render/Renderer3D.h"
 #include "app/window/CoverAd.h"
 #include "app/window/MatchCues.h"
 #include "app/run/RunOptions.h"
+#include "app/window/PhoneLayer.h"
 #include "app/window/UiDraw.h"
 #include "app/window/UiDrawLayout.h"
 #include "app/window/WindowControls.h"
@@ -124,6 +126,11 @@ private:
     // A pause or resume made by the window itself (Escape, focus), which a recording must hold.
     void NotePauseToggle(bool toggled);
 
+    // The phone's ways (WindowSessionPhone.cpp): the form, safe margins, the upright arena,
+    // buzzes, sharpness, and the tap areas for the page's tests.
+    void PhoneFrame();
+    dw::Vec2 FullWindowSize() const;
+
     // Scripted events (WindowSessionScript.cpp).
     void RunScript();
     void WriteState() const;
@@ -199,4 +206,9 @@ private:
     size_t scriptNext_ = 0;
     std::string stateFile_;
     SDL_Joystick* virtualPad_ = nullptr;
+
+    PhoneLayer phone_;
+    UiForm form_ = UiForm::Standard;
+    phone::Margins margins_;
+    bool turnPaused_ = false;  // the arena paused itself because the phone was held upright
 };

@@ -29,7 +29,7 @@ bool WritePng(const std::string& path, int width, int height) {
 
 // In window pixels (the mouse's), from the drawable the server really gave: SDL's own sizes
 // only tell how many drawable pixels a window pixel holds.
-dw::Vec2 WindowSession::WindowSize() const {
+dw::Vec2 WindowSession::FullWindowSize() const {
     int w = 0, h = 0, sdlW = 0, sdlH = 0, realW = 0, realH = 0;
     SDL_GetWindowSize(window_, &w, &h);
     SDL_GL_GetDrawableSize(window_, &sdlW, &sdlH);
@@ -47,8 +47,19 @@ void WindowSession::FollowWindowSize() {
     if (WindowSize() != fit_.window) SyncScreenSize();
 }
 
+// The window less its safe margins: the room the interface lays out in.
+dw::Vec2 WindowSession::WindowSize() const {
+    const dw::Vec2 full = FullWindowSize();
+    return glm::max(full - dw::Vec2(margins_.left + margins_.right, margins_.top + margins_.bottom), dw::Vec2(1));
+}
+
 void WindowSession::SyncScreenSize() {
-    fit_ = FitScreen(WindowSize(), {dw::Screen::kDefaultWidth, dw::Screen::kDefaultHeight});
+    // An upright window fits the reference turned on its side (TouchLayout.h).
+    form_ = FormFor(FullWindowSize());
+    fit_ = FitScreen(WindowSize(), FormReference(form_, {dw::Screen::kDefaultWidth, dw::Screen::kDefaultHeight}));
+    fit_.origin = {margins_.left, margins_.top};
+    ui_.SetSafeMargins(dw::Vec2(margins_.left, margins_.top) / fit_.scale,
+                       dw::Vec2(margins_.right, margins_.bottom) / fit_.scale);
     // A replay keeps the screen it was recorded on: the arena's interface lays out as it did.
     if (watch_) return;
     if (auto* screen = engine_.system<dw::Screen>())

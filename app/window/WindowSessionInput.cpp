@@ -233,7 +233,8 @@ void WindowSession::MouseButton(const SDL_MouseButtonEvent& b, bool down) {
 }
 
 void WindowSession::Finger(const SDL_TouchFingerEvent& f, Uint32 type) {
-    const dw::Vec2 at{f.x * fit_.screen.x, f.y * fit_.screen.y};
+    const dw::Vec2 full = FullWindowSize();
+    const dw::Vec2 at = fit_.ToScreen({f.x * full.x, f.y * full.y});
     if (type == SDL_FINGERDOWN) {
         UsedDevice(InputDevice::Touch);
         if (attract_) {
@@ -249,15 +250,17 @@ void WindowSession::Finger(const SDL_TouchFingerEvent& f, Uint32 type) {
         }
         if (pointer >= kFirstTouchPointer + kMaxTouches) return;
         fingers_[f.fingerId] = pointer;
-        ui_.PointerDown(engine_, pointer, at);
+        // A thumb on no control in the walk half takes the floating walk stick.
+        if (turnPaused_ || !phone_.FingerDown(engine_, pointer, at, applied_.leftHanded))
+            ui_.PointerDown(engine_, pointer, at);
         return;
     }
     auto it = fingers_.find(f.fingerId);
     if (it == fingers_.end()) return;
     if (type == SDL_FINGERMOTION) {
-        ui_.PointerMove(engine_, it->second, at);
+        if (!phone_.FingerMove(engine_, it->second, at)) ui_.PointerMove(engine_, it->second, at);
     } else {
-        ui_.PointerUp(engine_, it->second, at);
+        if (!phone_.FingerUp(engine_, it->second)) ui_.PointerUp(engine_, it->second, at);
         fingers_.erase(it);
     }
 }

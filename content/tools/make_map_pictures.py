@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the map page's pictures, content/pictures/<arena>.png: each arena seen from straight
-above, drawn from the arena scene itself (every renderer's footprint in its material's colour,
-the taller the brighter), so a picture never shows a layout the arena does not have.
+"""Writes the map page's pictures, content/pictures/<arena>.png: a drawn preview of each arena seen
+from above and a little to the south, made from the arena scene itself (every renderer's shape
+raised to its height in its material's colour, lit from the north-west, with its shadow on a
+grained ground, lamps and fires glowing, the edges darkened), so a picture never shows a layout
+the arena does not have.
 
     python3 content/tools/make_map_pictures.py
 
@@ -52,37 +54,107 @@ def footprints(objects, origin=(0.0, 0.0, 0.0), yaw=0.0, active=True):
         yield from footprints(o.get("children", []), (wx, wy, wz), oyaw, True)
 
 
+def noise(x, y):
+    """A fixed grain in 0..1 for a pixel."""
+    n = (x * 374761393 + y * 668265263) & 0xFFFFFFFF
+    n = ((n ^ (n >> 13)) * 1274126177) & 0xFFFFFFFF
+    return (n & 0xFFFF) / 65535.0
+
+
+def glowing(objects, origin=(0.0, 0.0, 0.0)):
+    """(x, z, radius, colour) of the lamps and fires."""
+    for o in objects:
+        lx, ly, lz = (o.get("position") or [0, 0, 0])
+        wx, wz = origin[0] + lx, origin[2] + lz
+        name = o.get("name", "")
+        if "Lamp" in name:
+            yield (wx, wz, 7.0, (1.0, 0.85, 0.55))
+        elif "Fire" in name:
+            yield (wx, wz, 9.0, (1.0, 0.5, 0.15))
+        else:
+            yield from glowing(o.get("children", []), (wx, 0, wz))
+
+
 def draw(scene):
     with open(os.path.join(CONTENT, "scenes", scene + ".json"), encoding="utf-8") as f:
         objects = json.load(f)["objects"]
     # Skip what the player never sees on the ground: characters, cameras, the interface.
     ground_objects = [o for o in objects if o["name"] in ("Ground", "Walls", "Obstacles", "Decor")]
-    shapes = sorted(footprints(ground_objects), key=lambda f: f[0])
+    shapes = list(footprints(ground_objects))
     ground = [f for f in shapes if f[0] <= 0.01 and f[4] >= 10]
     half = max(max(f[4], f[5]) for f in ground) if ground else 30
     w, h = WIDTH * SAMPLES, HEIGHT * SAMPLES
-    scale = h / (2 * half)  # the whole arena fits the height
+    scale = h / (2 * half) * 0.86  # the whole arena fits the height, its walls raised included
+    lift = 0.55 * scale            # picture pixels up per unit of height: seen from the south
+    cx, cy = w / 2, h / 2 + 0.05 * h
     pixels = [[BACKDROP] * w for _ in range(h)]
-    for top, shape, px, pz, hx, hz, yaw, colour in shapes:
-        shade = 0.78 + 0.22 * min(1.0, max(0.0, top) / 3.0)
-        rgb = tuple(min(1.0, ch * shade) for ch in colour[:3])
+
+    def inside(shape, px, pz, hx, hz, c, s, wx, wz):
+        dx, dz = wx - px, wz - pz
+        u, v = dx * c - dz * s, dx * s + dz * c  # into the shape's own axes
+        if shape == "Box":
+            return abs(u) <= hx and abs(v) <= hz
+        return (u / max(hx, 1e-6)) ** 2 + (v / max(hz, 1e-6)) ** 2 <= 1
+
+    def fill(f, colour_of, height_of=lambda f: 0.0, offset=(0.0, 0.0)):
+        top, shape, px, pz, hx, hz, yaw, colour = f
+        ph = height_of(f)
         reach = math.hypot(hx, hz)
-        x0, x1 = int((px - reach) * scale + w / 2), int((px + reach) * scale + w / 2) + 1
-        y0, y1 = int(h / 2 - (pz + reach) * scale), int(h / 2 - (pz - reach) * scale) + 1
+        ox, oz = offset
+        x0, x1 = int((px + ox - reach) * scale + cx), int((px + ox + reach) * scale + cx) + 1
+        y0 = int(cy - (pz + oz + reach) * scale - ph * lift)
+        y1 = int(cy - (pz + oz - reach) * scale) + 1
         c, s = math.cos(yaw), math.sin(yaw)
+        steps = max(1, int(ph * lift / 2))
         for y in range(max(0, y0), min(h, y1)):
-            wz = (h / 2 - y - 0.5) / scale
             row = pixels[y]
             for x in range(max(0, x0), min(w, x1)):
-                wx = (x + 0.5 - w / 2) / scale
-                dx, dz = wx - px, wz - pz
-                u, v = dx * c - dz * s, dx * s + dz * c  # into the shape's own axes
-                if shape == "Box":
-                    inside = abs(u) <= hx and abs(v) <= hz
-                else:
-                    inside = (u / max(hx, 1e-6)) ** 2 + (v / max(hz, 1e-6)) ** 2 <= 1
-                if inside:
-                    row[x] = rgb
+                wx = (x + 0.5 - cx) / scale - ox
+                # The ground point under this pixel at each height of the shape, top first.
+                for k in range(steps, -1, -1):
+                    hh = ph * k / steps
+                    wz = (cy - y - 0.5 - hh * lift) / scale - oz
+                    if inside(shape, px, pz, hx, hz, c, s, wx, wz):
+                        row[x] = colour_of(row[x], k == steps and ph > 0, ph, x, y)
+                        break
+
+    # The ground and the flat marks, grained.
+    flat = sorted([f for f in shapes if f[0] <= 0.05], key=lambda f: -max(f[4], f[5]))
+    for f in flat:
+        base = f[7][:3]
+        # A coarse grain, in blocks, so the picture stays small to store and to download.
+        fill(f, lambda old, _top, _h, x, y, base=base: tuple(
+            min(1.0, ch * (0.9 + 0.12 * round(4 * noise(x // 8, y // 8)) / 4)) for ch in base))
+    # Shadows of what stands, cast to the south-east.
+    standing = sorted([f for f in shapes if f[0] > 0.05], key=lambda f: -f[3])
+    for f in standing:
+        fill(f, lambda old, *_: tuple(ch * 0.55 for ch in old), offset=(0.35 * f[0], -0.45 * f[0]))
+    # Light pools.
+    for gx, gz, radius, colour in glowing(ground_objects):
+        r_px = radius * scale
+        X, Y = gx * scale + cx, cy - gz * scale
+        for y in range(max(0, int(Y - r_px)), min(h, int(Y + r_px) + 1)):
+            row = pixels[y]
+            for x in range(max(0, int(X - r_px)), min(w, int(X + r_px) + 1)):
+                d = math.hypot(x - X, y - Y) / r_px
+                if d < 1:
+                    k = 0.55 * (1 - d) ** 2
+                    row[x] = tuple(min(1.0, a + k * b) for a, b in zip(row[x], colour))
+    # What stands, far to near, raised to its height: lit tops, darker sides.
+    for f in standing:
+        base = f[7][:3]
+
+        def shade(old, top, ph, x, y, base=base):
+            k = 1.12 if top else 0.62
+            return tuple(min(1.0, ch * k) for ch in base)
+        fill(f, shade, height_of=lambda f: max(0.0, f[0]))
+    # The edges darkened, the middle kept.
+    for y in range(h):
+        row = pixels[y]
+        for x in range(w):
+            d = math.hypot((x - w / 2) / (w / 2), (y - h / 2) / (h / 2))
+            k = 1.0 - 0.45 * max(0.0, round(20 * (d - 0.55)) / 20)
+            row[x] = tuple(ch * k for ch in row[x])
     rows = []
     for y in range(HEIGHT):
         row = bytearray(b"\x00")
@@ -92,7 +164,7 @@ def draw(scene):
                 for sx in range(SAMPLES):
                     p = pixels[y * SAMPLES + sy][x * SAMPLES + sx]
                     acc = [a + b for a, b in zip(acc, p)]
-            row += bytes(int(round(255 * a / SAMPLES ** 2)) for a in acc) + b"\xff"
+            row += bytes(int(round(255 * min(1.0, a / SAMPLES ** 2))) for a in acc) + b"\xff"
         rows.append(bytes(row))
     return b"".join(rows)
 

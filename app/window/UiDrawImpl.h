@@ -1,0 +1,151 @@
+#pragma once
+// The interface drawing's own parts, shared by its files: UiDraw.cpp (fonts, texts, pictures,
+// the canvases' objects, the pointer), UiDrawOverlays.cpp (dropdown lists, house ads, the
+// cursor, prompts) and UiDrawArt.cpp (the game's looks: panels, buttons, the HUD's bars and
+// icons, the menu's backdrop). Only these files include it.
+#include "app/window/UiDraw.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_sdl.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "app/host/Gl.h"
+#include "app/window/CoverAd.h"
+#include "app/window/TouchTargets.h"
+#include "app/window/UiDrawLayout.h"
+#include "app/window/UiGl.h"
+#include "platform/ads/Ads.h"
+#include "platform/content/Assets.h"
+#include "platform/media/Display.h"
+#include "platform/media/Input.h"
+#include "platform/core/Log.h"
+#include "platform/media/Picture.h"
+#include "platform/media/UI.h"
+#include "player/FlashFade.h"
+
+namespace uidraw {
+
+constexpr int kMaxPointers = 11;
+
+inline ImU32 Col(dw::Color c, float alpha = 1) {
+    auto b = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a * alpha));
+}
+
+inline ImVec2 V(dw::Vec2 p) { return {p.x, p.y}; }
+
+inline bool IsTouchControl(const dw::SceneObject& o) { return o.Get<dw::TouchStick>() || o.Get<dw::TouchButton>(); }
+
+inline dw::Color Scaled(dw::Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+inline dw::Color Times(dw::Color a, dw::Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// A pressed and hovered look over a control's rectangle.
+inline void Feedback(ImDrawList* dl, const PixelRect& r, bool pressed, bool hover, bool interactable) {
+    if (!interactable) dl->AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, IM_COL32(40, 40, 40, 110));
+    else if (pressed) dl->AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, IM_COL32(0, 0, 0, 70));
+    else if (hover) dl->AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, IM_COL32(255, 255, 255, 28));
+}
+
+}  // namespace uidraw
+
+
+using namespace uidraw;
+
+struct UiDraw::Impl {
+    std::vector<float> sizes;
+    std::vector<ImFont*> fonts;
+    std::vector<float> displaySizes;  // the display face's, for titles, buttons and the HUD
+    std::vector<ImFont*> displayFonts;
+    ImVector<ImWchar> fullRanges, signRanges;
+    bool imguiReady = false;
+    std::unique_ptr<UiGl> gl;
+
+    SDL_Window* window = nullptr;
+    dw::Vec2 hover{0};
+    bool hoverInside = false;
+    float screenHeight = 720;
+    float listBottom = 720;  // an open list stays above this: the banner at the bottom
+    float pixelScale = 1;  // framebuffer pixels per game-screen pixel
+    dw::Handle<dw::Dropdown> openDropdown;
+    bool touchControlsShown = false;
+    const dw::UiControl* focus = nullptr;
+    std::string frameRate;
+    std::string notice;
+    std::string coverLine;
+    std::vector<Caption> captions;
+    float textScale = 1;
+    float flashStrength = 1;
+    float tapSide = 0;
+    float minText = 0;
+    dw::Vec2 marginTopLeft{0}, marginBottomRight{0};
+    std::string promptTitle, promptLine;
+    std::string weaponName;  // the weapon in the player's hand, for its icon
+    float hudBottom = 0;     // where the HUD's lines end this frame; score popups stay below
+
+    std::map<std::string, GLuint> textures;        // by picture path; 0 when it would not load
+    std::map<std::string, bool> missingPictures;   // names that name no picture asset
+    int systemCursorShown = -1;
+
+    ~Impl() {
+        for (auto& [path, tex] : textures)
+            if (tex) glDeleteTextures(1, &tex);
+        if (imguiReady) {
+            gl.reset();
+            ImGui_ImplSDL2_Shutdown();
+            ImGui::DestroyContext();
+        }
+    }
+
+    void LoadFonts(const std::string& fontPath);
+    void LoadDisplayFonts(const std::string& fontPath, const std::string& signsPath);
+    // The display face from this size up, when it loaded.
+    static constexpr float kDisplayFrom = 26;
+    ImFont* FontFor(float size) const {
+        if (size >= kDisplayFrom && !displayFonts.empty())
+            return displayFonts[PickFontSize(displaySizes, size * pixelScale)];
+        return fonts[PickFontSize(sizes, size * pixelScale)];
+    }
+    float LineWidth(const std::string& line, float size) const {
+        return FontFor(size)->CalcTextSizeA(size, FLT_MAX, 0, line.data(), line.data() + line.size()).x;
+    }
+    void Text(ImDrawList* dl, const std::string& text, float size, dw::Color color,
+              dw::TextAlignment alignment, const PixelRect& box, bool wrap, bool outline = false);
+    const dw::Picture* PictureNamed(const std::string& name);
+    GLuint TextureOf(const dw::Picture& picture);
+    void DrawPicture(ImDrawList* dl, const dw::Picture& picture, dw::Color tint, const PixelRect& r);
+    bool Pressed(const dw::UiWorld& ui, const dw::UiControl* c) const {
+        for (int p = 0; p < kMaxPointers; ++p)
+            if (ui.Captured(p) == c) return true;
+        return false;
+    }
+    void DrawObject(ImDrawList* dl, const dw::UiWorld& ui, const dw::SceneObject& o);
+    void DrawTree(ImDrawList* dl, const dw::UiWorld& ui, const dw::SceneObject& o) {
+        if (!o.activeInHierarchy()) return;
+        if (!touchControlsShown && IsTouchControl(o)) return;
+        DrawObject(dl, ui, o);
+        for (const auto& child : o.children()) DrawTree(dl, ui, *child);
+    }
+    void DrawDropdownList(ImDrawList* dl, const dw::UiWorld& ui);
+    void DrawCaption(ImDrawList* dl, const Caption& c, dw::Vec2 screen);
+    float ListBottom(dw::Engine& engine, dw::Vec2 screen) const;
+    void DrawAds(ImDrawList* dl, dw::Engine& engine, dw::Vec2 screen);
+    void FullScreenAd(ImDrawList* dl, dw::Vec2 screen, const char* title, const char* line);
+    void DrawCursor(ImDrawList* dl, dw::Engine& engine);
+    void DrawPrompt(ImDrawList* dl, dw::Vec2 screen);
+
+    // The game's looks (UiDrawArt.cpp).
+    void Panel(ImDrawList* dl, const PixelRect& r, dw::Color color);
+    void ButtonFace(ImDrawList* dl, const PixelRect& r, dw::Color color, bool pressed, bool hover, bool enabled);
+    void HudExtras(ImDrawList* dl, const dw::SceneObject& o, const PixelRect& r, const dw::Text& t);
+    void MenuBackdrop(ImDrawList* dl, dw::Vec2 screen);
+    float HudBottom(const dw::UiWorld& ui) const;
+};

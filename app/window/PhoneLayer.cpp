@@ -97,7 +97,7 @@ const Place kMenuCompact[] = {
 
 // The main menu held upright: a bar with the title and Quit, the tabs two by two under it, and
 // each page stacked in one column below, from the top down.
-constexpr float kRow = 82;  // a settings row: a fingertip (81 pixels here) and a hair
+constexpr float kRow = 80;  // a settings row: a fingertip (79 pixels here) and a hair
 const Place kMenuPortrait[] = {
     {"Menu Canvas/Title", kTopLeft, {250, -56}, {440, 90}, 60},
     {"Menu Canvas/Quit", kTopRight, {-80, -56}, {130, 84}},
@@ -189,8 +189,8 @@ void BindingRowsUpright(const dw::SceneObject& page, std::vector<Place>& out) {
     for (size_t i = 0; i < paths.size(); ++i) {
         const float y = top - static_cast<float>(i / 3) * pitch;
         const int part = static_cast<int>(i % 3);
-        const float x = part == 0 ? -235 : part == 1 ? 25 : 225;
-        const dw::Vec2 size = part == 0 ? dw::Vec2{240, 38} : dw::Vec2{180, 36};
+        const float x = part == 0 ? -230 : part == 1 ? 25 : 225;
+        const dw::Vec2 size = part == 0 ? dw::Vec2{230, 38} : dw::Vec2{180, 36};
         out.push_back({paths[i], kCentre, {x, y}, size});
     }
     const float below = top - static_cast<float>(rows.size()) * pitch;

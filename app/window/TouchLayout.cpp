@@ -12,8 +12,11 @@ UiForm FormFor(dw::Vec2 window) {
 }
 
 dw::Vec2 FormReference(UiForm form, dw::Vec2 landscapeReference) {
-    if (form != UiForm::Portrait) return landscapeReference;
-    return {landscapeReference.y, landscapeReference.x};
+    if (form == UiForm::Standard) return landscapeReference;
+    // A phone's forms fit a reference a little less tall, so that controls authored a finger
+    // apart on the desktop (80 pixels) still are on a phone (44 CSS pixels at 390 tall).
+    const dw::Vec2 phone{landscapeReference.x, std::round(landscapeReference.y * kPhoneReferenceShare)};
+    return form == UiForm::Compact ? phone : dw::Vec2{phone.y, phone.x};
 }
 
 float TextFloor(UiForm form, float scale) {

@@ -18,8 +18,11 @@ inline constexpr float kPortraitTextCss = 12;
 // fingertip's size (a phone on its side, a small window); Portrait a window taller than wide.
 enum class UiForm { Standard, Compact, Portrait };
 UiForm FormFor(dw::Vec2 window);
-// The reference the game's screen is fitted to in each form: an upright window fits the
-// landscape reference turned on its side, so that the interface keeps a phone's width.
+// The share of the reference's height a phone's forms fit to.
+inline constexpr float kPhoneReferenceShare = 700.0f / 720.0f;
+// The reference the game's screen is fitted to in each form: a phone's a little less tall (its
+// canvases keep their own reference; the screen is just that much smaller around them), and an
+// upright window that turned on its side, so that the interface keeps a phone's width.
 dw::Vec2 FormReference(UiForm form, dw::Vec2 landscapeReference);
 
 // The smallest text size in game-screen pixels in a form at `scale` CSS pixels each: 12 CSS

@@ -81,7 +81,7 @@ TEST_F(PhoneLayerTest, TheUprightMenuStaysOnTheScreenWithTextsOfTwelvePixelsAtLe
     Frames();
     const float scale = Hold({390, 844});
     const dw::Vec2 screen = Ui().screenSize();
-    EXPECT_EQ(screen, dw::Vec2(720, 1558));
+    EXPECT_EQ(screen, dw::Vec2(700, 1515));
     const float floor = TextFloor(UiForm::Portrait, scale);
     for (const char* tab : kTabs) {
         Tab(tab);
@@ -100,8 +100,8 @@ TEST_F(PhoneLayerTest, TheUprightMenuStaysOnTheScreenWithTextsOfTwelvePixelsAtLe
             }
         EXPECT_GE(texts, 6) << tab;
     }
-    // Without the floor the smallest labels (22 pixels) would come out under 12.
-    EXPECT_LT(22 * scale, kPortraitTextCss);
+    // Without the floor the smallest texts (20 pixels) would come out under 12.
+    EXPECT_LT(20 * scale, kPortraitTextCss);
     EXPECT_EQ(TextFloor(UiForm::Standard, 1), 0);
 }
 

@@ -18,13 +18,16 @@ TEST(TouchLayoutTest, TheFormFollowsTheWindowsShapeAndSize) {
                           Case{{640, 360}, UiForm::Compact}, Case{{390, 844}, UiForm::Portrait},
                           Case{{720, 1280}, UiForm::Portrait}, Case{{0, 0}, UiForm::Standard}})
         EXPECT_EQ(FormFor(c.window), c.form) << c.window.x << "x" << c.window.y;
-    EXPECT_EQ(FormReference(UiForm::Portrait, {1280, 720}), dw::Vec2(720, 1280));
-    EXPECT_EQ(FormReference(UiForm::Compact, {1280, 720}), dw::Vec2(1280, 720));
+    EXPECT_EQ(FormReference(UiForm::Standard, {1280, 720}), dw::Vec2(1280, 720));
+    EXPECT_EQ(FormReference(UiForm::Compact, {1280, 720}), dw::Vec2(1280, 700));
+    EXPECT_EQ(FormReference(UiForm::Portrait, {1280, 720}), dw::Vec2(700, 1280));
     // An upright phone keeps the interface at a landscape phone's scale, not 0.3 of it.
     const ScreenFit upright = FitScreen({390, 844}, FormReference(UiForm::Portrait, {1280, 720}));
-    const ScreenFit onItsSide = FitScreen({844, 390}, {1280, 720});
+    const ScreenFit onItsSide = FitScreen({844, 390}, FormReference(UiForm::Compact, {1280, 720}));
     EXPECT_FLOAT_EQ(upright.scale, onItsSide.scale);
-    EXPECT_EQ(upright.screen.x, 720);
+    EXPECT_EQ(upright.screen.x, 700);
+    // Buttons authored 80 pixels apart are a fingertip apart on a phone.
+    EXPECT_GE(80 * onItsSide.scale, kTapSideCss);
 }
 
 TEST(TouchLayoutTest, SmallControlsGrowToAFingertipAboutTheirCentre) {

@@ -16,7 +16,7 @@ const float kDisplaySizes[] = {30, 36, 48, 60, 80, 100, 140};
 // The game's signs: times, bullet, ellipsis, arrows, infinity, triangles, the close cross. Kept
 // for the atlas's build, which reads the ranges later.
 const ImWchar kLatin[] = {0x0020, 0x00FF, 0};
-const ImWchar kSigns[] = {0x00D7, 0x00D7, 0x2022, 0x2022, 0x2026, 0x2026, 0x2190, 0x2193,
+const ImWchar signs[] = {0x00D7, 0x00D7, 0x2022, 0x2022, 0x2026, 0x2026, 0x2190, 0x2193,
                           0x221E, 0x221E, 0x25B2, 0x25B2, 0x25BC, 0x25BC, 0x2715, 0x2715, 0};
 
 }  // namespace
@@ -25,14 +25,14 @@ void UiDraw::Impl::LoadFonts(const std::string& fontPath) {
     {
         ImFontGlyphRangesBuilder b;
         b.AddRanges(io.Fonts->GetGlyphRangesDefault());  // Latin and Latin-1
-        b.AddRanges(kSigns);
+        b.AddRanges(signs);
         b.BuildRanges(&fullRanges);
     }
     {
         ImFontGlyphRangesBuilder b;
         const ImWchar ascii[] = {0x0020, 0x007E, 0};
         b.AddRanges(ascii);
-        b.AddRanges(kSigns);
+        b.AddRanges(signs);
         b.BuildRanges(&signRanges);
     }
     const bool haveFile = std::filesystem::exists(fontPath);
@@ -78,7 +78,7 @@ void UiDraw::Impl::LoadDisplayFonts(const std::string& fontPath, const std::stri
             ImFontConfig merge;
             merge.MergeMode = true;
             merge.OversampleH = cfg.OversampleH;
-            io.Fonts->AddFontFromFileTTF(signsPath.c_str(), size, &merge, kSigns);
+            io.Fonts->AddFontFromFileTTF(signsPath.c_str(), size, &merge, signs);
         }
         displaySizes.push_back(size);
         displayFonts.push_back(f);

@@ -60,19 +60,27 @@ async function loopAlive(page, what) {
   return check(after > before + 5, `${what}: the frame loop goes on (${after - before} frames in 1 s)`);
 }
 
-// From the arena's start screen: close the loading ad if it shows, then tap the character.
+// From the arena's start screen: close the loading ad if it shows, then tap the character. The
+// ad arrives after a load time of its own, so it may cover the screen only after the first look;
+// a tap that lands on it is then tapped again, as a player would.
 async function chooseCharacter(p, screenName) {
   const { page, cdp } = p;
   await sleep(800);
-  if ((await state(page)).ad) {
-    await atScreen({ ...p, name: screenName + '-ad', viewport: PHONE, checks, outDir });
-    await tap(cdp, AT.adClose);
-    await waitFor(checks, page, () => !window.deadwave.state().ad, null, 5000, 'the loading ad closes by its ×');
+  for (let attempt = 0; attempt < 4; ++attempt) {
+    if ((await state(page)).ad) {
+      await atScreen({ ...p, name: screenName + '-ad', viewport: PHONE, checks, outDir });
+      await tap(cdp, AT.adClose);
+      await waitFor(checks, page, () => !window.deadwave.state().ad, null, 5000, 'the loading ad closes by its ×');
+      await sleep(400);
+    }
+    if (attempt === 0) await atScreen({ ...p, name: screenName, viewport: PHONE, checks, outDir });
+    await tap(cdp, AT.firstCharacter);
+    try {
+      await page.waitForFunction(() => window.deadwave.state().player !== null, { timeout: 2500, polling: 100 });
+      return true;
+    } catch { /* the ad came up over the start screen: close it and tap again */ }
   }
-  await sleep(400);
-  await atScreen({ ...p, name: screenName, viewport: PHONE, checks, outDir });
-  await tap(cdp, AT.firstCharacter);
-  return waitFor(checks, page, () => window.deadwave.state().player !== null, null, 10000,
+  return waitFor(checks, page, () => window.deadwave.state().player !== null, null, 5000,
                  'a tap on a character starts the match');
 }
 

@@ -51,6 +51,12 @@ protected:
         // Under the sanitizers: the system's X, GL and D-Bus libraries keep allocations until the
         // process ends, which the leak check would report as the program's own.
         env += " ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " + moreEnv;
+        // The program's own exit status, written by a shell around it: xvfb-run answers with
+        // its own status when cleaning up after a parallel run trips it.
+        const fs::path exitFile = dir_ / "exit-status";
+        fs::remove(exitFile);
+        std::ofstream(dir_ / "run.sh") << "\"$@\"\necho $? > '" << exitFile.string() << "'\n";
+        const std::string run = "sh '" + (dir_ / "run.sh").string() + "' ";
         std::string launch;
         if (OnPath("xvfb-run")) {
             // With a window manager the program starts once it has taken the display.
@@ -59,13 +65,17 @@ protected:
                 std::ofstream(dir_ / "wm.sh") << "openbox > /dev/null 2>&1 &\nsleep 1\nexec \"$@\"\n";
                 wm = "sh '" + (dir_ / "wm.sh").string() + "' ";
             }
-            launch = "xvfb-run -a -s '-screen 0 " + screen_ + "x24' " + wm + "env " + env + " ";
+            launch = "xvfb-run -a -s '-screen 0 " + screen_ + "x24' " + wm + "env " + env + " " + run;
         }
-        else launch = env + " SDL_VIDEODRIVER=offscreen ";
+        else launch = env + " SDL_VIDEODRIVER=offscreen " + run;
         const std::string cmd = launch + "'" + DEADWAVE_EXE + "' --prefs '" + (dir_ / "prefs.json").string() + "' " +
                                 args + " > '" + (dir_ / "log.txt").string() + "' 2>&1";
         const int raw = std::system(cmd.c_str());
-        if (status) *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        if (status) {
+            *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+            std::ifstream exitStatus(exitFile);
+            exitStatus >> *status;
+        }
         std::ifstream in(state);
         if (!in) return Json();
         return Json::parse(in, nullptr, false);

@@ -10,7 +10,7 @@
 #include "app/sound/MusicDirector.h"
 #include "app/sound/MusicScore.h"
 #include "app/sound/MusicSynth.h"
-#include "app/sound/Spectrum.h"
+#include "app/sound/FrequencyShare.h"
 #include "platform/content/Assets.h"
 
 namespace {
@@ -157,7 +157,7 @@ TEST(MusicSynthTest, EveryArenasMusicCarriesOnASmallSpeakerAndNeverClips) {
             EXPECT_LT(peak, 0.99f) << name << " " << MusicSectionName(s);
             EXPECT_GT(Rms(x), 0.02) << name << " " << MusicSectionName(s);
             // At most 6 dB lost when everything under 400 Hz is gone.
-            EXPECT_GT(spectrum::ShareAbove(x, 2, 400), 0.25) << name << " " << MusicSectionName(s);
+            EXPECT_GT(freqshare::ShareAbove(x, 2, 400), 0.25) << name << " " << MusicSectionName(s);
         }
     }
 }

@@ -13,7 +13,7 @@
 #include "app/sound/CrowdVoices.h"
 #include "app/sound/Limiter.h"
 #include "app/sound/SoundCues.h"
-#include "app/sound/Spectrum.h"
+#include "app/sound/FrequencyShare.h"
 #include "platform/content/Assets.h"
 #include "match/GameManager.h"
 #include "platform/content/Resources.h"
@@ -188,6 +188,6 @@ TEST(EffectPatchTest, TheFightsSoundsHaveABodyAboveThreeHundredHertz) {
             ASSERT_TRUE(clip) << error;
             std::vector<float> x = clip->samples;
             x.resize(std::max<size_t>(x.size(), 8192), 0.0f);
-            EXPECT_GT(spectrum::ShareAbove(x, 1, 300), c.share) << name;
+            EXPECT_GT(freqshare::ShareAbove(x, 1, 300), c.share) << name;
         }
 }

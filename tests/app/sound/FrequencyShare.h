@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace spectrum {
+namespace freqshare {
 
 // `samples` interleaved with `stride` channels; the first channel is read.
 inline double ShareAbove(const std::vector<float>& samples, size_t stride, double hz, double rate = 44100) {
@@ -39,4 +39,4 @@ inline double ShareAbove(const std::vector<float>& samples, size_t stride, doubl
     return all > 0 ? high / all : 0;
 }
 
-}  // namespace spectrum
+}  // namespace freqshare

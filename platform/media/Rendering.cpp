@@ -135,29 +135,30 @@ const bool kMaterialLoader = [] {
 
 // ---- Renderer
 
-void Renderer::EnsureOwnCopy() const {
+void Renderer::EnsureOwnCopy() {
     // The own copy follows the asset field until it is made; reassigning the field directly
     // makes a fresh copy, as SetMaterial does.
-    if (hasOwn_ && copiedFrom_ == sharedMaterial.get()) return;
-    own_ = sharedMaterial ? *sharedMaterial : Material{};
+    if (own_.material && copiedFrom_ == sharedMaterial.get()) return;
+    own_.material = std::make_unique<Material>(sharedMaterial ? *sharedMaterial : Material{});
     copiedFrom_ = sharedMaterial.get();
-    hasOwn_ = true;
 }
 
 void Renderer::SetMaterial(std::shared_ptr<const Material> m) {
     sharedMaterial = std::move(m);
-    hasOwn_ = false;
+    own_.material.reset();
     EnsureOwnCopy();
 }
 
 Material& Renderer::material() {
     EnsureOwnCopy();
-    return own_;
+    return *own_.material;
 }
 
 const Material& Renderer::material() const {
-    EnsureOwnCopy();
-    return own_;
+    if (own_.material && copiedFrom_ == sharedMaterial.get()) return *own_.material;
+    if (sharedMaterial) return *sharedMaterial;
+    static const Material kDefault;
+    return kDefault;
 }
 
 }  // namespace dw

@@ -58,11 +58,21 @@ public:
     const Material& material() const;
 
 private:
-    void EnsureOwnCopy() const;
+    void EnsureOwnCopy();
 
-    mutable Material own_;
-    mutable const Material* copiedFrom_ = nullptr;
-    mutable bool hasOwn_ = false;
+    // The own copy, made at the first call that may change it: until then reading gives the
+    // asset itself, so a horde's renderers hold no material each. A clone copies the copy.
+    struct OwnCopy {
+        std::unique_ptr<Material> material;
+        OwnCopy() = default;
+        OwnCopy(const OwnCopy& o) : material(o.material ? std::make_unique<Material>(*o.material) : nullptr) {}
+        OwnCopy& operator=(const OwnCopy& o) {
+            if (this != &o) material = o.material ? std::make_unique<Material>(*o.material) : nullptr;
+            return *this;
+        }
+    };
+    OwnCopy own_;
+    const Material* copiedFrom_ = nullptr;
 };
 
 }  // namespace dw

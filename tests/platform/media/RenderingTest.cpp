@@ -35,6 +35,9 @@ TEST(RenderingTest, EachRendererChangesOnlyItsOwnMaterial) {
     auto* body = e.CreateObject("Body")->Add<Renderer>();
     head->SetMaterial(shared);
     body->sharedMaterial = shared;  // as authored content sets it
+    // Reading (as drawing does) sees the asset; a later change still stays the renderer's own.
+    const Renderer& drawn = *head;
+    EXPECT_EQ(drawn.material(), before);
 
     // The hit blink: alpha to 0, keeping red, green and blue.
     Color c = head->material().GetColor("_Color");

@@ -88,8 +88,11 @@ template <class F> void Engine::RunStep(uint8_t bit, F&& call) {
     // The list can grow during the step (clones); slots are read afresh each time.
     const std::vector<LiveSlot>& slots = stepLists_[list].slots;
     for (size_t i = 0; i < slots.size(); ++i) {
-        // Components lie apart in memory: ask for the next ones' early.
-        if (i + 4 < slots.size()) __builtin_prefetch(slots[i + 4].c());
+        // Components and their objects lie apart in memory: ask for the next ones' early, the
+        // component first and, once it has come, its object.
+        if (i + 8 < slots.size()) __builtin_prefetch(slots[i + 8].c());
+        if (i + 4 < slots.size())
+            if (const Component* ahead = slots[i + 4].c()) __builtin_prefetch(ahead->object_);
         const LiveSlot& s = slots[i];
         if (s.runnable()) call(*s.c());
     }

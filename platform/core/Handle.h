@@ -75,6 +75,19 @@ public:
     // True if the handle was ever set (even if its object is gone now).
     bool WasSet() const { return generation_ != 0; }
 
+    // Asks for the memory that get() reads, ahead of it: the entry of the slot table, then (once
+    // that has come) `lines` cache lines of the object itself. Changes nothing.
+    void PrefetchSlot() const {
+        if (generation_) __builtin_prefetch(&detail::gSlotData[slot_]);
+    }
+    void PrefetchTarget(int lines = 1) const {
+        if (generation_ == 0) return;
+        const detail::Slot s = detail::gSlotData[slot_];
+        if (detail::SlotFree(s)) return;
+        const auto* p = reinterpret_cast<const char*>(static_cast<uintptr_t>(s));
+        for (int i = 0; i < lines; ++i) __builtin_prefetch(p + 64 * i);
+    }
+
 private:
     uint32_t slot_ = 0;
     uint32_t generation_ = 0;

@@ -65,20 +65,26 @@ void EffectsWorld::Track(ParticleEffect& e) {
 }
 
 void EffectsWorld::AfterFrameSteps(float) {
-    double now = engine_.timePrecise();
-    for (size_t i = 0; i < playing_.size(); ++i) {
+    const double now = engine_.timePrecise();
+    // One pass that stops the finished effects and keeps those still playing, in order. A
+    // horde's rising effects are thousands, apart in memory: ask for the ones ahead early.
+    size_t kept = 0;
+    const size_t n = playing_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 8 < n) playing_[i + 8].PrefetchSlot();
+        if (i + 4 < n) playing_[i + 4].PrefetchTarget(2);
         ParticleEffect* e = playing_[i].get();
-        if (!e || !e->run_.playing) continue;
-        if (e->loop || now - e->run_.startedAt < e->duration) continue;
-        e->StopOne();
-        if (e->destroyOnFinish) engine_.Destroy(&e->object());
+        if (e && e->run_.playing && !e->loop && !(now - e->run_.startedAt < e->duration)) {
+            e->StopOne();
+            if (e->destroyOnFinish) engine_.Destroy(&e->object());
+        }
+        if (!e || !e->run_.playing) {
+            if (e) e->run_.listed = false;
+            continue;
+        }
+        playing_[kept++] = playing_[i];
     }
-    auto stale = [](const Handle<ParticleEffect>& h) {
-        ParticleEffect* e = h.get();
-        if (e && !e->run_.playing) e->run_.listed = false;
-        return !e || !e->run_.playing;
-    };
-    playing_.erase(std::remove_if(playing_.begin(), playing_.end(), stale), playing_.end());
+    playing_.resize(kept);
 }
 
 std::vector<ParticleEffect*> EffectsWorld::Playing() const {

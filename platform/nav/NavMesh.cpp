@@ -187,9 +187,14 @@ void NavWorld::BeforePhysicsStep(float) {
     meshOf_.resize(n);
     apart_.Clear();
     for (size_t i = 0; i < n; ++i) {
-        // Each agent and its object lie apart in memory: ask for the next ones' early.
-        if (i + 4 < n) __builtin_prefetch(agents_[i + 4]);
-        if (i + 2 < n) __builtin_prefetch(&agents_[i + 2]->object());
+        // Each agent and its object lie apart in memory: ask for the ones ahead early, the
+        // object once its agent has come.
+        if (i + 8 < n) __builtin_prefetch(agents_[i + 8]);
+        if (i + 4 < n) {
+            const char* o = reinterpret_cast<const char*>(&agents_[i + 4]->object());
+            __builtin_prefetch(o);
+            __builtin_prefetch(o + 64);
+        }
         NavAgent* a = agents_[i];
         const SceneObject& o = a->object();
         const Scene* s = o.scene();
@@ -209,7 +214,7 @@ void NavWorld::BeforePhysicsStep(float) {
     }
     if (separation_) apart_.Solve();
     for (size_t i = 0; i < n; ++i) {
-        if (i + 2 < n) __builtin_prefetch(&agents_[i + 2]->object());
+        if (i + 4 < n) __builtin_prefetch(&agents_[i + 4]->object());
         Mesh* m = meshOf_[i];
         if (!m) continue;
         NavAgent* a = agents_[i];

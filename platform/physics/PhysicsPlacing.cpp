@@ -282,18 +282,25 @@ void PhysicsWorld::Impl::SyncAll(float dt, bool stepping) {
     passiveListeners = 0;
     const size_t n = proxies.size();
     for (size_t i = 0; i < n; ++i) {
-        // Each collider's pieces live in separate allocations: ask for the next ones' early, so
-        // that their loads overlap this one's work instead of waiting in turn.
-        if (i + 4 < n) __builtin_prefetch(proxies[i + 4].get());
-        if (i + 2 < n) {
-            const PhysicsProxy& ahead = *proxies[i + 2];
+        // Each collider's pieces live in separate allocations: ask for the ones ahead early, a
+        // piece once the one that points at it has come, so that the loads of a dozen colliders
+        // overlap this one's work instead of waiting in turn.
+        if (i + 12 < n) __builtin_prefetch(proxies[i + 12].get());
+        if (i + 8 < n) {
+            const PhysicsProxy& ahead = *proxies[i + 8];
             __builtin_prefetch(ahead.collider);
             __builtin_prefetch(ahead.object.get());
-            __builtin_prefetch(&ahead.collider->object());
         }
-        if (i + 1 < n)  // its Bullet object was asked for a step ago
-            if (const btCollisionObject* next = proxies[i + 1]->object.get())
+        if (i + 4 < n) {
+            const PhysicsProxy& ahead = *proxies[i + 4];
+            const char* o = reinterpret_cast<const char*>(&ahead.collider->object());
+            __builtin_prefetch(o);
+            __builtin_prefetch(o + 64);
+            if (const btCollisionObject* next = ahead.object.get()) {
+                __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
                 __builtin_prefetch(next->getBroadphaseHandle());
+            }
+        }
         PhysicsProxy& p = *proxies[i];
         Sync(p, dt, stepping);
         if (p.hasBody) bodies.push_back(&p);

@@ -20,6 +20,72 @@ struct StalePairs final : btOverlapCallback {
 
 }  // namespace
 
+// ---------------------------------------------------------------- the pair cache
+
+btBroadphasePair* TwoTreeBroadphase::PairCache::addOverlappingPair(btBroadphaseProxy* a,
+                                                                   btBroadphaseProxy* b) {
+    const int before = getNumOverlappingPairs();
+    btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(a, b);
+    if (getNumOverlappingPairs() != before)
+        for (auto* p : {static_cast<Proxy*>(a), static_cast<Proxy*>(b)})
+            if (p->pairs != kUncounted) ++p->pairs;
+    return pair;
+}
+
+void* TwoTreeBroadphase::PairCache::removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b,
+                                                          btDispatcher* dispatcher) {
+    const int before = getNumOverlappingPairs();
+    void* data = btHashedOverlappingPairCache::removeOverlappingPair(a, b, dispatcher);
+    if (getNumOverlappingPairs() != before)
+        for (auto* p : {static_cast<Proxy*>(a), static_cast<Proxy*>(b)})
+            if (p->pairs != kUncounted) --p->pairs;
+    return data;
+}
+
+bool TwoTreeBroadphase::PairCache::PlacesOf(const Proxy* p, std::vector<int>& places) {
+    places.clear();
+    if (p->pairs == kUncounted || p->tree == kActiveTree ||
+        owner_.active_.size() >= static_cast<size_t>(getNumOverlappingPairs()))
+        return false;
+    const btBroadphasePair* first = getOverlappingPairArrayPtr();
+    for (Proxy* a : owner_.active_) {
+        if (const btBroadphasePair* pair = findPair(const_cast<Proxy*>(p), a))
+            places.push_back(static_cast<int>(pair - first));
+        if (places.size() == p->pairs) break;
+    }
+    std::sort(places.begin(), places.end());
+    return true;
+}
+
+void TwoTreeBroadphase::PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
+                                                                         btDispatcher* dispatcher) {
+    const auto* p = static_cast<const Proxy*>(proxy);
+    if (p->pairs == 0) return;
+    if (!PlacesOf(p, places_)) {
+        btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
+        return;
+    }
+    // As the scan goes: a pair removed at a place is replaced by the last one, which is looked
+    // at again there; the places after it still hold what they held, or are past the end.
+    btBroadphasePairArray& pairs = getOverlappingPairArray();
+    for (int at : places_)
+        while (at < pairs.size() && (pairs[at].m_pProxy0 == proxy || pairs[at].m_pProxy1 == proxy))
+            removeOverlappingPair(pairs[at].m_pProxy0, pairs[at].m_pProxy1, dispatcher);
+}
+
+void TwoTreeBroadphase::PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    const auto* p = static_cast<const Proxy*>(proxy);
+    if (p->pairs == 0) return;
+    if (!PlacesOf(p, places_)) {
+        btHashedOverlappingPairCache::cleanProxyFromPairs(proxy, dispatcher);
+        return;
+    }
+    btBroadphasePairArray& pairs = getOverlappingPairArray();
+    for (int at : places_) cleanOverlappingPair(pairs[at], dispatcher);
+}
+
+// ---------------------------------------------------------------- the broad phase
+
 TwoTreeBroadphase::TwoTreeBroadphase(int passiveGroup)
     : passiveGroup_(passiveGroup), buckets_(kBuckets) {}
 

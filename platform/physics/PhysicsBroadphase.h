@@ -83,6 +83,9 @@ private:
         DW_POOLED_ALLOCATION
         uint8_t tree = kActiveTree;  // a Home
         bool searches = true;        // this step
+        // Pairs in the cache that hold it; past kUncounted no longer counted (then its pairs are
+        // found by a scan of all pairs).
+        uint16_t pairs = 0;
         union {
             btDbvtNode* leaf = nullptr;  // in trees_[tree]
             Cell cell;                   // in the grid: the cell of its box's centre
@@ -90,6 +93,31 @@ private:
         int activeIndex = -1;  // in active_
         int slot = -1;         // in its grid bucket
     };
+    static constexpr uint16_t kUncounted = 0xffff;
+
+    // Bullet's hashed pair cache, which finds a removed proxy's pairs by a scan of every pair.
+    // This one counts each proxy's pairs, so that a proxy with none costs nothing, and finds those
+    // of a passive proxy (whose pairs are all with active ones) by looking up each active proxy,
+    // when they are fewer than the pairs. Pairs leave in the order the scan would remove them, so
+    // the array of pairs (and with it the narrow phase's order) comes out the same.
+    class PairCache final : public btHashedOverlappingPairCache {
+    public:
+        explicit PairCache(const TwoTreeBroadphase& owner) : owner_(owner) {}
+        btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override;
+        void* removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b,
+                                    btDispatcher* dispatcher) override;
+        void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
+                                                   btDispatcher* dispatcher) override;
+        void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+
+    private:
+        // The places of the proxy's pairs in the pair array, ascending; false when they are
+        // better found by the scan.
+        bool PlacesOf(const Proxy* p, std::vector<int>& places);
+        const TwoTreeBroadphase& owner_;
+        std::vector<int> places_;
+    };
+
     static constexpr size_t kBuckets = 4096;  // cells hash into these; a power of two
     static constexpr int kTrees = 2;
     static constexpr size_t kScannedActive = 32;  // up to this many, active pairs by a scan
@@ -108,7 +136,7 @@ private:
     int nextId_ = 1;
     btDbvt trees_[kTrees];
     std::vector<Proxy*> active_;
-    btHashedOverlappingPairCache pairs_;
+    PairCache pairs_{*this};
     btNodeStack stack_;
     std::vector<std::vector<Proxy*>> buckets_;
     size_t gridCount_ = 0;

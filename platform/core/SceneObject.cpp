@@ -11,7 +11,7 @@
 
 namespace dw {
 
-SceneObject::SceneObject(std::string name) : name_(std::make_shared<const std::string>(std::move(name))) {}
+SceneObject::SceneObject(std::string name) : name_(std::move(name)) {}
 
 SceneObject::~SceneObject() {
     if (Engine* e = tagSlot_ >= 0 ? engine() : nullptr) e->UnindexTag(*this);

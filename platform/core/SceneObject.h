@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/ComponentList.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Interned.h"
 #include "platform/core/Math.h"
@@ -27,7 +28,7 @@ public:
     DW_POOLED_ALLOCATION
 
     const std::string& name() const { return *name_; }
-    void SetName(std::string name) { name_ = std::make_shared<const std::string>(std::move(name)); }
+    void SetName(std::string name) { name_ = SharedName(std::move(name)); }
     const std::string& tag() const { return *tag_; }
     void SetTag(std::string tag);
     bool CompareTag(std::string_view tag) const { return *tag_ == tag; }
@@ -120,7 +121,6 @@ public:
     template <class T, class... Args> T* Add(Args&&... args);
     // A component made elsewhere (the loader); its type record is looked up when not set.
     Component* AddComponent(std::unique_ptr<Component> c);
-    using ComponentList = std::vector<std::unique_ptr<Component>, pool::Allocator<std::unique_ptr<Component>>>;
     const ComponentList& components() const { return components_; }
     // Whether any component here (enabled or not) hears trigger or collision reports.
     bool HasContactListeners() const { return contactListeners_ > 0; }
@@ -147,8 +147,8 @@ private:
 
     static inline uint64_t placementEpoch_ = 0;
     uint64_t placedAt_ = 0;  // the epoch of this object's last own placement
-    std::shared_ptr<const std::string> name_;  // a clone shares its source's
-    explicit SceneObject(std::shared_ptr<const std::string> name) : name_(std::move(name)) {}
+    SharedName name_;  // a clone shares its source's
+    explicit SceneObject(const SharedName& name) : name_(name) {}
     // Tags are few and shared by many objects (every zombie is "Zombie"): each is kept once.
     const std::string* tag_ = Untagged();
     static const std::string* Untagged() {

@@ -1,5 +1,6 @@
 #pragma once
 // Internal to the physics facility (PhysicsWorld*.cpp): the Bullet side of colliders and bodies.
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
@@ -47,15 +48,40 @@ inline Vec3 Glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion Bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
 inline Quat Glm(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 
+// Bullet's island manager numbers the moving objects and marks every other one at each step,
+// walking every collision object twice; a horde's passive colliders are thousands of those. This
+// one walks the bodies only, in the order of the world's object array, and gives them the same
+// numbers and marks: the rest keep the marks of a static object (island -1) that they were made
+// with and that nothing else changes.
+class BodyIslands final : public btSimulationIslandManager {
+public:
+    explicit BodyIslands(const btAlignedObjectArray<btRigidBody*>& bodies) : bodies_(bodies) {}
+    void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override;
+    void storeIslandActivationState(btCollisionWorld* world) override;
+
+private:
+    const btAlignedObjectArray<btRigidBody*>& bodies_;  // the world's non-static bodies
+    std::vector<btCollisionObject*> moving_;           // of those, the dynamic ones, in array order
+};
+
 // Bullet refreshes every active object's box at the start of a step. Sync has already refreshed
-// every collider it moved, triggers included, so only the bodies the solver moves are left.
+// every collider it moved, triggers included, so only the bodies the solver moves are left. The
+// world's per-step walks over all its objects (kinematic states, islands) go over its bodies.
 class SteppedWorld final : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    SteppedWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                 btConstraintSolver* solver, btCollisionConfiguration* config);
     void updateAabbs() override {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
             if (body->isActive() && !body->isStaticOrKinematicObject()) updateSingleAabb(body);
+        }
+    }
+    void saveKinematicState(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(timeStep);
         }
     }
 };

@@ -60,6 +60,47 @@ bool SearchesItself(const void* context, const btBroadphaseProxy* p) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- the stepped world
+
+detail::SteppedWorld::SteppedWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                                   btConstraintSolver* solver, btCollisionConfiguration* config)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
+    // Made and freed as the base makes and frees its own.
+    m_islandManager->~btSimulationIslandManager();
+    btAlignedFree(m_islandManager);
+    m_islandManager = new (btAlignedAlloc(sizeof(BodyIslands), 16)) BodyIslands(m_nonStaticRigidBodies);
+}
+
+void detail::BodyIslands::updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) {
+    moving_.clear();
+    for (int i = 0; i < bodies_.size(); ++i) {
+        btRigidBody* body = bodies_[i];
+        body->setCompanionId(-1);
+        body->setHitFraction(1);
+        if (!body->isStaticOrKinematicObject()) moving_.push_back(body);
+    }
+    std::sort(moving_.begin(), moving_.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
+        return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+    });
+    for (size_t i = 0; i < moving_.size(); ++i) moving_[i]->setIslandTag(static_cast<int>(i));
+    initUnionFind(static_cast<int>(moving_.size()));
+    findUnions(dispatcher, world);
+}
+
+void detail::BodyIslands::storeIslandActivationState(btCollisionWorld*) {
+    for (int i = 0; i < bodies_.size(); ++i)
+        if (btRigidBody* body = bodies_[i]; body->isStaticOrKinematicObject()) {
+            body->setIslandTag(-1);
+            body->setCompanionId(-2);
+        }
+    for (size_t i = 0; i < moving_.size(); ++i) {
+        const int index = static_cast<int>(i);
+        moving_[i]->setIslandTag(getUnionFind().find(index));
+        getUnionFind().getElement(index).m_sz = moving_[i]->getWorldArrayIndex();
+        moving_[i]->setCompanionId(-1);
+    }
+}
+
 bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
     if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
         !(b->m_collisionFilterGroup & a->m_collisionFilterMask))

@@ -26,9 +26,7 @@ btBroadphasePair* TwoTreeBroadphase::PairCache::addOverlappingPair(btBroadphaseP
                                                                    btBroadphaseProxy* b) {
     const int before = getNumOverlappingPairs();
     btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(a, b);
-    if (getNumOverlappingPairs() != before)
-        for (auto* p : {static_cast<Proxy*>(a), static_cast<Proxy*>(b)})
-            if (p->pairs != kUncounted) ++p->pairs;
+    if (getNumOverlappingPairs() != before) Paired(static_cast<Proxy*>(a), static_cast<Proxy*>(b));
     return pair;
 }
 
@@ -36,22 +34,41 @@ void* TwoTreeBroadphase::PairCache::removeOverlappingPair(btBroadphaseProxy* a, 
                                                           btDispatcher* dispatcher) {
     const int before = getNumOverlappingPairs();
     void* data = btHashedOverlappingPairCache::removeOverlappingPair(a, b, dispatcher);
-    if (getNumOverlappingPairs() != before)
-        for (auto* p : {static_cast<Proxy*>(a), static_cast<Proxy*>(b)})
-            if (p->pairs != kUncounted) --p->pairs;
+    if (getNumOverlappingPairs() != before) Unpaired(static_cast<Proxy*>(a), static_cast<Proxy*>(b));
     return data;
+}
+
+void TwoTreeBroadphase::PairCache::Paired(Proxy* a, Proxy* b) {
+    for (auto [p, other] : {std::pair{a, b}, std::pair{b, a}}) {
+        if (p->pairs != kUncounted) ++p->pairs;
+        if (p->activeIndex >= 0) owner_.partners_[static_cast<size_t>(p->activeIndex)].push_back(other);
+    }
+}
+
+void TwoTreeBroadphase::PairCache::Unpaired(Proxy* a, Proxy* b) {
+    for (auto [p, other] : {std::pair{a, b}, std::pair{b, a}}) {
+        if (p->pairs != kUncounted) --p->pairs;
+        if (p->activeIndex < 0) continue;
+        auto& list = owner_.partners_[static_cast<size_t>(p->activeIndex)];
+        if (auto it = std::find(list.begin(), list.end(), other); it != list.end()) {
+            *it = list.back();
+            list.pop_back();
+        }
+    }
 }
 
 bool TwoTreeBroadphase::PairCache::PlacesOf(const Proxy* p, std::vector<int>& places) {
     places.clear();
-    if (p->pairs == kUncounted || p->tree == kActiveTree ||
-        owner_.active_.size() >= static_cast<size_t>(getNumOverlappingPairs()))
+    const bool listed = p->activeIndex >= 0;
+    if (!listed && (p->pairs == kUncounted ||
+                    owner_.active_.size() >= static_cast<size_t>(getNumOverlappingPairs())))
         return false;
     const btBroadphasePair* first = getOverlappingPairArrayPtr();
-    for (Proxy* a : owner_.active_) {
-        if (const btBroadphasePair* pair = findPair(const_cast<Proxy*>(p), a))
+    auto* self = const_cast<Proxy*>(p);
+    for (Proxy* other : listed ? owner_.partners_[static_cast<size_t>(p->activeIndex)] : owner_.active_) {
+        if (const btBroadphasePair* pair = findPair(self, other))
             places.push_back(static_cast<int>(pair - first));
-        if (places.size() == p->pairs) break;
+        if (!listed && places.size() == p->pairs) break;
     }
     std::sort(places.begin(), places.end());
     return true;
@@ -171,6 +188,7 @@ btBroadphaseProxy* TwoTreeBroadphase::createProxy(const btVector3& aabbMin,
     if (p->tree == kActiveTree) {
         p->activeIndex = static_cast<int>(active_.size());
         active_.push_back(p);
+        partners_.emplace_back();
     }
     return p;
 }
@@ -183,8 +201,10 @@ void TwoTreeBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dis
     if (p->activeIndex >= 0) {
         Proxy* last = active_.back();
         active_[static_cast<size_t>(p->activeIndex)] = last;
+        partners_[static_cast<size_t>(p->activeIndex)] = std::move(partners_.back());
         last->activeIndex = p->activeIndex;
         active_.pop_back();
+        partners_.pop_back();
     }
     delete p;
 }

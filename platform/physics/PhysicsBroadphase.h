@@ -96,13 +96,14 @@ private:
     static constexpr uint16_t kUncounted = 0xffff;
 
     // Bullet's hashed pair cache, which finds a removed proxy's pairs by a scan of every pair.
-    // This one counts each proxy's pairs, so that a proxy with none costs nothing, and finds those
-    // of a passive proxy (whose pairs are all with active ones) by looking up each active proxy,
+    // This one counts each proxy's pairs, so that a proxy with none costs nothing; an active
+    // proxy (a shot, a poison ball flying through a crowd) keeps the list of its partners, and the
+    // pairs of a passive one (all with active ones) are found by looking up each active proxy,
     // when they are fewer than the pairs. Pairs leave in the order the scan would remove them, so
     // the array of pairs (and with it the narrow phase's order) comes out the same.
     class PairCache final : public btHashedOverlappingPairCache {
     public:
-        explicit PairCache(const TwoTreeBroadphase& owner) : owner_(owner) {}
+        explicit PairCache(TwoTreeBroadphase& owner) : owner_(owner) {}
         btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override;
         void* removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b,
                                     btDispatcher* dispatcher) override;
@@ -114,7 +115,10 @@ private:
         // The places of the proxy's pairs in the pair array, ascending; false when they are
         // better found by the scan.
         bool PlacesOf(const Proxy* p, std::vector<int>& places);
-        const TwoTreeBroadphase& owner_;
+        // Notes a pair made or gone in the partner lists of its active ends.
+        void Paired(Proxy* a, Proxy* b);
+        void Unpaired(Proxy* a, Proxy* b);
+        TwoTreeBroadphase& owner_;
         std::vector<int> places_;
     };
 
@@ -136,6 +140,7 @@ private:
     int nextId_ = 1;
     btDbvt trees_[kTrees];
     std::vector<Proxy*> active_;
+    std::vector<std::vector<Proxy*>> partners_;  // of each active proxy, by its activeIndex
     PairCache pairs_{*this};
     btNodeStack stack_;
     std::vector<std::vector<Proxy*>> buckets_;

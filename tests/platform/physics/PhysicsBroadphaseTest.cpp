@@ -46,13 +46,13 @@ protected:
 
 // A heap of small passive proxies (a crowd, in the grid) under three active ones (poison balls):
 // passive ones go in an order that puts their pairs all over the array (first, last, middle), then
-// an active one, whose pairs are found by the scan, then one with no pairs at all.
+// an active one, whose pairs its list of partners finds, then one with no pairs at all.
 TEST_F(PhysicsBroadphaseTest, RemovedProxiesTakeTheirPairsAndLeaveTheRestInBulletsOrder) {
     std::vector<btBroadphaseProxy*> crowd;
     for (int i = 0; i < 24; ++i)
         crowd.push_back(Make(0.3f * static_cast<float>(i % 6), 0.3f * static_cast<float>(i / 6), 0.4f, kPassive));
     btBroadphaseProxy* ball = Make(0.5f, 0.5f, 3, kActive);
-    Make(1.0f, 0.0f, 3, kActive);
+    btBroadphaseProxy* second = Make(1.0f, 0.0f, 3, kActive);
     Make(0.0f, 1.0f, 3, kActive);
     btBroadphaseProxy* alone = Make(50, 50, 0.4f, kPassive);
     bp.calculateOverlappingPairs(nullptr);
@@ -74,6 +74,16 @@ TEST_F(PhysicsBroadphaseTest, RemovedProxiesTakeTheirPairsAndLeaveTheRestInBulle
     bp.calculateOverlappingPairs(nullptr);
     RemoveAndCompare(walker);
     EXPECT_EQ(bp.getOverlappingPairCache()->getNumOverlappingPairs(), 2 * 15 + 1);
+
+    // So do an active one's partners, after it flies off the crowd and back.
+    const btVector3 big(3, 1, 3);
+    bp.setAabb(second, btVector3(60, 1, 60) - big, btVector3(60, 1, 60) + big, nullptr);
+    bp.calculateOverlappingPairs(nullptr);
+    EXPECT_EQ(bp.getOverlappingPairCache()->getNumOverlappingPairs(), 15);
+    bp.setAabb(second, btVector3(1, 1, 0) - big, btVector3(1, 1, 0) + big, nullptr);
+    bp.calculateOverlappingPairs(nullptr);
+    RemoveAndCompare(second);
+    EXPECT_EQ(bp.getOverlappingPairCache()->getNumOverlappingPairs(), 15);
 }
 
 }  // namespace

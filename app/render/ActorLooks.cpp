@@ -51,7 +51,9 @@ Figure ZombieFigure(ZombieType type, uint32_t seed) {
     float glowing = 0.2f;
     switch (type) {
         case ZombieType::Hulk:
+            // Heaped muscle over the shoulders and a heavy brow.
             b = {1.0f, 1.4f, 1.7f, 1.1f, 0, 0.8f};
+            b.hump = 1, b.brow = 1;
             skin = {0.46f, 0.38f, 0.46f, 1};
             shirt = skin;  // bare-chested
             pants = {0.22f, 0.18f, 0.16f, 1};
@@ -73,30 +75,32 @@ Figure ZombieFigure(ZombieType type, uint32_t seed) {
             glowing = 0.9f;
             break;
         case ZombieType::Crawling:
-            b = {0.9f, 0.9f, 0.85f, 1.1f, 0, 1};
+            // Torn-off lower legs: only stumps below the knees.
+            b = {0.9f, 0.9f, 0.85f, 1.1f, 0, 1, 0.55f};
             skin = {0.6f, 0.58f, 0.52f, 1};
             pants = {0.3f, 0.25f, 0.22f, 1};
             break;
         default: break;
     }
+    // A few shapes a kind: one a little broader, one a little leaner, the common dead with a
+    // paunch. The colours vary with the whole seed.
+    const uint32_t variant = seed % kZombieShapes;
+    if (variant == 1) b.width *= 1.07f, b.head *= 0.95f;
+    if (variant == 2) b.width *= 0.94f, b.bulk *= 0.92f, b.head *= 1.05f;
+    if (variant == 1 && type == ZombieType::Normal) b.belly = 0.42f;
     Figure f = HumanFigure(b);
+    f.shape = (1ull << 40) | static_cast<uint64_t>(type) << 8 | variant;
     const float head = HeadSize(f);
     Eyes(f, head, Slot::Glow);
     // A jaw hanging open.
     Add(f, Bone::Head, S::Box, {head * 0.5f, head * 0.2f, head * 0.3f}, {0, 0.06f * b.height, head * 0.35f},
         Slot::Detail, {20, 0, 0});
     switch (type) {
-        case ZombieType::Hulk:
-            // Humps of muscle over the shoulders and a heavy brow.
-            Add(f, Bone::Torso, S::Sphere, {0.75f * b.height, 0.35f * b.height, 0.4f * b.height},
-                {0, 0.52f * b.height, -0.04f}, Slot::Skin);
-            Add(f, Bone::Head, S::Box, {head * 1.0f, head * 0.18f, head * 0.3f}, {0, 0.22f, head * 0.38f}, Slot::Skin);
-            break;
         case ZombieType::Tank:
             // Glowing boils on the belly and the back: they pulse, and burn bright before it bursts.
             for (int i = 0; i < 5; ++i) {
-                const float x = (Hash(seed, 10 + static_cast<uint32_t>(i)) - 0.5f) * 0.5f;
-                const float y = 0.12f + 0.25f * Hash(seed, 20 + static_cast<uint32_t>(i));
+                const float x = (Hash(variant, 10 + static_cast<uint32_t>(i)) - 0.5f) * 0.5f;
+                const float y = 0.12f + 0.25f * Hash(variant, 20 + static_cast<uint32_t>(i));
                 const float z = i < 3 ? 0.46f : -0.2f;
                 Add(f, Bone::Torso, S::Sphere, {0.13f, 0.13f, 0.1f}, {x, y * b.height, z * b.height}, Slot::Glow);
             }
@@ -108,11 +112,6 @@ Figure ZombieFigure(ZombieType type, uint32_t seed) {
             Add(f, Bone::Torso, S::Sphere, {0.22f, 0.22f, 0.16f}, {0.1f, 0.42f, -0.12f}, Slot::Glow);
             Add(f, Bone::Torso, S::Sphere, {0.16f, 0.16f, 0.1f}, {-0.1f, 0.3f, 0.14f}, Slot::Glow);
             Add(f, Bone::Head, S::Sphere, {0.14f, 0.14f, 0.14f}, {-0.08f, 0.22f, -0.08f}, Slot::Glow);
-            break;
-        case ZombieType::Crawling:
-            // Torn-off lower legs: only stumps below the knees.
-            for (RigPart& p : f.parts)
-                if (p.bone == Bone::ShinL || p.bone == Bone::ShinR) p.size *= 0.55f, p.centre *= 0.5f;
             break;
         default:
             // A torn sleeve: one forearm shows bone-pale skin.
@@ -137,6 +136,7 @@ Figure CharacterFigure(int head, dw::Color headColor, int body, dw::Color bodyCo
     if (body == 3) b.width = 1.1f;
     if (body == 1) b.width = 0.95f;
     Figure f = HumanFigure(b);
+    f.shape = (2ull << 40) | static_cast<uint64_t>(head * kBodyVariants + body);
     const float hs = HeadSize(f);
     switch (head) {
         case 1:  // helmet with a rim

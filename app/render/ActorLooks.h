@@ -7,8 +7,11 @@
 #include "app/render/Rig.h"
 #include "zombies/ZombieType.h"
 
-// The figure of a zombie of `type`. `seed` varies the clothes and the skin a little so a crowd is
-// not a row of twins. None looks like Normal.
+// How many shapes each zombie kind comes in (a figure's `shape` names the kind and the shape).
+inline constexpr uint32_t kZombieShapes = 3;
+
+// The figure of a zombie of `type`. `seed` picks one of the kind's shapes and varies the clothes
+// and the skin a little so a crowd is not a row of twins. None looks like Normal.
 Figure ZombieFigure(ZombieType type, uint32_t seed);
 Gait ZombieGait(ZombieType type);
 

@@ -42,6 +42,8 @@ glm::mat4 RootMatrix(const Pose& p) {
     return glm::translate(m, {0, -p.pivot, 0});
 }
 
+}  // namespace
+
 void BoneMatrices(const Figure& f, const Pose& p, std::array<glm::mat4, kBoneCount>& world) {
     const glm::mat4 root = RootMatrix(p);
     for (int i = 0; i < kBoneCount; ++i) {
@@ -50,8 +52,6 @@ void BoneMatrices(const Figure& f, const Pose& p, std::array<glm::mat4, kBoneCou
             glm::translate(parent, f.joints[static_cast<size_t>(i)]) * Turn(p.angles[static_cast<size_t>(i)]);
     }
 }
-
-}  // namespace
 
 int ParentOf(Bone b) { return kParents[Index(b)]; }
 
@@ -108,7 +108,12 @@ Figure HumanFigure(const Build& b) {
         part(shin, S::Capsule, {0.14f * k * h, 0.44f * h, 0.14f * k * h}, {0, -0.2f * h, 0}, Slot::Pants);
         part(shin, S::Box, {0.14f * k * h, 0.09f * h, 0.27f * h}, {0, -0.445f * h, 0.05f * h}, Slot::Shoes);
     }
+    if (b.shins < 1)
+        for (RigPart& p : f.parts)
+            if (p.bone == Bone::ShinL || p.bone == Bone::ShinR) p.size *= b.shins, p.centre *= b.shins;
     for (auto& c : f.colors) c = {0.6f, 0.6f, 0.6f, 1};
+    f.build = b;
+    f.bodyParts = f.parts.size();
     return f;
 }
 

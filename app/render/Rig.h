@@ -47,17 +47,6 @@ struct RigPart {
     Slot slot = Slot::Skin;
 };
 
-// A figure: where each joint sits on its parent at rest, the parts, and a colour per slot.
-struct Figure {
-    std::array<dw::Vec3, kBoneCount> joints{};
-    std::vector<RigPart> parts;
-    std::array<dw::Color, kSlotCount> colors{};
-    float glow = 0;  // how strongly the Glow slot shines (0 to 1)
-};
-
-// The parent of each bone (the pelvis has none: -1).
-int ParentOf(Bone b);
-
 // Proportions of a human figure; 1 everywhere is a grown adult of about 1.8 units.
 struct Build {
     float height = 1;    // scales every length
@@ -66,7 +55,27 @@ struct Build {
     float arms = 1;      // arm length
     float belly = 0;     // a swollen belly of this diameter (0 = none)
     float head = 1;      // head size
+    float shins = 1;     // how much of the lower legs is left (a crawler's are torn off)
+    float brow = 0;      // a heavy brow jutting over the eyes (0 to 1)
+    float hump = 0;      // muscle heaped over the shoulders and the upper back (0 to 1)
 };
+
+// A figure: where each joint sits on its parent at rest, the parts, and a colour per slot.
+struct Figure {
+    std::array<dw::Vec3, kBoneCount> joints{};
+    std::vector<RigPart> parts;
+    std::array<dw::Color, kSlotCount> colors{};
+    float glow = 0;  // how strongly the Glow slot shines (0 to 1)
+    Build build;          // the proportions the body was made with
+    size_t bodyParts = 0; // parts[0, bodyParts) are the body's own; the rest are worn or grown on it
+    // What the figure's shape was made from: figures with the same key share one mesh, whatever
+    // their colours (0: not shared).
+    uint64_t shape = 0;
+};
+
+// The parent of each bone (the pelvis has none: -1).
+int ParentOf(Bone b);
+
 
 // A humanoid standing on the ground at the origin and facing +z: pelvis, torso, head, upper and
 // lower arms with hands, thighs and shins with feet. Colours are left for the look to fill.
@@ -75,6 +84,8 @@ Figure HumanFigure(const Build& build);
 // The object-space matrix of every part of `figure` in `pose`, in the order of `figure.parts`;
 // each maps the unit mesh of the part's shape onto the part.
 void PoseFigure(const Figure& figure, const Pose& pose, std::vector<glm::mat4>& out);
+// The object-space matrix of every bone's joint in `pose`, by bone.
+void BoneMatrices(const Figure& figure, const Pose& pose, std::array<glm::mat4, kBoneCount>& out);
 // The object-space matrix of one bone's joint in `pose`.
 glm::mat4 BoneMatrix(const Figure& figure, const Pose& pose, Bone bone);
 

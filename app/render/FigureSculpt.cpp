@@ -1,0 +1,204 @@
+// The body's lofts. Every length is a fraction of the figure's height (h); widths across follow
+// its width (w), limbs' thickness its bulk (k), the arms their own length. The rings were shaped
+// by eye against the camera's height: bold shoulders and hands, feet that read, a face that
+// catches light under a brow.
+#include <algorithm>
+#include <cmath>
+
+#include "app/render/FigureSculpt.h"
+
+namespace {
+
+size_t Index(Bone b) { return static_cast<size_t>(b); }
+
+struct Frame {
+    std::array<dw::Vec3, kBoneCount> rest;  // joints at rest
+    float h, w, k, arm, hs;
+};
+
+Ring R(float at, float half, float front, float back, Bind bind, Slot slot, float square = 0, dw::Vec2 centre = dw::Vec2(0)) {
+    Ring r;
+    r.at = at, r.half = half, r.front = front, r.back = back, r.bind = bind, r.slot = slot, r.square = square;
+    r.centre = centre;
+    return r;
+}
+
+// A gentle swelling about `peak` reaching `width` either side (1 at the peak, 0 beyond).
+float Bump(float at, float peak, float width) {
+    const float t = std::clamp(1 - std::abs(at - peak) / width, 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+
+void Torso(const Frame& f, const Build& b, SkinnedMesh& m) {
+    const float h = f.h, w = f.w;
+    const Bone P = Bone::Pelvis, T = Bone::Torso;
+    Loft l;
+    l.segments = 12;
+    // y, half width (of w h), front and back (of h), bind, slot, squareness.
+    struct Row {
+        float y, half, front, back;
+        Bind bind;
+        Slot slot;
+        float square;
+    } rows[] = {
+        {0.845f, 0.145f, 0.09f, 0.095f, Rigid(P), Slot::Pants, 0.3f},
+        {0.92f, 0.172f, 0.105f, 0.118f, Rigid(P), Slot::Pants, 0.3f},   // the seat
+        {0.995f, 0.163f, 0.1f, 0.105f, Blend(P, T, 0.7f), Slot::Pants, 0.25f},  // the belt
+        {1.015f, 0.178f, 0.115f, 0.115f, Blend(P, T, 0.55f), Slot::Shirt, 0.25f}, // the shirt's hem over it
+        {1.1f, 0.165f, 0.11f, 0.105f, Blend(T, P, 0.8f), Slot::Shirt, 0.25f},     // waist
+        {1.25f, 0.19f, 0.125f, 0.112f, Rigid(T), Slot::Shirt, 0.3f},
+        {1.4f, 0.218f, 0.132f, 0.118f, Rigid(T), Slot::Shirt, 0.35f},   // chest
+        {1.52f, 0.238f, 0.108f, 0.112f, Rigid(T), Slot::Shirt, 0.45f},  // shoulders
+        {1.585f, 0.19f, 0.08f, 0.09f, Rigid(T), Slot::Shirt, 0.3f},
+        {1.625f, 0.075f, 0.055f, 0.06f, Rigid(T), Slot::Shirt, 0.0f},   // collar
+    };
+    for (const Row& r : rows) {
+        float half = r.half * w * h, front = r.front * h, back = r.back * h;
+        if (b.belly > 0) {
+            // A swollen belly under the shirt.
+            const float s = Bump(r.y, 1.22f, 0.22f);
+            front = std::max(front, (0.1f + 0.5f * b.belly * s) * h);
+            half = std::max(half, 0.45f * b.belly * s * w * h);
+        }
+        if (b.hump > 0) {
+            // Muscle heaped over the shoulders and the back of the neck.
+            const float s = Bump(r.y, 1.56f, 0.2f);
+            back += 0.07f * b.hump * s * h;
+            half += 0.05f * b.hump * s * w * h;
+            front += 0.02f * b.hump * s * h;
+        }
+        Ring ring = R(r.y * h, half, front, back, r.bind, r.slot, r.square, {0, 0.005f * h});
+        if (b.belly > 0 && Bump(r.y, 1.22f, 0.22f) > 0.4f) ring.frontSlot = Slot::Skin, ring.frontFrom = 0.55f;
+        l.rings.push_back(ring);
+    }
+    l.domeStart = 0.03f * h;
+    l.domeEnd = 0.01f * h;
+    AddLoft(m, l);
+}
+
+void Head(const Frame& f, const Build& b, SkinnedMesh& m) {
+    const float h = f.h, hs = f.hs;
+    const dw::Vec3 joint = f.rest[Index(Bone::Head)];
+    const float cy = joint.y + 0.15f * h, cz = joint.z + 0.01f * h;
+    const Bone T = Bone::Torso, H = Bone::Head;
+    Loft l;
+    l.segments = 10;
+    // The neck, from inside the collar up behind the chin.
+    l.rings.push_back(R(joint.y - 0.08f * h, 0.052f * h, 0.05f * h, 0.05f * h, Blend(T, H, 0.5f), Slot::Skin, 0, {0, joint.z}));
+    l.rings.push_back(R(joint.y - 0.035f * h, 0.047f * h, 0.044f * h, 0.05f * h, Rigid(H), Slot::Skin, 0, {0, joint.z}));
+    // The head, chin to crown: t along its height, half width, reach forward and back, a shift forward.
+    const float brow = b.brow;
+    struct Row {
+        float t, half, front, back, forward;
+    } rows[] = {
+        {-0.5f, 0.17f, 0.2f, 0.1f, 0.12f},                    // chin
+        {-0.4f, 0.33f, 0.36f, 0.3f, 0.07f},                   // jaw
+        {-0.22f, 0.43f, 0.45f, 0.42f, 0.03f},                 // cheeks
+        {-0.02f, 0.47f, 0.48f, 0.5f, 0.01f},                  // eyes
+        {0.08f, 0.48f + 0.04f * brow, 0.53f + 0.1f * brow, 0.51f, 0.0f},  // brow
+        {0.15f, 0.47f, 0.47f, 0.51f, 0.0f},
+        {0.32f, 0.41f, 0.41f, 0.47f, -0.01f},
+        {0.46f, 0.25f, 0.25f, 0.31f, -0.02f},
+    };
+    for (const Row& r : rows)
+        l.rings.push_back(R(cy + r.t * 1.12f * hs, r.half * hs, r.front * hs, r.back * hs, Rigid(H), Slot::Skin, 0,
+                            {0, cz + r.forward * hs}));
+    l.domeStart = 0.01f * h;
+    l.domeEnd = 0.1f * 1.12f * hs;
+    AddLoft(m, l);
+}
+
+void Arm(const Frame& f, Bone upper, Bone lower, SkinnedMesh& m) {
+    const float h = f.h, k = f.k, arm = f.arm;
+    const dw::Vec3 shoulder = f.rest[Index(upper)];
+    const float s = shoulder.y, elbow = f.rest[Index(lower)].y, wrist = elbow - 0.27f * arm;
+    const Bone T = Bone::Torso, U = upper, F = lower;
+    Loft l;
+    l.segments = 8;
+    const dw::Vec2 c(shoulder.x, shoulder.z);
+    // Downward, shoulder to fingertips.
+    l.axis = {0, -1, 0};
+    auto ring = [&](float y, float half, float front, float back, Bind bind, Slot slot) {
+        Ring r = R(-y, half, front, back, bind, slot, 0, c);
+        l.rings.push_back(r);
+    };
+    ring(s + 0.045f * h, 0.058f * k * h, 0.058f * k * h, 0.058f * k * h, Blend(T, U, 0.6f), Slot::Shirt);
+    ring(s - 0.01f * h, 0.074f * k * h, 0.07f * k * h, 0.07f * k * h, Blend(U, T, 0.8f), Slot::Shirt);  // deltoid
+    ring(s - 0.15f * arm, 0.063f * k * h, 0.062f * k * h, 0.062f * k * h, Rigid(U), Slot::Shirt);
+    ring(elbow + 0.05f * arm, 0.056f * k * h, 0.055f * k * h, 0.055f * k * h, Blend(U, F, 0.85f), Slot::Shirt);
+    ring(elbow, 0.058f * k * h, 0.058f * k * h, 0.058f * k * h, Blend(U, F, 0.5f), Slot::Shirt);  // the cuff
+    ring(elbow - 0.03f * arm, 0.047f * k * h, 0.047f * k * h, 0.047f * k * h, Blend(F, U, 0.85f), Slot::Skin);
+    ring(elbow - 0.1f * arm, 0.053f * k * h, 0.053f * k * h, 0.05f * k * h, Rigid(F), Slot::Skin);
+    ring(wrist, 0.033f * k * h, 0.036f * k * h, 0.032f * k * h, Rigid(F), Slot::Skin);
+    // The hand hangs palm inward: thin across, broad front to back.
+    ring(wrist - 0.035f * arm, 0.032f * k * h, 0.058f * k * h, 0.042f * k * h, Rigid(F), Slot::Skin);
+    ring(wrist - 0.1f * arm, 0.028f * k * h, 0.05f * k * h, 0.034f * k * h, Rigid(F), Slot::Skin);
+    l.domeStart = 0.01f * h;
+    l.domeEnd = 0.035f * arm;
+    AddLoft(m, l);
+}
+
+void Leg(const Frame& f, const Build& b, Bone thigh, Bone shin, SkinnedMesh& m) {
+    const float h = f.h, k = f.k;
+    const dw::Vec3 hip = f.rest[Index(thigh)];
+    const float knee = f.rest[Index(shin)].y, ankle = knee - 0.4f * h * b.shins;
+    const Bone P = Bone::Pelvis, U = thigh, S = shin;
+    const dw::Vec2 c(hip.x, hip.z);
+    Loft l;
+    l.segments = 8;
+    l.axis = {0, -1, 0};
+    auto ring = [&](float y, float half, float front, float back, Bind bind) {
+        l.rings.push_back(R(-y, half * k * h, front * k * h, back * k * h, bind, Slot::Pants, 0, c));
+    };
+    ring(hip.y + 0.06f * h, 0.084f, 0.084f, 0.088f, Blend(P, U, 0.6f));
+    ring(hip.y - 0.03f * h, 0.09f, 0.086f, 0.092f, Blend(U, P, 0.85f));
+    ring(hip.y - 0.2f * h, 0.077f, 0.074f, 0.076f, Rigid(U));
+    ring(knee + 0.05f * h, 0.062f, 0.063f, 0.058f, Blend(U, S, 0.85f));
+    ring(knee, 0.061f, 0.066f, 0.058f, Blend(U, S, 0.5f));
+    if (b.shins >= 1) {
+        ring(knee - 0.06f * h, 0.059f, 0.056f, 0.066f, Blend(S, U, 0.85f));  // the calf
+        ring(knee - 0.16f * h, 0.058f, 0.052f, 0.07f, Rigid(S));
+        ring(ankle + 0.03f * h, 0.043f, 0.043f, 0.043f, Rigid(S));
+        l.domeEnd = 0.04f * h;
+    } else {
+        // Torn off below the knee: a ragged, bloody stump.
+        ring(ankle, 0.05f, 0.05f, 0.055f, Rigid(S));
+        l.rings.back().capSlot = Slot::Detail;
+        l.domeEnd = 0.02f * h;
+    }
+    l.domeStart = 0.02f * h;
+    AddLoft(m, l);
+    if (b.shins < 1) return;
+
+    // The shoe, heel to toe, square-ish with a rounded toe.
+    Loft shoe;
+    shoe.segments = 8;
+    shoe.axis = {0, 0, 1};
+    shoe.across = {1, 0, 0};
+    shoe.depth = {0, 1, 0};
+    auto rib = [&](float z, float half, float cy, float up, float down, float square) {
+        shoe.rings.push_back(R(z * h + hip.z, half * k * h, up * h, down * h, Rigid(S), Slot::Shoes, square, {hip.x, cy * h}));
+    };
+    rib(-0.075f, 0.05f, 0.045f, 0.035f, 0.045f, 0.6f);
+    rib(-0.03f, 0.064f, 0.05f, 0.05f, 0.05f, 0.6f);
+    rib(0.07f, 0.07f, 0.04f, 0.04f, 0.04f, 0.55f);
+    rib(0.15f, 0.064f, 0.033f, 0.028f, 0.033f, 0.45f);
+    shoe.domeStart = 0.01f * h;
+    shoe.domeEnd = 0.035f * h;
+    AddLoft(m, shoe);
+}
+
+}  // namespace
+
+void SculptBody(const Figure& figure, SkinnedMesh& m) {
+    const Build& b = figure.build;
+    Frame f;
+    f.rest = RestJoints(figure);
+    f.h = b.height, f.w = b.width, f.k = b.bulk, f.arm = b.arms * b.height, f.hs = 0.27f * b.head * b.height;
+    Torso(f, b, m);
+    Head(f, b, m);
+    Arm(f, Bone::UpperArmL, Bone::ForearmL, m);
+    Arm(f, Bone::UpperArmR, Bone::ForearmR, m);
+    Leg(f, b, Bone::ThighL, Bone::ShinL, m);
+    Leg(f, b, Bone::ThighR, Bone::ShinR, m);
+}

@@ -13,7 +13,8 @@
 namespace {
 
 constexpr float kTau = 2 * std::numbers::pi_v<float>;
-constexpr int kPieceSegments = 7;  // round pieces worn on the body, as coarse as the old parts
+// Round pieces worn on the body: as the old parts were cut, and coarser for the lowest quality.
+constexpr int kPieceSegments = 6, kCoarsePieceSegments = 5;
 
 // |s|^p with the sign of s: p below 1 pushes a circle toward a square.
 float Shaped(float s, float p) { return std::copysign(std::pow(std::abs(s), p), s); }
@@ -97,9 +98,9 @@ namespace {
 // A part worn on the body, as the old rigid shapes cut it, placed where it sits at rest and
 // bound to its bone alone. The unit shapes come with split faces; their positions are welded so
 // that the piece is closed like the lofts.
-void AddRigidPart(SkinnedMesh& m, const RigPart& part, const glm::mat4& rest) {
-    const MeshData shape = part.mesh == dw::MeshShape::Capsule ? BuildCapsule(CapsuleRatio(part.size), kPieceSegments)
-                                                               : BuildMesh(part.mesh, kPieceSegments);
+void AddRigidPart(SkinnedMesh& m, const RigPart& part, const glm::mat4& rest, int segments) {
+    const MeshData shape = part.mesh == dw::MeshShape::Capsule ? BuildCapsule(CapsuleRatio(part.size), segments)
+                                                               : BuildMesh(part.mesh, segments);
     const size_t firstVertex = m.vertices.size(), firstIndex = m.indices.size();
     m.pieceStarts.push_back(static_cast<uint32_t>(firstIndex));
     const glm::mat3 normals = glm::inverseTranspose(glm::mat3(rest));
@@ -134,12 +135,13 @@ void AddRigidPart(SkinnedMesh& m, const RigPart& part, const glm::mat4& rest) {
 
 }  // namespace
 
-SkinnedMesh SculptFigure(const Figure& figure) {
+SkinnedMesh SculptFigure(const Figure& figure, FigureDetail detail) {
     SkinnedMesh m;
-    SculptBody(figure, m);
+    SculptBody(figure, detail == FigureDetail::Coarse, m);
     std::vector<glm::mat4> rest;
     PoseFigure(figure, Pose{}, rest);
-    for (size_t i = figure.bodyParts; i < figure.parts.size(); ++i) AddRigidPart(m, figure.parts[i], rest[i]);
+    const int segments = detail == FigureDetail::Coarse ? kCoarsePieceSegments : kPieceSegments;
+    for (size_t i = figure.bodyParts; i < figure.parts.size(); ++i) AddRigidPart(m, figure.parts[i], rest[i], segments);
     return m;
 }
 

@@ -29,9 +29,13 @@ struct SkinnedMesh {
     std::vector<uint32_t> pieceStarts;  // the first index of each piece
 };
 
+// How finely a figure is cut: Coarse for the lowest quality, where software GL pays for every
+// triangle of a crowd.
+enum class FigureDetail : uint8_t { Fine, Coarse };
+
 // The figure's mesh: its body from the proportions it was built with, then every part past the
 // body's own ones as a rigid piece of its bone.
-SkinnedMesh SculptFigure(const Figure& figure);
+SkinnedMesh SculptFigure(const Figure& figure, FigureDetail detail = FigureDetail::Fine);
 
 // Where each bone's joint sits at rest, in the figure's space (no joint is turned at rest).
 std::array<dw::Vec3, kBoneCount> RestJoints(const Figure& figure);

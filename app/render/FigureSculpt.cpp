@@ -14,6 +14,8 @@ size_t Index(Bone b) { return static_cast<size_t>(b); }
 struct Frame {
     std::array<dw::Vec3, kBoneCount> rest;  // joints at rest
     float h, w, k, arm, hs;
+    bool coarse;  // fewer rings and sides, for the lowest quality
+    int Sides(int fine, int few) const { return coarse ? few : fine; }
 };
 
 Ring R(float at, float half, float front, float back, Bind bind, Slot slot, float square = 0, dw::Vec2 centre = dw::Vec2(0)) {
@@ -33,26 +35,28 @@ void Torso(const Frame& f, const Build& b, SkinnedMesh& m) {
     const float h = f.h, w = f.w;
     const Bone P = Bone::Pelvis, T = Bone::Torso;
     Loft l;
-    l.segments = 12;
+    l.segments = f.Sides(8, 6);
     // y, half width (of w h), front and back (of h), bind, slot, squareness.
     struct Row {
         float y, half, front, back;
         Bind bind;
         Slot slot;
         float square;
+        bool fine = false;  // left out of the coarse body
     } rows[] = {
         {0.845f, 0.145f, 0.09f, 0.095f, Rigid(P), Slot::Pants, 0.3f},
-        {0.92f, 0.172f, 0.105f, 0.118f, Rigid(P), Slot::Pants, 0.3f},   // the seat
+        {0.92f, 0.172f, 0.105f, 0.118f, Rigid(P), Slot::Pants, 0.3f, true},   // the seat
         {0.995f, 0.163f, 0.1f, 0.105f, Blend(P, T, 0.7f), Slot::Pants, 0.25f},  // the belt
         {1.015f, 0.178f, 0.115f, 0.115f, Blend(P, T, 0.55f), Slot::Shirt, 0.25f}, // the shirt's hem over it
-        {1.1f, 0.165f, 0.11f, 0.105f, Blend(T, P, 0.8f), Slot::Shirt, 0.25f},     // waist
-        {1.25f, 0.19f, 0.125f, 0.112f, Rigid(T), Slot::Shirt, 0.3f},
+        {1.1f, 0.165f, 0.11f, 0.105f, Blend(T, P, 0.8f), Slot::Shirt, 0.25f, true},  // waist
+        {1.25f, 0.19f, 0.125f, 0.112f, Rigid(T), Slot::Shirt, 0.3f, true},
         {1.4f, 0.218f, 0.132f, 0.118f, Rigid(T), Slot::Shirt, 0.35f},   // chest
         {1.52f, 0.238f, 0.108f, 0.112f, Rigid(T), Slot::Shirt, 0.45f},  // shoulders
-        {1.585f, 0.19f, 0.08f, 0.09f, Rigid(T), Slot::Shirt, 0.3f},
+        {1.585f, 0.19f, 0.08f, 0.09f, Rigid(T), Slot::Shirt, 0.3f, true},
         {1.625f, 0.075f, 0.055f, 0.06f, Rigid(T), Slot::Shirt, 0.0f},   // collar
     };
     for (const Row& r : rows) {
+        if (r.fine && f.coarse) continue;
         float half = r.half * w * h, front = r.front * h, back = r.back * h;
         if (b.belly > 0) {
             // A swollen belly under the shirt.
@@ -82,26 +86,28 @@ void Head(const Frame& f, const Build& b, SkinnedMesh& m) {
     const float cy = joint.y + 0.15f * h, cz = joint.z + 0.01f * h;
     const Bone T = Bone::Torso, H = Bone::Head;
     Loft l;
-    l.segments = 10;
+    l.segments = f.Sides(8, 6);
     // The neck, from inside the collar up behind the chin.
     l.rings.push_back(R(joint.y - 0.08f * h, 0.052f * h, 0.05f * h, 0.05f * h, Blend(T, H, 0.5f), Slot::Skin, 0, {0, joint.z}));
-    l.rings.push_back(R(joint.y - 0.035f * h, 0.047f * h, 0.044f * h, 0.05f * h, Rigid(H), Slot::Skin, 0, {0, joint.z}));
+    if (!f.coarse) l.rings.push_back(R(joint.y - 0.035f * h, 0.047f * h, 0.044f * h, 0.05f * h, Rigid(H), Slot::Skin, 0, {0, joint.z}));
     // The head, chin to crown: t along its height, half width, reach forward and back, a shift forward.
     const float brow = b.brow;
     struct Row {
         float t, half, front, back, forward;
+        bool fine = false;
     } rows[] = {
         {-0.5f, 0.17f, 0.2f, 0.1f, 0.12f},                    // chin
         {-0.4f, 0.33f, 0.36f, 0.3f, 0.07f},                   // jaw
         {-0.22f, 0.43f, 0.45f, 0.42f, 0.03f},                 // cheeks
-        {-0.02f, 0.47f, 0.48f, 0.5f, 0.01f},                  // eyes
+        {-0.02f, 0.47f, 0.48f, 0.5f, 0.01f, true},            // eyes
         {0.08f, 0.48f + 0.04f * brow, 0.53f + 0.1f * brow, 0.51f, 0.0f},  // brow
-        {0.15f, 0.47f, 0.47f, 0.51f, 0.0f},
-        {0.32f, 0.41f, 0.41f, 0.47f, -0.01f},
+        {0.15f, 0.47f, 0.47f, 0.51f, 0.0f, true},
+        {0.32f, 0.41f, 0.41f, 0.47f, -0.01f, true},
         {0.46f, 0.25f, 0.25f, 0.31f, -0.02f},
     };
     for (const Row& r : rows)
-        l.rings.push_back(R(cy + r.t * 1.12f * hs, r.half * hs, r.front * hs, r.back * hs, Rigid(H), Slot::Skin, 0,
+        if (!r.fine || !f.coarse)
+            l.rings.push_back(R(cy + r.t * 1.12f * hs, r.half * hs, r.front * hs, r.back * hs, Rigid(H), Slot::Skin, 0,
                             {0, cz + r.forward * hs}));
     l.domeStart = 0.01f * h;
     l.domeEnd = 0.1f * 1.12f * hs;
@@ -114,24 +120,23 @@ void Arm(const Frame& f, Bone upper, Bone lower, SkinnedMesh& m) {
     const float s = shoulder.y, elbow = f.rest[Index(lower)].y, wrist = elbow - 0.27f * arm;
     const Bone T = Bone::Torso, U = upper, F = lower;
     Loft l;
-    l.segments = 8;
+    l.segments = f.Sides(6, 5);
     const dw::Vec2 c(shoulder.x, shoulder.z);
     // Downward, shoulder to fingertips.
     l.axis = {0, -1, 0};
-    auto ring = [&](float y, float half, float front, float back, Bind bind, Slot slot) {
-        Ring r = R(-y, half, front, back, bind, slot, 0, c);
-        l.rings.push_back(r);
+    auto ring = [&](float y, float half, float front, float back, Bind bind, Slot slot, bool fine = false) {
+        if (!fine || !f.coarse) l.rings.push_back(R(-y, half, front, back, bind, slot, 0, c));
     };
     ring(s + 0.045f * h, 0.058f * k * h, 0.058f * k * h, 0.058f * k * h, Blend(T, U, 0.6f), Slot::Shirt);
     ring(s - 0.01f * h, 0.074f * k * h, 0.07f * k * h, 0.07f * k * h, Blend(U, T, 0.8f), Slot::Shirt);  // deltoid
-    ring(s - 0.15f * arm, 0.063f * k * h, 0.062f * k * h, 0.062f * k * h, Rigid(U), Slot::Shirt);
-    ring(elbow + 0.05f * arm, 0.056f * k * h, 0.055f * k * h, 0.055f * k * h, Blend(U, F, 0.85f), Slot::Shirt);
+    ring(s - 0.15f * arm, 0.063f * k * h, 0.062f * k * h, 0.062f * k * h, Rigid(U), Slot::Shirt, true);
+    ring(elbow + 0.05f * arm, 0.056f * k * h, 0.055f * k * h, 0.055f * k * h, Blend(U, F, 0.85f), Slot::Shirt, true);
     ring(elbow, 0.058f * k * h, 0.058f * k * h, 0.058f * k * h, Blend(U, F, 0.5f), Slot::Shirt);  // the cuff
-    ring(elbow - 0.03f * arm, 0.047f * k * h, 0.047f * k * h, 0.047f * k * h, Blend(F, U, 0.85f), Slot::Skin);
+    ring(elbow - 0.03f * arm, 0.047f * k * h, 0.047f * k * h, 0.047f * k * h, Blend(F, U, 0.85f), Slot::Skin, true);
     ring(elbow - 0.1f * arm, 0.053f * k * h, 0.053f * k * h, 0.05f * k * h, Rigid(F), Slot::Skin);
     ring(wrist, 0.033f * k * h, 0.036f * k * h, 0.032f * k * h, Rigid(F), Slot::Skin);
     // The hand hangs palm inward: thin across, broad front to back.
-    ring(wrist - 0.035f * arm, 0.032f * k * h, 0.058f * k * h, 0.042f * k * h, Rigid(F), Slot::Skin);
+    ring(wrist - 0.035f * arm, 0.032f * k * h, 0.058f * k * h, 0.042f * k * h, Rigid(F), Slot::Skin, true);
     ring(wrist - 0.1f * arm, 0.028f * k * h, 0.05f * k * h, 0.034f * k * h, Rigid(F), Slot::Skin);
     l.domeStart = 0.01f * h;
     l.domeEnd = 0.035f * arm;
@@ -145,18 +150,18 @@ void Leg(const Frame& f, const Build& b, Bone thigh, Bone shin, SkinnedMesh& m) 
     const Bone P = Bone::Pelvis, U = thigh, S = shin;
     const dw::Vec2 c(hip.x, hip.z);
     Loft l;
-    l.segments = 8;
+    l.segments = f.Sides(6, 5);
     l.axis = {0, -1, 0};
-    auto ring = [&](float y, float half, float front, float back, Bind bind) {
-        l.rings.push_back(R(-y, half * k * h, front * k * h, back * k * h, bind, Slot::Pants, 0, c));
+    auto ring = [&](float y, float half, float front, float back, Bind bind, bool fine = false) {
+        if (!fine || !f.coarse) l.rings.push_back(R(-y, half * k * h, front * k * h, back * k * h, bind, Slot::Pants, 0, c));
     };
-    ring(hip.y + 0.06f * h, 0.084f, 0.084f, 0.088f, Blend(P, U, 0.6f));
+    ring(hip.y + 0.06f * h, 0.084f, 0.084f, 0.088f, Blend(P, U, 0.6f), true);
     ring(hip.y - 0.03f * h, 0.09f, 0.086f, 0.092f, Blend(U, P, 0.85f));
-    ring(hip.y - 0.2f * h, 0.077f, 0.074f, 0.076f, Rigid(U));
-    ring(knee + 0.05f * h, 0.062f, 0.063f, 0.058f, Blend(U, S, 0.85f));
+    ring(hip.y - 0.2f * h, 0.077f, 0.074f, 0.076f, Rigid(U), true);
+    ring(knee + 0.05f * h, 0.062f, 0.063f, 0.058f, Blend(U, S, 0.85f), true);
     ring(knee, 0.061f, 0.066f, 0.058f, Blend(U, S, 0.5f));
     if (b.shins >= 1) {
-        ring(knee - 0.06f * h, 0.059f, 0.056f, 0.066f, Blend(S, U, 0.85f));  // the calf
+        ring(knee - 0.06f * h, 0.059f, 0.056f, 0.066f, Blend(S, U, 0.85f), true);  // the calf
         ring(knee - 0.16f * h, 0.058f, 0.052f, 0.07f, Rigid(S));
         ring(ankle + 0.03f * h, 0.043f, 0.043f, 0.043f, Rigid(S));
         l.domeEnd = 0.04f * h;
@@ -172,16 +177,16 @@ void Leg(const Frame& f, const Build& b, Bone thigh, Bone shin, SkinnedMesh& m) 
 
     // The shoe, heel to toe, square-ish with a rounded toe.
     Loft shoe;
-    shoe.segments = 8;
+    shoe.segments = f.Sides(5, 4);
     shoe.axis = {0, 0, 1};
     shoe.across = {1, 0, 0};
     shoe.depth = {0, 1, 0};
-    auto rib = [&](float z, float half, float cy, float up, float down, float square) {
-        shoe.rings.push_back(R(z * h + hip.z, half * k * h, up * h, down * h, Rigid(S), Slot::Shoes, square, {hip.x, cy * h}));
+    auto rib = [&](float z, float half, float cy, float up, float down, float square, bool fine = false) {
+        if (!fine || !f.coarse) shoe.rings.push_back(R(z * h + hip.z, half * k * h, up * h, down * h, Rigid(S), Slot::Shoes, square, {hip.x, cy * h}));
     };
     rib(-0.075f, 0.05f, 0.045f, 0.035f, 0.045f, 0.6f);
-    rib(-0.03f, 0.064f, 0.05f, 0.05f, 0.05f, 0.6f);
-    rib(0.07f, 0.07f, 0.04f, 0.04f, 0.04f, 0.55f);
+    rib(-0.03f, 0.064f, 0.05f, 0.05f, 0.05f, 0.6f, true);
+    rib(0.07f, 0.07f, 0.04f, 0.04f, 0.04f, 0.55f, true);
     rib(0.15f, 0.064f, 0.033f, 0.028f, 0.033f, 0.45f);
     shoe.domeStart = 0.01f * h;
     shoe.domeEnd = 0.035f * h;
@@ -190,10 +195,11 @@ void Leg(const Frame& f, const Build& b, Bone thigh, Bone shin, SkinnedMesh& m) 
 
 }  // namespace
 
-void SculptBody(const Figure& figure, SkinnedMesh& m) {
+void SculptBody(const Figure& figure, bool coarse, SkinnedMesh& m) {
     const Build& b = figure.build;
     Frame f;
     f.rest = RestJoints(figure);
+    f.coarse = coarse;
     f.h = b.height, f.w = b.width, f.k = b.bulk, f.arm = b.arms * b.height, f.hs = 0.27f * b.head * b.height;
     Torso(f, b, m);
     Head(f, b, m);

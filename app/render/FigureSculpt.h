@@ -40,5 +40,5 @@ struct Loft {
 void AddLoft(SkinnedMesh& m, const Loft& loft);
 
 // The body of `figure` from its proportions (figure.build) and joints: torso, head and neck, arms
-// with hands, legs with shoes (or stumps).
-void SculptBody(const Figure& figure, SkinnedMesh& m);
+// with hands, legs with shoes (or stumps); coarse: with fewer rings and sides.
+void SculptBody(const Figure& figure, bool coarse, SkinnedMesh& m);

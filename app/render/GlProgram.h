@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "app/host/Gl.h"
@@ -9,5 +11,9 @@ namespace dw::gl {
 // fragment shader also after `fsLibrary`, shared functions), or 0 with the compiler's or linker's
 // log in `error`. Shared by the 3D renderer and the interface.
 GLuint Link(const char* vs, const char* fs, std::string& error, const char* defines = "", const char* fsLibrary = "");
+
+// A new vertex array, bound and left bound, over new static buffers of `bytes` of vertices and
+// of `count` indices (32-bit); the caller points its attributes.
+void StaticMesh(const void* vertices, size_t bytes, const uint32_t* indices, size_t count, GLuint& vao, GLuint& vbo, GLuint& ebo);
 
 }  // namespace dw::gl

@@ -13,7 +13,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "app/render/FigureShaders.h"
 #include "app/render/GlProgram.h"
+#include "app/render/Renderer3DFigures.h"
 #include "app/render/Renderer3DShaders.h"
 #include "app/render/SceneLook.h"
 #include "platform/media/Camera.h"
@@ -53,15 +55,7 @@ GpuMesh Upload(const MeshData& m) {
     std::vector<Packed> packed;
     packed.reserve(m.vertices.size());
     for (const MeshVertex& v : m.vertices) packed.push_back({v.position, v.normal, glm::vec4(v.color, v.paint)});
-    glGenVertexArrays(1, &g.vao);
-    glGenBuffers(1, &g.vbo);
-    glGenBuffers(1, &g.ebo);
-    glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * sizeof(Packed)), packed.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)),
-                 m.indices.data(), GL_STATIC_DRAW);
+    dw::gl::StaticMesh(packed.data(), packed.size() * sizeof(Packed), m.indices.data(), m.indices.size(), g.vao, g.vbo, g.ebo);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Packed), reinterpret_cast<void*>(offsetof(Packed, position)));
     glEnableVertexAttribArray(1);
@@ -81,6 +75,7 @@ constexpr float kShadowHalfExtent = 28;  // world units around the focus the sha
 // The ground layer of marks covers this square round the arena's middle (every arena fits).
 constexpr float kMarksHalfExtent = 36;
 constexpr int kMarksSize = 2048;  // texels a side: 28 a world unit
+constexpr int kFigureUnit = 3;    // the texture unit of the posed figures' texels
 
 // Draws flat sprites at their x and z straight into the ground layer's texture.
 glm::mat4 MarksProjection() {
@@ -101,6 +96,8 @@ struct Renderer3D::Impl {
     // The mesh shader's variants by BatchShader, at the higher qualities and at Low.
     Program meshFull[3], meshLow[3];
     Program depth, sprite, post, bake;
+    Program skinFull, skinLow, skinDepth;  // the figures' variants of the mesh and depth shaders
+    FigurePass figures;
     std::vector<GpuMesh> meshes;  // by recipe key; vao 0 until first needed
     GLuint quadVao = 0, quadVbo = 0, spriteVbo = 0, instanceVbo = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
@@ -262,6 +259,9 @@ void Renderer3D::Impl::DrawShadowMap(const glm::mat4& lightViewProj, GLuint targ
     glUniformMatrix4fv(depth["uLightViewProj"], 1, GL_FALSE, glm::value_ptr(lightViewProj));
     for (size_t i = 0; i < lists.batches.size(); ++i)
         DrawInstances(lists.batches[i].mesh, batchStart[i], lists.batches[i].instances.size());
+    glUseProgram(skinDepth.id);
+    glUniformMatrix4fv(skinDepth["uLightViewProj"], 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    for (bool blended : {false, true}) stats.drawCalls += figures.Draw(lists, blended, skinDepth["uFigureBase"], true);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
 }
 
@@ -308,6 +308,16 @@ bool Renderer3D::Init(std::string& error) {
         if (!(m.meshLow[v].id = Link(kMeshVS, kMeshFS, error, low.c_str(), kPatternGLSL))) return false;
     }
     if (!(m.depth.id = Link(kDepthVS, kDepthFS, error))) return false;
+    const std::string skinMesh = SkinnedVertexShader(kMeshVS), skinDepth = SkinnedVertexShader(kDepthVS);
+    const std::string skinLow = std::string(kLowDefine) + kSkinDefine;
+    if (!(m.skinFull.id = Link(skinMesh.c_str(), kMeshFS, error, kSkinDefine, kPatternGLSL))) return false;
+    if (!(m.skinLow.id = Link(skinMesh.c_str(), kMeshFS, error, skinLow.c_str(), kPatternGLSL))) return false;
+    if (!(m.skinDepth.id = Link(skinDepth.c_str(), kDepthFS, error, kSkinDefine))) return false;
+    for (Program* p : {&m.skinFull, &m.skinLow, &m.skinDepth}) {
+        glUseProgram(p->id);
+        glUniform1i((*p)["uFigures"], kFigureUnit);
+    }
+    glUseProgram(0);
     if (!(m.sprite.id = Link(kSpriteVS, kSpriteFS, error))) return false;
     if (!(m.post.id = Link(kPostVS, kPostFS, error))) return false;
     if (!(m.bake.id = Link(kPostVS, kBakeFS, error, "", kPatternGLSL))) return false;
@@ -361,6 +371,7 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height, unsigned frameb
         return;
     }
     m.Pack();
+    m.figures.Upload(f, m.look.figureShapes(), kFigureUnit);
     m.stats.prepareMs = Milliseconds(started);
 
     const glm::mat4 viewProj = f.proj * f.view;
@@ -397,12 +408,12 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height, unsigned frameb
     }
     // Each variant in use gets the frame's uniforms the first time it is used.
     Program* variants = f.quality == 0 ? m.meshLow : m.meshFull;
-    bool ready[3] = {false, false, false};
-    auto use = [&](BatchShader shader) {
-        Program& mesh = variants[static_cast<int>(shader)];
+    Program& skin = f.quality == 0 ? m.skinLow : m.skinFull;
+    bool ready[4] = {false, false, false, false};  // by BatchShader, then the figures'
+    auto prepare = [&](Program& mesh, int which) {
         glUseProgram(mesh.id);
-        if (ready[static_cast<int>(shader)]) return;
-        ready[static_cast<int>(shader)] = true;
+        if (ready[which]) return;
+        ready[which] = true;
         glUniformMatrix4fv(mesh["uViewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
         glUniformMatrix4fv(mesh["uLightViewProj"], 1, GL_FALSE, glm::value_ptr(lightViewProj));
         glUniform3fv(mesh["uSunDir"], 1, glm::value_ptr(f.mood.sunDir));
@@ -427,6 +438,7 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height, unsigned frameb
             glUniform4fv(mesh["uLightColor[0]"], lights, glm::value_ptr(lightColor[0]));
         }
     };
+    auto use = [&](BatchShader shader) { prepare(variants[static_cast<int>(shader)], static_cast<int>(shader)); };
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, m.marksTex);
     glActiveTexture(GL_TEXTURE0);
@@ -437,6 +449,8 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height, unsigned frameb
         m.DrawInstances(f.batches[i].mesh, m.batchStart[i], f.batches[i].instances.size());
     }
     glFrontFace(GL_CW);
+    prepare(skin, 3);
+    m.stats.drawCalls += m.figures.Draw(f, false, skin["uFigureBase"]);
 
     // Marks on the ground: pulled toward the camera so they win over the ground at the same
     // height, blended, and they write no depth.
@@ -459,13 +473,16 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height, unsigned frameb
     m.DrawSprites(f.groundGlow, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
 
-    // Blended meshes (a character's hit blink), far to near.
-    if (!f.blended.empty()) {
+    // Blended meshes (a character's hit blink), far to near, then blended figures.
+    const bool blendedFigures = std::any_of(f.figures.begin(), f.figures.end(), [](const FigureBatch& b) { return b.blended; });
+    if (!f.blended.empty() || blendedFigures) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_TRUE);
         glEnable(GL_CULL_FACE);
         use(BatchShader::Plain);
         for (size_t i = 0; i < f.blended.size(); ++i) m.DrawInstances(f.blended[i].mesh, m.blendedStart + i, 1);
+        prepare(skin, 3);
+        m.stats.drawCalls += m.figures.Draw(f, true, skin["uFigureBase"]);
         glDisable(GL_CULL_FACE);
         glDepthMask(GL_FALSE);
         glUseProgram(m.sprite.id);

@@ -57,6 +57,7 @@ vec3 Pattern(int s, vec3 base, vec2 uv, vec3 n, bool detail) {
 
 const char* const kMeshVS = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
+#ifndef SKIN
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 iModel0;
 layout(location = 4) in vec4 iModel1;
@@ -64,6 +65,7 @@ layout(location = 5) in vec4 iModel2;
 layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iExtra;
+#endif
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vNormal;
@@ -85,7 +87,14 @@ uniform vec4 uLightColor[8];
 out vec3 vLit;
 #endif
 void main() {
+#ifdef SKIN
+    // A figure: its two bones blended for this vertex; colours and the rest from its texels.
+    mat4 model;
+    vec4 aColor, iColor, iExtra;
+    Skin(model, aColor, iColor, iExtra);
+#else
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+#endif
     vec4 w = model * vec4(aPos, 1.0);
     vWorld = w.xyz;
     mat3 m = mat3(model);
@@ -245,12 +254,23 @@ void main() {
 )";
 
 const char* const kDepthVS = R"(layout(location = 0) in vec3 aPos;
+#ifndef SKIN
 layout(location = 3) in vec4 iModel0;
 layout(location = 4) in vec4 iModel1;
 layout(location = 5) in vec4 iModel2;
 layout(location = 6) in vec4 iModel3;
+#endif
 uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0); })";
+void main() {
+#ifdef SKIN
+    mat4 model;
+    vec4 color, tint, extra;
+    Skin(model, color, tint, extra);
+#else
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+#endif
+    gl_Position = uLightViewProj * model * vec4(aPos, 1.0);
+})";
 
 const char* const kDepthFS = R"(void main() {})";
 

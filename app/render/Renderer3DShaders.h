@@ -11,6 +11,7 @@ extern const char* const kPatternGLSL;
 // once per vertex, patterns only on the ground), which software GL can fill at speed; each also
 // with GROUND (the ground: its layer, with the pattern baked in and the marks stamped over) and
 // with CUT (faded occluders cut open round the character), so that the rest pays for neither.
+// With SKIN (and the figure shaders' Skin before it) the instance is a skinned figure instead.
 extern const char* const kMeshVS;
 extern const char* const kMeshFS;
 // Instanced depth for the shadow map.

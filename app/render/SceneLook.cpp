@@ -52,8 +52,14 @@ float CutAlpha(float fade) {
 // ---------------------------------------------------------------- frame lists and mesh keys
 
 size_t FrameLists::instanceCount() const {
-    size_t n = blended.size();
+    size_t n = blended.size() + figureCount();
     for (const MeshBatch& b : batches) n += b.instances.size();
+    return n;
+}
+
+size_t FrameLists::figureCount() const {
+    size_t n = 0;
+    for (const FigureBatch& b : figures) n += b.instances.size();
     return n;
 }
 
@@ -62,6 +68,7 @@ void FrameLists::Clear() {
     for (MeshBatch& b : batches) b.instances.clear();
     batches.clear();
     blended.clear();
+    figures.clear();
     ground.clear();
     groundGlow.clear();
     sprites.clear();
@@ -137,9 +144,21 @@ void SceneLook::Push(FrameLists& out, int mesh, const InstanceData& d, bool blen
     out.batches[it->second].instances.push_back(d);
 }
 
+void SceneLook::PushFigure(FrameLists& out, const Figure& figure, const Pose& pose, const glm::mat4& place,
+                           const FigureLook& look) {
+    const int shape = figureShapes_.Key(figure);
+    const bool blended = look.alpha < 0.995f;
+    auto [it, fresh] = figureIndex_.try_emplace(static_cast<uint64_t>(shape) * 2 + (blended ? 1 : 0), out.figures.size());
+    if (fresh) out.figures.push_back({shape, blended, {}});
+    std::vector<FigureInstance>& list = out.figures[it->second].instances;
+    list.emplace_back();
+    PackFigure(figure, pose, place, look, list.back());
+}
+
 void SceneLook::Prepare(dw::Engine& engine, FrameLists& out) {
     out.Clear();
     batchIndex_.clear();
+    figureIndex_.clear();
     const float now = engine.time();
     const dw::Scene* scene = engine.activeScene();
     // A new scene, or time that went back (a reload), starts the picture's memory afresh.

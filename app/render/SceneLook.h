@@ -12,6 +12,7 @@
 
 #include <glm/mat4x4.hpp>
 
+#include "app/render/FigureBatch.h"
 #include "app/render/FrameFx.h"
 #include "app/render/Renderer3DMesh.h"
 #include "app/render/Rig.h"
@@ -83,6 +84,7 @@ struct FrameLists {
     int quality = 2;        // 0 low, 1 middle, 2 high (shadow map), 3 the very top
     std::vector<MeshBatch> batches;
     std::vector<BlendedItem> blended;
+    std::vector<FigureBatch> figures;     // the characters and zombies, skinned: a batch per shape
     std::vector<SpriteData> ground;       // flat marks, blended over the ground
     std::vector<SpriteData> groundGlow;   // flat, added (rings, pools of lamplight)
     std::vector<SpriteData> sprites;      // camera-facing, blended
@@ -95,7 +97,8 @@ struct FrameLists {
     // coordinates and the radius as a fraction of the picture's height. Instances drawn cut
     // carry 1 + how far open (0 to 1) in their colour's alpha.
     glm::vec3 cut{0, 0, 0};
-    size_t instanceCount() const;
+    size_t instanceCount() const;  // meshes, blended ones and figures
+    size_t figureCount() const;
     void Clear();
 };
 
@@ -133,6 +136,7 @@ public:
     // Fills `out` for the engine's main camera; with no camera only `hasCamera` = false.
     void Prepare(dw::Engine& engine, FrameLists& out);
     const MeshRecipes& recipes() const { return recipes_; }
+    const FigureShapes& figureShapes() const { return figureShapes_; }
     const GroundMarks& marks() const { return marks_; }
     // The marks that settled since the last call, as flat sprites for stamping into the ground
     // layer; `generation` changes whenever the layer must be cleared first.
@@ -155,13 +159,16 @@ private:
     void EjectCasing(const dw::SceneObject& muzzle, dw::Vec3 at, dw::Vec3 forward, uint32_t seed);
     void CollectScreen(dw::Engine& engine, FrameLists& out);
     void Push(FrameLists& out, int mesh, const InstanceData& d, bool blended);
+    void PushFigure(FrameLists& out, const Figure& figure, const Pose& pose, const glm::mat4& place, const FigureLook& look);
 
     MeshRecipes recipes_;
+    FigureShapes figureShapes_;
     GroundMarks marks_;
     ScreenShake shake_;
     PlayTracker plays_;
     std::unique_ptr<Memory> memory_;
     std::unordered_map<uint64_t, size_t> batchIndex_;  // (mesh, mirrored, shader) to its batch this frame
+    std::unordered_map<uint64_t, size_t> figureIndex_; // (shape, blended) to its batch this frame
     float now_ = 0, dt_ = 0;
     const OccluderFade* fade_ = nullptr;
 };

@@ -115,20 +115,12 @@ bool SceneLook::CollectDisplay(const dw::SceneObject& o, const glm::mat4& place,
     float alpha = 1;
     m.look = Dress(&o, m, alpha);
     const Pose pose = ClipPose(Gait::Armed, "Present", now_ * 0.25f, 0);
-    std::vector<glm::mat4> parts;
-    PoseFigure(m.figure, pose, parts);
     // It stands on its stand (the object's own renderer, drawn as usual).
     float stand = 0;
     if (const dw::Renderer* r = o.Get<dw::Renderer>()) stand = r->center.y + r->size.y * 0.5f;
-    const glm::mat4 base = glm::translate(place, {0, stand, 0});
-    for (size_t i = 0; i < parts.size(); ++i) {
-        const dw::Color c = m.figure.colors[static_cast<size_t>(m.figure.parts[i].slot)];
-        InstanceData d;
-        d.model = base * parts[i];
-        d.color = {c.r, c.g, c.b, 1};
-        d.extra = {0, 0, 0, static_cast<float>(Surface::Figure)};
-        Push(out, recipes_.Part(m.figure.parts[i].mesh, m.figure.parts[i].size), d, false);
-    }
+    FigureLook look;
+    look.surface = static_cast<float>(Surface::Figure);
+    PushFigure(out, m.figure, pose, glm::translate(place, {0, stand, 0}), look);
     out.ground.push_back({{o.position().x, o.position().y + stand + 0.01f, o.position().z, 1.2f}, {0, 0, 0, 0.5f},
                           {float(SpriteShape::Shadow), 0, 0, 0}, {}});
     return true;
@@ -217,20 +209,12 @@ bool SceneLook::CollectActor(const dw::SceneObject& o, const glm::mat4& place, F
     const GameManager* manager = GameManager::Instance.get();
     const bool chosen = character && manager && manager->Player.get() && &manager->Player->object() == &o;
     const Surface surface = chosen && !memory_->presenting ? Surface::Hero : Surface::Figure;
-    std::vector<glm::mat4> parts;
-    parts.reserve(m.figure.parts.size());
-    PoseFigure(m.figure, pose, parts);
-    for (size_t i = 0; i < parts.size(); ++i) {
-        const RigPart& part = m.figure.parts[i];
-        const dw::Color c = m.figure.colors[static_cast<size_t>(part.slot)];
-        InstanceData d;
-        d.model = base * parts[i];
-        d.color = {c.r, c.g, c.b, alpha};
-        dw::Vec3 e = flash;
-        if (part.slot == Slot::Glow && glow > 0) e += dw::Vec3(c.r, c.g, c.b) * glow;
-        d.extra = {e, static_cast<float>(surface)};
-        Push(out, recipes_.Part(part.mesh, part.size), d, alpha < 0.995f);
-    }
+    FigureLook look;
+    look.flash = flash;
+    look.glow = std::max(0.0f, glow);
+    look.surface = static_cast<float>(surface);
+    look.alpha = alpha;
+    PushFigure(out, m.figure, pose, base, look);
     if (character) {
         // The weapon in the right hand is the weapon the character holds.
         if (const Weapon* w = WeaponInHand(o); w && !state.empty()) {

@@ -316,7 +316,10 @@ TEST_F(CrowdLookTest, ABiggerCrowdAddsInstancesNotBatches) {
     look_.Prepare(runner_->engine(), many);
     ASSERT_TRUE(few.hasCamera);
     EXPECT_EQ(many.batches.size(), few.batches.size());
-    EXPECT_GE(many.instanceCount(), few.instanceCount() + 60 * 10);
+    // Each zombie is one skinned figure in its shape's batch: a kind has a few shapes only.
+    EXPECT_EQ(many.figures.size(), few.figures.size());
+    EXPECT_LE(many.figures.size(), kZombieShapes + 1);
+    EXPECT_EQ(many.figureCount(), few.figureCount() + 60);
     EXPECT_GE(many.ground.size(), few.ground.size() + 60);  // a contact shadow under each
 }
 
@@ -451,9 +454,9 @@ TEST(DisplayCharacterTest, TheMenusDisplayCharacterIsAFigureInsteadOfItsStandIns
     display->SetActive(true);
     engine.StepFrame(0.02f);
     look.Prepare(engine, shown);
-    // The stand and the figure's parts; the head and body stand-ins are not drawn.
-    const size_t figure = CharacterFigure(0, {}, 0, {}, {}).parts.size();
-    EXPECT_EQ(shown.instanceCount(), hidden.instanceCount() + 1 + figure);
+    // The stand and the figure; the head and body stand-ins are not drawn.
+    EXPECT_EQ(shown.instanceCount(), hidden.instanceCount() + 2);
+    EXPECT_EQ(shown.figureCount(), hidden.figureCount() + 1);
 }
 
 }  // namespace

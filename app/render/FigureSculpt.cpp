@@ -31,6 +31,9 @@ float Bump(float at, float peak, float width) {
     return t * t * (3 - 2 * t);
 }
 
+// Where a swollen belly swells, by height on the body.
+float Belly(float y) { return Bump(y, 1.2f, 0.3f); }
+
 void Torso(const Frame& f, const Build& b, SkinnedMesh& m) {
     const float h = f.h, w = f.w;
     const Bone P = Bone::Pelvis, T = Bone::Torso;
@@ -56,13 +59,15 @@ void Torso(const Frame& f, const Build& b, SkinnedMesh& m) {
         {1.625f, 0.075f, 0.055f, 0.06f, Rigid(T), Slot::Shirt, 0.0f},   // collar
     };
     for (const Row& r : rows) {
-        if (r.fine && f.coarse) continue;
+        // A belly keeps its rings however coarse the body.
+        if (r.fine && f.coarse && !(b.belly > 0 && Belly(r.y) > 0.3f)) continue;
         float half = r.half * w * h, front = r.front * h, back = r.back * h;
         if (b.belly > 0) {
             // A swollen belly under the shirt.
-            const float s = Bump(r.y, 1.22f, 0.22f);
-            front = std::max(front, (0.1f + 0.5f * b.belly * s) * h);
-            half = std::max(half, 0.45f * b.belly * s * w * h);
+            const float s = Belly(r.y);
+            front = std::max(front, (0.1f + 0.45f * b.belly * s) * h);
+            half = std::max(half, 0.5f * b.belly * s * w * h);
+            back += 0.05f * b.belly * s * h;
         }
         if (b.hump > 0) {
             // Muscle heaped over the shoulders and the back of the neck.
@@ -71,8 +76,9 @@ void Torso(const Frame& f, const Build& b, SkinnedMesh& m) {
             half += 0.05f * b.hump * s * w * h;
             front += 0.02f * b.hump * s * h;
         }
-        Ring ring = R(r.y * h, half, front, back, r.bind, r.slot, r.square, {0, 0.005f * h});
-        if (b.belly > 0 && Bump(r.y, 1.22f, 0.22f) > 0.4f) ring.frontSlot = Slot::Skin, ring.frontFrom = 0.55f;
+        const float round = b.belly > 0 ? 1 - Belly(r.y) : 1;  // a belly is round, not square
+        Ring ring = R(r.y * h, half, front, back, r.bind, r.slot, r.square * round, {0, 0.005f * h});
+        if (b.belly > 0 && Belly(r.y) > 0.4f) ring.frontSlot = Slot::Skin, ring.frontFrom = 0.55f;
         l.rings.push_back(ring);
     }
     l.domeStart = 0.03f * h;

@@ -1,7 +1,8 @@
 #pragma once
 // Articulated low-poly figures for the characters and the zombies: a skeleton of eleven bones,
-// rigid parts (boxes, spheres, capsules) hung on them, and poses built from the animator's state.
-// No GPU here: the renderer turns the part matrices into instances, tests read them.
+// parts (boxes, spheres, capsules) hung on them that give each figure its proportions and what it
+// wears, and poses built from the animator's state. No GPU here: FigureMesh sculpts the drawn
+// mesh from a figure, and skins it by the bone matrices of its pose.
 #include <array>
 #include <cstdint>
 #include <string_view>

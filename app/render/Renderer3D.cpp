@@ -318,6 +318,7 @@ bool Renderer3D::Init(std::string& error) {
         glUniform1i((*p)["uFigures"], kFigureUnit);
     }
     glUseProgram(0);
+    m.figures.Init();
     if (!(m.sprite.id = Link(kSpriteVS, kSpriteFS, error))) return false;
     if (!(m.post.id = Link(kPostVS, kPostFS, error))) return false;
     if (!(m.bake.id = Link(kPostVS, kBakeFS, error, "", kPatternGLSL))) return false;

@@ -38,17 +38,18 @@ const FigurePass::Mesh& FigurePass::MeshFor(int key, FigureDetail detail, const 
     return g;
 }
 
+void FigurePass::Init() {
+    glGenTextures(1, &texture_);
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
+    maxRows_ = std::max(1, static_cast<int>(most));
+}
+
 void FigurePass::Upload(const FrameLists& lists, const FigureShapes& shapes, int unit) {
     batchMeshes_.clear();
     batchShadows_.clear();
     batchFirst_.clear();
     texels_.clear();
-    if (!texture_) {
-        glGenTextures(1, &texture_);
-        GLint most = 0;
-        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
-        maxRows_ = std::max(1, static_cast<int>(most));
-    }
     // As many figures as the tallest texture holds; a crowd past that (about fifty thousand)
     // loses its last ones.
     const size_t room = static_cast<size_t>(maxRows_) * kFiguresPerRow;

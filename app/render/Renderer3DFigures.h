@@ -11,6 +11,8 @@
 
 class FigurePass {
 public:
+    // Makes the texture and reads how tall it may grow (once: the browser waits on each query).
+    void Init();
     // The frame's figures into the texture, bound to texture unit `unit` (left active: unit 0),
     // with meshes cut coarse at the lowest quality.
     void Upload(const FrameLists& lists, const FigureShapes& shapes, int unit);

@@ -1,6 +1,6 @@
 // The CPU side of a frame's picture with a crowd in the arena: SceneLook working out every
-// instance, mark and light. Counters: the mesh batches (the draw calls of the main pass; the
-// shadow pass repeats them) and the instances.
+// instance, mark and light. Counters: the mesh batches and the figures' batches (the draw calls
+// of the main pass; the shadow pass repeats them) and the instances.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -47,6 +47,7 @@ void BM_FramePreparation(benchmark::State& state) {
         benchmark::DoNotOptimize(lists.batches.data());
     }
     state.counters["batches"] = static_cast<double>(lists.batches.size());
+    state.counters["figureBatches"] = static_cast<double>(lists.figures.size());  // a draw each, however many figures
     state.counters["instances"] = static_cast<double>(lists.instanceCount());
     state.counters["sprites"] = static_cast<double>(lists.sprites.size() + lists.glowSprites.size() + lists.ground.size());
     runner.reset();

@@ -381,6 +381,53 @@ TEST_F(CrowdLookTest, OnlyTheChosenCharacterIsRingedAndAZombieKilledInABlastIsTo
     EXPECT_GT(f.instanceCount(), instancesAfterShot) << "the pieces and the rubble fly";
 }
 
+// The figure standing nearest `at` across: its pelvis is where its object stands.
+const FigureInstance* FigureAt(const FrameLists& f, dw::Vec3 at) {
+    const FigureInstance* best = nullptr;
+    float nearest = 1.0f;
+    for (const FigureBatch& b : f.figures)
+        for (const FigureInstance& i : b.instances) {
+            const float d = glm::length(glm::vec2(i.texels[0].w - at.x, i.texels[2].w - at.z));
+            if (d < nearest) nearest = d, best = &i;
+        }
+    return best;
+}
+
+TEST_F(CrowdLookTest, AStruckZombieFlashesWhiteAndItsBodyFallsAsItsSkinnedFigure) {
+    auto t = dw::Resources::LoadTemplate("zombies/Normal");
+    ASSERT_TRUE(t);
+    const dw::Vec3 at = GameManager::Instance->Player->object().position() + dw::Vec3(2, 0, 4);
+    dw::SceneObject* zombie = runner_->engine().Clone(*t, at, dw::kIdentity);
+    for (int i = 0; i < 90; ++i) runner_->Step();  // out of the ground
+    FrameLists f;
+    look_.Prepare(runner_->engine(), f);
+    const FigureInstance* standing = FigureAt(f, at);
+    ASSERT_TRUE(standing);
+    // The head's bone carries the head well above the ground, and nothing glows white yet.
+    const dw::Vec3 restHead = RestJoints(ZombieFigure(ZombieType::Normal, 0))[static_cast<size_t>(Bone::Head)];
+    auto headHeight = [&](const FigureInstance* i) {
+        return glm::dot(i->texels[static_cast<size_t>(Bone::Head) * 3 + 1], glm::vec4(restHead, 1));
+    };
+    EXPECT_GT(headHeight(standing), 1.2f);
+    EXPECT_LT(standing->texels[kFigureFlashTexel].x, 0.5f);
+
+    zombie->Get<EnemyHealth>()->TakeDamage(1, true);
+    runner_->Step();
+    look_.Prepare(runner_->engine(), f);
+    const FigureInstance* struck = FigureAt(f, at);
+    ASSERT_TRUE(struck);
+    EXPECT_GT(struck->texels[kFigureFlashTexel].x, 0.5f) << "a white flash over the whole figure";
+    EXPECT_GT(struck->texels[kFigureColorTexels + static_cast<size_t>(Slot::Skin)].w, 0.99f) << "and it stays opaque";
+
+    zombie->Get<EnemyHealth>()->TakeDamage(100000, true);
+    for (int i = 0; i < 150; ++i) runner_->Step();
+    look_.Prepare(runner_->engine(), f);
+    const FigureInstance* body = FigureAt(f, at);
+    ASSERT_TRUE(body) << "the body stays a figure while it lies";
+    EXPECT_LT(headHeight(body), 0.6f) << "fallen: the head near the ground";
+    EXPECT_LT(body->texels[kFigureFlashTexel].x, 0.5f);
+}
+
 TEST_F(CrowdLookTest, TheCrowdCallsAFewAtATimeAndIsSilentWhilePaused) {
     AddZombies(40, "zombies/Normal", ZombieType::Normal);
     SoundCues cues;

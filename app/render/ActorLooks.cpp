@@ -135,6 +135,8 @@ Figure CharacterFigure(int head, dw::Color headColor, int body, dw::Color bodyCo
     Build b;
     if (body == 3) b.width = 1.1f;
     if (body == 1) b.width = 0.95f;
+    constexpr Top kTops[kBodyVariants] = {Top::LongSleeves, Top::Jacket, Top::Vest, Top::Armour};
+    b.top = kTops[body];
     Figure f = HumanFigure(b);
     f.shape = (2ull << 40) | static_cast<uint64_t>(head * kBodyVariants + body);
     const float hs = HeadSize(f);
@@ -156,15 +158,12 @@ Figure CharacterFigure(int head, dw::Color headColor, int body, dw::Color bodyCo
     }
     Eyes(f, hs, Slot::Detail);
     switch (body) {
-        case 1:  // jacket with a collar
+        case 1:  // jacket (sculpted, zipped down the front) with a collar
             Add(f, Bone::Torso, S::Box, {0.32f, 0.08f, 0.28f}, {0, 0.56f, 0}, Slot::Shirt);
-            Add(f, Bone::Torso, S::Box, {0.04f, 0.44f, 0.02f}, {0, 0.3f, 0.13f}, Slot::Detail);
             break;
-        case 2:  // round vest over a dark shirt
-            Add(f, Bone::Torso, S::Cylinder, {0.5f, 0.4f, 0.32f}, {0, 0.32f, 0}, Slot::Gear);
+        case 2:  // vest over a dark shirt (sculpted)
             break;
-        case 3:  // armour: plates and shoulder pads
-            Add(f, Bone::Torso, S::Box, {0.52f, 0.36f, 0.32f}, {0, 0.36f, 0}, Slot::Gear);
+        case 3:  // armour: plates (sculpted) and shoulder pads
             Add(f, Bone::UpperArmL, S::Sphere, {0.2f, 0.14f, 0.2f}, {0, 0, 0}, Slot::Gear);
             Add(f, Bone::UpperArmR, S::Sphere, {0.2f, 0.14f, 0.2f}, {0, 0, 0}, Slot::Gear);
             break;

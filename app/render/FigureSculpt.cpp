@@ -77,7 +77,24 @@ void Torso(const Frame& f, const Build& b, SkinnedMesh& m) {
             front += 0.02f * b.hump * s * h;
         }
         const float round = b.belly > 0 ? 1 - Belly(r.y) : 1;  // a belly is round, not square
-        Ring ring = R(r.y * h, half, front, back, r.bind, r.slot, r.square * round, {0, 0.005f * h});
+        Slot slot = r.slot;
+        float square = r.square * round;
+        if ((b.top == Top::Vest || b.top == Top::Armour) && r.y > 1.05f && r.y < 1.56f) {
+            // A vest or a breastplate over the shirt, from the waist to under the arms.
+            const bool plate = b.top == Top::Armour;
+            slot = Slot::Gear;
+            front += (plate ? 0.04f : 0.025f) * h, back += (plate ? 0.035f : 0.022f) * h;
+            half += (plate ? 0.03f : 0.015f) * w * h;
+            if (plate) square = std::max(square, 0.65f);
+        }
+        const bool jacket = b.top == Top::Jacket && r.y > 0.9f;
+        if (jacket) {
+            // A jacket hangs over the belt to the hips.
+            if (slot == Slot::Pants) half *= 1.04f, front += 0.01f * h, back += 0.01f * h;
+            slot = Slot::Shirt;
+        }
+        Ring ring = R(r.y * h, half, front, back, r.bind, slot, square, {0, 0.005f * h});
+        if (jacket && r.y < 1.6f) ring.frontSlot = Slot::Detail, ring.frontFrom = 0.96f;  // the zip
         if (b.belly > 0 && Belly(r.y) > 0.4f) ring.frontSlot = Slot::Skin, ring.frontFrom = 0.55f;
         l.rings.push_back(ring);
     }
@@ -120,7 +137,7 @@ void Head(const Frame& f, const Build& b, SkinnedMesh& m) {
     AddLoft(m, l);
 }
 
-void Arm(const Frame& f, Bone upper, Bone lower, SkinnedMesh& m) {
+void Arm(const Frame& f, const Build& b, Bone upper, Bone lower, SkinnedMesh& m) {
     const float h = f.h, k = f.k, arm = f.arm;
     const dw::Vec3 shoulder = f.rest[Index(upper)];
     const float s = shoulder.y, elbow = f.rest[Index(lower)].y, wrist = elbow - 0.27f * arm;
@@ -128,6 +145,10 @@ void Arm(const Frame& f, Bone upper, Bone lower, SkinnedMesh& m) {
     Loft l;
     l.segments = f.Sides(6, 5);
     const dw::Vec2 c(shoulder.x, shoulder.z);
+    // Sleeves to the wrist, or bare forearms.
+    const bool sleeves = b.top == Top::LongSleeves || b.top == Top::Jacket || b.top == Top::Armour;
+    const Slot forearm = sleeves ? Slot::Shirt : Slot::Skin;
+    const float cuff = sleeves ? 1.12f : 1.0f;
     // Downward, shoulder to fingertips.
     l.axis = {0, -1, 0};
     auto ring = [&](float y, float half, float front, float back, Bind bind, Slot slot, bool fine = false) {
@@ -138,9 +159,9 @@ void Arm(const Frame& f, Bone upper, Bone lower, SkinnedMesh& m) {
     ring(s - 0.15f * arm, 0.063f * k * h, 0.062f * k * h, 0.062f * k * h, Rigid(U), Slot::Shirt, true);
     ring(elbow + 0.05f * arm, 0.056f * k * h, 0.055f * k * h, 0.055f * k * h, Blend(U, F, 0.85f), Slot::Shirt, true);
     ring(elbow, 0.058f * k * h, 0.058f * k * h, 0.058f * k * h, Blend(U, F, 0.5f), Slot::Shirt);  // the cuff
-    ring(elbow - 0.03f * arm, 0.047f * k * h, 0.047f * k * h, 0.047f * k * h, Blend(F, U, 0.85f), Slot::Skin, true);
-    ring(elbow - 0.1f * arm, 0.053f * k * h, 0.053f * k * h, 0.05f * k * h, Rigid(F), Slot::Skin);
-    ring(wrist, 0.033f * k * h, 0.036f * k * h, 0.032f * k * h, Rigid(F), Slot::Skin);
+    ring(elbow - 0.03f * arm, 0.047f * k * h, 0.047f * k * h, 0.047f * k * h, Blend(F, U, 0.85f), forearm, true);
+    ring(elbow - 0.1f * arm, 0.053f * k * h, 0.053f * k * h, 0.05f * k * h, Rigid(F), forearm);
+    ring(wrist, 0.033f * cuff * k * h, 0.036f * cuff * k * h, 0.032f * cuff * k * h, Rigid(F), forearm);
     // The hand hangs palm inward: thin across, broad front to back.
     ring(wrist - 0.035f * arm, 0.032f * k * h, 0.058f * k * h, 0.042f * k * h, Rigid(F), Slot::Skin, true);
     ring(wrist - 0.1f * arm, 0.028f * k * h, 0.05f * k * h, 0.034f * k * h, Rigid(F), Slot::Skin);
@@ -209,8 +230,8 @@ void SculptBody(const Figure& figure, bool coarse, SkinnedMesh& m) {
     f.h = b.height, f.w = b.width, f.k = b.bulk, f.arm = b.arms * b.height, f.hs = 0.27f * b.head * b.height;
     Torso(f, b, m);
     Head(f, b, m);
-    Arm(f, Bone::UpperArmL, Bone::ForearmL, m);
-    Arm(f, Bone::UpperArmR, Bone::ForearmR, m);
+    Arm(f, b, Bone::UpperArmL, Bone::ForearmL, m);
+    Arm(f, b, Bone::UpperArmR, Bone::ForearmR, m);
     Leg(f, b, Bone::ThighL, Bone::ShinL, m);
     Leg(f, b, Bone::ThighR, Bone::ShinR, m);
 }

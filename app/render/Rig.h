@@ -48,6 +48,9 @@ struct RigPart {
     Slot slot = Slot::Skin;
 };
 
+// What a figure wears over its torso and arms (its sculpted clothes).
+enum class Top : uint8_t { Shirt, LongSleeves, Jacket, Vest, Armour };
+
 // Proportions of a human figure; 1 everywhere is a grown adult of about 1.8 units.
 struct Build {
     float height = 1;    // scales every length
@@ -59,6 +62,7 @@ struct Build {
     float shins = 1;     // how much of the lower legs is left (a crawler's are torn off)
     float brow = 0;      // a heavy brow jutting over the eyes (0 to 1)
     float hump = 0;      // muscle heaped over the shoulders and the upper back (0 to 1)
+    Top top = Top::Shirt;
 };
 
 // A figure: where each joint sits on its parent at rest, the parts, and a colour per slot.

@@ -9,6 +9,7 @@
 
 #include "MatchStatics.h"
 #include "app/render/ActorLooks.h"
+#include "app/render/FigureMesh.h"
 #include "app/render/FrameFx.h"
 #include "app/run/MatchRunner.h"
 #include "app/render/PropModels.h"
@@ -138,8 +139,10 @@ TEST(CharacterLookTest, HeadsAndBodiesAreVariantsInTheirColours) {
                     EXPECT_EQ(c, legs);
                 }
             }
-            const bool bodyColoured = std::any_of(f.parts.begin(), f.parts.end(), [&](const RigPart& p) {
-                return p.bone == Bone::Torso && f.colors[static_cast<size_t>(p.slot)] == blue;
+            // The clothes are sculpted into the body's mesh: its torso wears the body colour.
+            const SkinnedMesh mesh = SculptFigure(f);
+            const bool bodyColoured = std::any_of(mesh.vertices.begin(), mesh.vertices.end(), [&](const SkinVertex& v) {
+                return v.bones[0] == static_cast<uint8_t>(Bone::Torso) && f.colors[static_cast<size_t>(v.slot)] == blue;
             });
             EXPECT_TRUE(bodyColoured) << "body " << body;
         }

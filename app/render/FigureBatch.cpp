@@ -1,5 +1,7 @@
 #include "app/render/FigureBatch.h"
 
+#include <cstring>
+
 void PackFigure(const Figure& figure, const Pose& pose, const glm::mat4& place, const FigureLook& look, FigureInstance& out) {
     std::array<glm::mat4, kBoneCount> skin;
     SkinMatrices(figure, pose, skin);
@@ -17,9 +19,33 @@ void PackFigure(const Figure& figure, const Pose& pose, const glm::mat4& place, 
     out.texels[kFigureGlowTexel] = glm::vec4(look.flash + glm::vec3(g.r, g.g, g.b) * look.glow, look.surface);
 }
 
+namespace {
+
+// A figure named no shape: its shape is what its mesh is made from (its joints, parts and
+// proportions), so equal figures still share a mesh and a new one each frame is no new mesh.
+uint64_t ShapeOf(const Figure& f) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    auto mix = [&h](float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        h = (h ^ bits) * 0x100000001B3ull;
+    };
+    auto mix3 = [&](dw::Vec3 v) { mix(v.x), mix(v.y), mix(v.z); };
+    for (const dw::Vec3& j : f.joints) mix3(j);
+    for (const RigPart& p : f.parts) {
+        mix(static_cast<float>(p.bone) + 16 * static_cast<float>(p.mesh) + 256 * static_cast<float>(p.slot));
+        mix3(p.size), mix3(p.centre), mix3(p.tilt);
+    }
+    const Build& b = f.build;
+    for (float v : {b.height, b.width, b.bulk, b.arms, b.belly, b.head, b.shins, b.brow, b.hump, static_cast<float>(b.top)}) mix(v);
+    mix(static_cast<float>(f.bodyParts));
+    return h | (3ull << 62);  // apart from the named shapes
+}
+
+}  // namespace
+
 int FigureShapes::Key(const Figure& figure) {
-    // A figure of no shared shape is a shape of its own.
-    const uint64_t shape = figure.shape ? figure.shape : (3ull << 40) + figures_.size();
+    const uint64_t shape = figure.shape ? figure.shape : ShapeOf(figure);
     auto [it, fresh] = keys_.try_emplace(shape, static_cast<int>(figures_.size()));
     if (fresh) figures_.push_back(figure);
     return it->second;

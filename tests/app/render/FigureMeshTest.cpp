@@ -10,6 +10,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/render/ActorLooks.h"
+#include "app/render/FigureBatch.h"
 #include "app/render/FigureMesh.h"
 
 namespace {
@@ -181,6 +182,22 @@ TEST(FigureMeshTest, ShapesAreSharedByKindAndVariantAndTheCrawlerHasNoShoes) {
     };
     EXPECT_GT(shoes(SculptFigure(ZombieFigure(ZombieType::Normal, 0))), 0);
     EXPECT_EQ(shoes(SculptFigure(ZombieFigure(ZombieType::Crawling, 0))), 0);
+}
+
+TEST(FigureMeshTest, FigureShapesGiveOneMeshAShapeEvenToFiguresThatNameNone) {
+    FigureShapes shapes;
+    const int normal = shapes.Key(ZombieFigure(ZombieType::Normal, 1));
+    EXPECT_EQ(shapes.Key(ZombieFigure(ZombieType::Normal, 1 + kZombieShapes)), normal);
+    EXPECT_NE(shapes.Key(ZombieFigure(ZombieType::Hulk, 1)), normal);
+    // A figure made afresh every frame with no shape named is still one mesh, not one a frame.
+    Build lean;
+    lean.width = 0.8f;
+    const int plain = shapes.Key(HumanFigure({}));
+    for (int frame = 0; frame < 5; ++frame) EXPECT_EQ(shapes.Key(HumanFigure({})), plain);
+    EXPECT_NE(shapes.Key(HumanFigure(lean)), plain);
+    EXPECT_EQ(shapes.size(), 4u);
+    EXPECT_FALSE(shapes.Build(plain, FigureDetail::Coarse).vertices.empty());
+    EXPECT_TRUE(shapes.Build(99, FigureDetail::Fine).vertices.empty()) << "an unknown key builds nothing";
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ float Bump(float at, float peak, float width) {
 }
 
 // Where a swollen belly swells, by height on the body.
-float Belly(float y) { return Bump(y, 1.2f, 0.3f); }
+float Belly(float y) { return Bump(y, 1.2f, 0.4f); }
 
 void Torso(const Frame& f, const Build& b, SkinnedMesh& m) {
     const float h = f.h, w = f.w;
@@ -76,7 +76,7 @@ void Torso(const Frame& f, const Build& b, SkinnedMesh& m) {
             half += 0.05f * b.hump * s * w * h;
             front += 0.02f * b.hump * s * h;
         }
-        const float round = b.belly > 0 ? 1 - Belly(r.y) : 1;  // a belly is round, not square
+        const float round = std::clamp(1 - Belly(r.y) - 0.6f * b.belly, 0.0f, 1.0f);  // a belly is round, not square
         Slot slot = r.slot;
         float square = r.square * round;
         if ((b.top == Top::Vest || b.top == Top::Armour) && r.y > 1.05f && r.y < 1.56f) {

@@ -88,6 +88,7 @@ Figure ZombieFigure(ZombieType type, uint32_t seed) {
     if (variant == 1) b.width *= 1.07f, b.head *= 0.95f;
     if (variant == 2) b.width *= 0.94f, b.bulk *= 0.92f, b.head *= 1.05f;
     if (variant == 1 && type == ZombieType::Normal) b.belly = 0.42f;
+    if (variant == 2 && type != ZombieType::Hulk) b.top = Top::Torn;
     Figure f = HumanFigure(b);
     f.shape = (1ull << 40) | static_cast<uint64_t>(type) << 8 | variant;
     const float head = HeadSize(f);

@@ -95,6 +95,7 @@ void Torso(const Frame& f, const Build& b, SkinnedMesh& m) {
         }
         Ring ring = R(r.y * h, half, front, back, r.bind, slot, square, {0, 0.005f * h});
         if (jacket && r.y < 1.6f) ring.frontSlot = Slot::Detail, ring.frontFrom = 0.96f;  // the zip
+        if (b.top == Top::Torn && r.y > 1.05f && r.y < 1.45f) ring.frontSlot = Slot::Skin, ring.frontFrom = 0.7f;
         if (b.belly > 0 && Belly(r.y) > 0.4f) ring.frontSlot = Slot::Skin, ring.frontFrom = 0.55f;
         l.rings.push_back(ring);
     }

@@ -49,7 +49,8 @@ struct RigPart {
 };
 
 // What a figure wears over its torso and arms (its sculpted clothes).
-enum class Top : uint8_t { Shirt, LongSleeves, Jacket, Vest, Armour };
+// Torn: a shirt ripped open down the front, the skin showing through.
+enum class Top : uint8_t { Shirt, LongSleeves, Jacket, Vest, Armour, Torn };
 
 // Proportions of a human figure; 1 everywhere is a grown adult of about 1.8 units.
 struct Build {

@@ -136,7 +136,7 @@ AudioOut::Chunk* AudioOut::ChunkFor(const std::shared_ptr<const dw::AudioClip>& 
     auto c = std::make_unique<Chunk>();
     c->clip = clip;
     // Linear resampling when the device runs at another rate; mono copied to every channel.
-    const std::vector<float>& in = clip->samples;
+    const std::vector<float>& in = clip->samples();
     const double step = static_cast<double>(dw::kAudioSampleRate) / frequency_;
     const size_t frames = in.empty() ? 0 : static_cast<size_t>(std::floor((in.size() - 1) / step)) + 1;
     c->pcm.resize(frames * static_cast<size_t>(channels_));

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,15 +24,6 @@ inline constexpr float kMaxDecibels = 20.0f;
 float LinearToDecibels(float v);
 // 10^(dB / 20); -80 dB and below give 0.
 float DecibelsToLinear(float dB);
-
-// A sound: mono PCM float samples in [-1, 1] at kAudioSampleRate, made by our own synthesis.
-class AudioClip {
-public:
-    std::string name;
-    std::vector<float> samples;
-
-    float length() const { return static_cast<float>(samples.size()) / kAudioSampleRate; }
-};
 
 // A sound patch: the small synthesis description stored in content/sounds/*.json (see the README
 // there). Each layer is a tone, a noise or a frequency sweep under an attack-decay-sustain-release
@@ -64,12 +56,44 @@ struct SoundPatch {
     std::vector<SoundLayer> layers;
 };
 
+// A sound: mono PCM float samples in [-1, 1] at kAudioSampleRate, made by our own synthesis. A
+// clip made from a patch knows its length at once and makes its samples the first time they are
+// read, so a run with no sound output (the headless runner, the rules' tests) never synthesizes:
+// the game reads only a clip's name and length.
+class AudioClip {
+public:
+    std::string name;
+
+    AudioClip(std::string name, std::vector<float> samples);
+    explicit AudioClip(const SoundPatch& patch);
+    ~AudioClip();
+    AudioClip(const AudioClip&) = delete;
+    AudioClip& operator=(const AudioClip&) = delete;
+
+    float length() const { return static_cast<float>(frames_) / kAudioSampleRate; }
+    size_t frameCount() const { return frames_; }
+    // The samples, made from the patch on the first call (safe from any thread).
+    const std::vector<float>& samples() const;
+    // How many clips have made their samples from a patch in this process.
+    static uint64_t Rendered();
+
+private:
+    static size_t FramesOf(const SoundPatch& patch);
+    static std::vector<float> Render(const SoundPatch& patch);
+
+    mutable std::once_flag made_;
+    mutable std::vector<float> samples_;
+    mutable std::unique_ptr<SoundPatch> patch_;  // until the samples are made
+    size_t frames_ = 0;
+};
+
+// A patch's clip (its samples are made when first read).
 std::shared_ptr<AudioClip> Synthesize(const SoundPatch& patch);
 // Reads a patch file (a full path) without synthesizing it, for a caller that makes variants of
 // it; nullopt with `error` naming the file and the key on failure.
 std::optional<SoundPatch> ReadSoundPatchFile(const std::string& file, std::string& error);
-// Reads a patch file (a full path) and synthesizes it; nullptr with `error` naming the file and
-// the key on failure. The Assets loader for AudioClip takes paths under content/
+// Reads a patch file (a full path) into its clip; nullptr with `error` naming the file and the key
+// on failure. The Assets loader for AudioClip takes paths under content/
 // ("sounds/shot.json").
 std::shared_ptr<AudioClip> LoadSoundPatchFile(const std::string& file, std::string& error);
 

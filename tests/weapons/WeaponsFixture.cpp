@@ -115,10 +115,8 @@ dw::TemplateRef MakeTemplate(std::unique_ptr<dw::SceneObject> root) {
 }
 
 ClipRef Clip(float seconds, const std::string& name) {
-    auto clip = std::make_shared<dw::AudioClip>();
-    clip->name = name;
-    clip->samples.assign(static_cast<size_t>(seconds * dw::kAudioSampleRate), 0.0f);
-    return clip;
+    return std::make_shared<dw::AudioClip>(
+        name, std::vector<float>(static_cast<size_t>(seconds * dw::kAudioSampleRate), 0.0f));
 }
 
 dw::TemplateRef ProjectileTemplate(const ProjectileValues& v) {

@@ -73,10 +73,7 @@ inline std::shared_ptr<const dw::AnimatorController> ZombieController() {
 }
 
 inline std::shared_ptr<const dw::AudioClip> Clip(const std::string& name) {
-    auto clip = std::make_shared<dw::AudioClip>();
-    clip->name = name;
-    clip->samples.assign(dw::kAudioSampleRate / 10, 0.1f);
-    return clip;
+    return std::make_shared<dw::AudioClip>(name, std::vector<float>(dw::kAudioSampleRate / 10, 0.1f));
 }
 
 }  // namespace zombietest

@@ -25,6 +25,7 @@
 #include "match/PauseMenu.h"
 #include "platform/content/Assets.h"
 #include "platform/core/Engine.h"
+#include "platform/media/Audio.h"
 #include "platform/store/PrefStore.h"
 #include "player/PlayerHealth.h"
 
@@ -177,6 +178,14 @@ TEST_F(HeadlessMatch, BestScoreThatCannotBeSavedIsReportedSo) {
     EXPECT_FALSE(r.bestScoreSaved);
     EXPECT_EQ(Json::parse(ReportJson(r))["best_score_saved"], false);
     EXPECT_TRUE(fs::is_directory(prefs_));
+}
+
+// Sounds play by their length alone: a match with no sound output makes no samples.
+TEST_F(HeadlessMatch, PlaysWithoutSynthesizingASound) {
+    const uint64_t before = dw::AudioClip::Rendered();
+    const MatchReport r = Run(Options(7, 20));
+    EXPECT_GT(r.shots, 0);
+    EXPECT_EQ(dw::AudioClip::Rendered(), before);
 }
 
 // The runner counts every zombie that ever lived but keeps only those alive now.

@@ -123,7 +123,7 @@ TEST(CrowdVoicesTest, EachKindHasItsPitchAndEveryVariantDiffers) {
     // Crossings of zero a second: a rough pitch.
     auto pitch = [](const dw::AudioClip& c) {
         int n = 0;
-        for (size_t i = 1; i < c.samples.size(); ++i) n += (c.samples[i - 1] < 0) != (c.samples[i] < 0);
+        for (size_t i = 1; i < c.samples().size(); ++i) n += (c.samples()[i - 1] < 0) != (c.samples()[i] < 0);
         return n / c.length();
     };
     const auto tank = voices.Clip(ZombieType::Tank, CrowdVoices::Call::Death, 0);
@@ -134,7 +134,7 @@ TEST(CrowdVoicesTest, EachKindHasItsPitchAndEveryVariantDiffers) {
     EXPECT_LT(pitch(*normal), pitch(*infected));
     EXPECT_EQ(tank->name, "zombie_death.Tank");
     for (int v = 1; v < CrowdVoices::kVariants; ++v)
-        EXPECT_NE(voices.Clip(ZombieType::Normal, CrowdVoices::Call::Death, v)->samples, normal->samples);
+        EXPECT_NE(voices.Clip(ZombieType::Normal, CrowdVoices::Call::Death, v)->samples(), normal->samples());
     EXPECT_EQ(voices.Clip(ZombieType::Normal, CrowdVoices::Call::Death, CrowdVoices::kVariants), normal);  // made once
     for (auto call : {CrowdVoices::Call::Rise, CrowdVoices::Call::Groan, CrowdVoices::Call::Attack})
         EXPECT_TRUE(voices.Clip(ZombieType::Crawling, call, 1)) << static_cast<int>(call);
@@ -186,7 +186,7 @@ TEST(EffectPatchTest, TheFightsSoundsHaveABodyAboveThreeHundredHertz) {
             std::string error;
             auto clip = dw::Assets::Load<dw::AudioClip>(std::string("sounds/") + name + ".json", error);
             ASSERT_TRUE(clip) << error;
-            std::vector<float> x = clip->samples;
+            std::vector<float> x = clip->samples();
             x.resize(std::max<size_t>(x.size(), 8192), 0.0f);
             EXPECT_GT(freqshare::ShareAbove(x, 1, 300), c.share) << name;
         }

@@ -22,10 +22,8 @@ using dw::AudioSource;
 using dw::AudioWorld;
 
 std::shared_ptr<const AudioClip> Clip(const char* name, float seconds) {
-    auto c = std::make_shared<AudioClip>();
-    c->name = name;
-    c->samples.assign(static_cast<size_t>(seconds * dw::kAudioSampleRate), 0.0f);
-    return c;
+    return std::make_shared<AudioClip>(name,
+                                       std::vector<float>(static_cast<size_t>(seconds * dw::kAudioSampleRate), 0.0f));
 }
 
 // Writes patch or mixer texts to a scratch folder.
@@ -242,10 +240,28 @@ TEST(AudioPatchTest, ContentPatchesSynthesizeToTheirLength) {
         EXPECT_GE(clip->length(), c.minSeconds) << c.name;
         EXPECT_LE(clip->length(), c.maxSeconds) << c.name;
         float peak = 0;
-        for (float s : clip->samples) peak = std::max(peak, std::abs(s));
+        for (float s : clip->samples()) peak = std::max(peak, std::abs(s));
         EXPECT_GT(peak, 0.05f) << c.name << " is silent";
         EXPECT_LE(peak, 1.0f);
     }
+}
+
+// A patch's clip knows its length before it makes its samples, and makes them once.
+TEST(AudioPatchTest, ClipHasItsLengthBeforeItsSamples) {
+    dw::SoundPatch p;
+    p.name = "blip";
+    p.length = 0.0123f;  // 542.43 samples: rounded to 542
+    p.layers = {dw::SoundLayer{}};
+    const auto clip = dw::Synthesize(p);
+    const uint64_t before = AudioClip::Rendered();
+    EXPECT_EQ(clip->frameCount(), 542u);
+    EXPECT_FLOAT_EQ(clip->length(), 542.0f / dw::kAudioSampleRate);
+    EXPECT_EQ(clip->name, "blip");
+    EXPECT_EQ(AudioClip::Rendered(), before);
+    const std::vector<float>& samples = clip->samples();
+    EXPECT_EQ(samples.size(), 542u);
+    EXPECT_EQ(&clip->samples(), &samples);
+    EXPECT_EQ(AudioClip::Rendered(), before + 1);
 }
 
 TEST(AudioPatchTest, LayersSoundOnlyInTheirSpanAndRepeatTheSameWay) {
@@ -258,19 +274,19 @@ TEST(AudioPatchTest, LayersSoundOnlyInTheirSpanAndRepeatTheSameWay) {
     noise.end = 0.5f;
     p.layers = {noise};
     auto clip = dw::Synthesize(p);
-    ASSERT_EQ(clip->samples.size(), 44100u);
+    ASSERT_EQ(clip->samples().size(), 44100u);
     auto peak = [&](float from, float to) {
         float m = 0;
         for (size_t i = static_cast<size_t>(from * 44100); i < static_cast<size_t>(to * 44100); ++i)
-            m = std::max(m, std::abs(clip->samples[i]));
+            m = std::max(m, std::abs(clip->samples()[i]));
         return m;
     };
     EXPECT_EQ(peak(0, 0.25f), 0);
     EXPECT_GT(peak(0.3f, 0.45f), 0.5f);
     EXPECT_EQ(peak(0.5f, 1), 0);
-    EXPECT_EQ(dw::Synthesize(p)->samples, clip->samples);  // same seed, same sound
+    EXPECT_EQ(dw::Synthesize(p)->samples(), clip->samples());  // same seed, same sound
     p.seed = 8;
-    EXPECT_NE(dw::Synthesize(p)->samples, clip->samples);
+    EXPECT_NE(dw::Synthesize(p)->samples(), clip->samples());
 }
 
 TEST(AudioPatchTest, LoaderErrorsNameTheFileAndTheKey) {
@@ -327,12 +343,12 @@ TEST(AudioPatchTest, FiltersAndWobbleShapeEveryLayer) {
     auto energy = [](const dw::SoundPatch& p) {
         const auto clip = dw::Synthesize(p);
         double e = 0;
-        for (float s : clip->samples) e += static_cast<double>(s) * s;
+        for (float s : clip->samples()) e += static_cast<double>(s) * s;
         return e;
     };
     auto differences = [](const dw::SoundPatch& p) {  // how much of it is high
         const auto clip = dw::Synthesize(p);
-        const auto& x = clip->samples;
+        const auto& x = clip->samples();
         double e = 0;
         for (size_t i = 1; i < x.size(); ++i) e += static_cast<double>(x[i] - x[i - 1]) * (x[i] - x[i - 1]);
         return e;
@@ -352,9 +368,9 @@ TEST(AudioPatchTest, FiltersAndWobbleShapeEveryLayer) {
     EXPECT_LT(differences(p), plainHigh * 0.2);
     p.layers[0].cutoff = 0;
     p.layers[0].wave = dw::SoundLayer::Wave::Sine;
-    const auto still = dw::Synthesize(p)->samples;
+    const auto still = dw::Synthesize(p)->samples();
     p.layers[0].wobble = 2;
-    const auto bent = dw::Synthesize(p)->samples;
+    const auto bent = dw::Synthesize(p)->samples();
     EXPECT_NE(bent, still);
     EXPECT_NEAR(energy(p), energy([&] { auto q = p; q.layers[0].wobble = 0; return q; }()), plain * 0.05);
 

@@ -268,6 +268,8 @@ MatchReport MatchRunner::Finish() {
         auto* text = o ? o->Get<dw::Text>() : nullptr;
         report_.texts[key] = text ? text->text : "";
     }
+    // The fatal hit may take health below 0; a share of health is never below none.
+    if (std::string& health = report_.texts["health"]; health.rfind("HP -", 0) == 0) health = "HP 0%";
     return report_;
 }
 

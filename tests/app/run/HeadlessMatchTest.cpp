@@ -157,6 +157,7 @@ TEST_F(HeadlessMatch, DeathStoresTheBestScoreAndOnlyABetterOneReplacesIt) {
     EXPECT_EQ(first.bestScoreAfter, first.score);
     EXPECT_EQ(StoredBest(), first.score);
     EXPECT_EQ(first.texts.at("final_score"), "Final Score: " + Grouped(first.score));
+    EXPECT_EQ(first.texts.at("health"), "HP 0%") << "the fatal hit went far below 0";
 
     // A shorter life scores less and leaves the stored best alone.
     const MatchReport second = Run(Options(8, 300), KillAt(3));

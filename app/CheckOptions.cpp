@@ -107,6 +107,13 @@ std::optional<std::string> BenchWave(const std::string& text, int& out) {
     return std::nullopt;
 }
 
+std::optional<std::string> BenchRuns(const std::string& text, int& out) {
+    uint64_t v = 0;
+    if (auto bad = WholeNumber("--runs must be a whole number", text, 1, kMaxBenchRuns, v)) return bad;
+    out = static_cast<int>(v);
+    return std::nullopt;
+}
+
 std::optional<std::string> PrefsPath(const std::string& path) {
     const fs::path p(path);
     std::error_code ec;

@@ -12,6 +12,8 @@ constexpr int kMaxBenchCrowd = 100000;
 // The most frames --bench-arena times: over four hours of play at 60 frames a second.
 constexpr int kMaxBenchFrames = 1000000;
 constexpr int kMaxBenchWave = 1000000;
+// The most processes --bench-startup starts.
+constexpr int kMaxBenchRuns = 1000;
 // The longest time limit, in game seconds (about 115 days).
 constexpr double kMaxTimeLimit = 10000000;
 // The shortest frame step, in seconds: anything less makes a time-limited match endless.
@@ -34,6 +36,8 @@ std::optional<std::string> BenchZombies(const std::string& flag, const std::stri
 std::optional<std::string> BenchFrames(const std::string& text, int& out);
 // The wave whose mix of kinds --bench-arena spawns, from 1 to kMaxBenchWave.
 std::optional<std::string> BenchWave(const std::string& text, int& out);
+// The runs of --bench-startup, from 1 to kMaxBenchRuns.
+std::optional<std::string> BenchRuns(const std::string& text, int& out);
 // The preference file given with --prefs: its folder must exist, and what stands at the path
 // must be a readable regular file (or nothing). Reading a FIFO would block the start for ever.
 std::optional<std::string> PrefsPath(const std::string& path);

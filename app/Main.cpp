@@ -12,6 +12,7 @@
 #include "app/replay/ReplayFile.h"
 #include "app/run/RunOptions.h"
 #include "match/MapNames.h"
+#include "platform/core/StartupMarks.h"
 #include "platform/store/PrefStore.h"
 
 namespace {
@@ -25,13 +26,14 @@ int BadArgument(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    dw::startupmarks::Mark("main");
     CLI::App app{"Deadwave: a wave-based zombie shooter"};
     app.set_version_flag("--version", std::string("deadwave ") + kGameVersion);
     RunOptions o;
     bool checkContent = false;
     // Numbers arrive as text and are checked by checkoptions:: (the parser would take "nan",
     // "inf", "" and "-1" for a seed, "0x10" and " 5" for a count).
-    std::string seed, timeLimit, frameDelta, benchCrowd, benchFrames, benchWave;
+    std::string seed, timeLimit, frameDelta, benchCrowd, benchFrames, benchWave, benchStartup, benchRuns;
     std::vector<std::string> benchArena;
     app.add_flag("--headless", o.headless, "Run the frame loop with no window or sound, as fast as it can");
     app.add_option("--map", o.map, "Arena to play: \"Parking Lot\", \"Camp\" or \"Gas Station\"");
@@ -49,6 +51,8 @@ int main(int argc, char** argv) {
     app.add_option("--bench-arena", benchArena, "MAP N: time frames of a real arena with N zombies")->expected(2);
     app.add_option("--frames", benchFrames, "Frames that --bench-arena times (default 600)");
     app.add_option("--wave", benchWave, "Wave whose mix of zombie kinds --bench-arena spawns (default 16: the late waves')");
+    app.add_option("--bench-startup", benchStartup, "MAP: time the start of a headless arena, phase by phase, in new processes");
+    app.add_option("--runs", benchRuns, "Processes that --bench-startup starts (default 15)");
     app.add_option("--record", o.recordPath, "Write the replay of the match to this file");
     app.add_option("--replay", o.replayPath, "Play a recorded match again (headless: its report, and whether it came out the same)");
 
@@ -75,9 +79,12 @@ int main(int argc, char** argv) {
                                       {"--content", o.contentDir}, {"--replay", o.replayPath}})
         if (app.count(flag) && value.empty()) return BadArgument(std::string(flag) + " needs a path, not \"\"");
     // One kind of run at a time.
-    const bool benchmark = app.count("--bench-crowd") || app.count("--bench-arena");
+    const bool benchmark = app.count("--bench-crowd") || app.count("--bench-arena") || app.count("--bench-startup");
     if (app.count("--bench-crowd") && app.count("--bench-arena"))
         return BadArgument("--bench-crowd and --bench-arena are two runs; give one");
+    if (app.count("--bench-startup") && (app.count("--bench-crowd") || app.count("--bench-arena")))
+        return BadArgument("--bench-startup is a run of its own; give one benchmark");
+    if (app.count("--runs") && !app.count("--bench-startup")) return BadArgument("--runs goes with --bench-startup");
     if (app.count("--frames") && !app.count("--bench-arena")) return BadArgument("--frames goes with --bench-arena");
     if (app.count("--wave") && !app.count("--bench-arena")) return BadArgument("--wave goes with --bench-arena");
     for (const char* matchOption : {"--headless", "--map", "--autoplay", "--seed", "--time-limit", "--frame-delta",
@@ -115,6 +122,13 @@ int main(int argc, char** argv) {
         if (app.count("--wave"))
             if (auto bad = checkoptions::BenchWave(benchWave, wave)) return BadArgument(*bad);
         return RunBenchArena(benchArena[0], zombies, frames, wave);
+    }
+    if (app.count("--bench-startup")) {
+        int runs = 15;
+        if (auto bad = knownMap(benchStartup)) return BadArgument(*bad);
+        if (app.count("--runs"))
+            if (auto bad = checkoptions::BenchRuns(benchRuns, runs)) return BadArgument(*bad);
+        return RunBenchStartup(benchStartup, runs, app.count("--content") ? o.contentDir : std::string());
     }
     if (auto bad = knownMap(o.map)) return BadArgument(*bad);
     if (app.count("--seed"))

@@ -20,6 +20,8 @@
 #include "platform/content/Assets.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/StartupMarks.h"
+#include "platform/media/Audio.h"
 #include "platform/store/PrefStore.h"
 #include "platform/content/SceneManager.h"
 #include "platform/media/UI.h"
@@ -97,6 +99,7 @@ bool MatchRunner::Start(std::string& error) {
         }
         if (!replay_ || !replay_->seedAfterLoad) engine_->random().Seed(options_.seed);
     }
+    dw::startupmarks::Mark("engine");
     if (!prefs_) {
         error = "the engine has no preference store";
         return false;
@@ -123,6 +126,7 @@ bool MatchRunner::Start(std::string& error) {
         for (const auto& e : errors) error += "\n  " + e;
         return false;
     }
+    dw::startupmarks::Mark("scene loaded");
     if (replay_ && replay_->seedAfterLoad) engine_->random().Seed(options_.seed);
     if (replay_) player_ = std::make_unique<ReplayPlayer>(*engine_, *replay_, buildIndex);
     // In the window's engine the window keeps the replays (ReplayKeeper).
@@ -141,6 +145,11 @@ bool MatchRunner::Start(std::string& error) {
     // The first frame runs the first-frame steps (the arena freezes itself), then the start
     // control is pressed where a player would press it (a replay presses it itself).
     Frame();
+    if (dw::startupmarks::On()) {
+        dw::startupmarks::Mark("first frame");
+        dw::startupmarks::Note("clips synthesized", static_cast<long long>(dw::AudioClip::Rendered()));
+        dw::startupmarks::Write();
+    }
     wallStart_ = lastWaveWall_ = WallSeconds();
     started_ = true;
     if (replay_) return true;

@@ -27,5 +27,7 @@ int RunHeadless(const RunOptions& options);
 int RunBenchCrowd(int zombies);
 // The zombies come in the mix of kinds of wave `wave`, or of the late waves when it is 0.
 int RunBenchArena(const std::string& map, int zombies, int frames, int wave);
+// Starts the arena `runs` times, each in a new process of this program, and prints the phases.
+int RunBenchStartup(const std::string& map, int runs, const std::string& contentDir);
 int RunWindow(const RunOptions& options);
 int RunReplay(const RunOptions& options);  // headless playback of options.replayPath

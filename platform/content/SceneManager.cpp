@@ -4,6 +4,7 @@
 
 #include "platform/content/Assets.h"
 #include "platform/core/Log.h"
+#include "platform/core/StartupMarks.h"
 
 namespace dw {
 
@@ -151,7 +152,10 @@ void SceneManager::Step(SceneOperation& op) {
         return;
     }
     if (op.immediate_) {
-        if (Parse(op)) Activate(op);
+        if (Parse(op)) {
+            startupmarks::Mark("scene read");
+            Activate(op);
+        }
         return;
     }
     if (op.step_ == 0 && !Parse(op)) return;
@@ -199,6 +203,7 @@ void SceneManager::Activate(SceneOperation& op) {
     op.scene_ = &scene;
     op.progress_ = 1;
     op.done_ = true;
+    startupmarks::Mark("objects created");
     engine_.NotifySceneLoaded(scene);
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/core/StartupMarks.h"
 #include "platform/nav/NavBackend.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/core/Scene.h"
@@ -111,12 +112,14 @@ bool NavWorld::Bake(Scene& scene, std::string* error) {
         return false;
     };
 
+    startupmarks::Mark("navmesh bake begins");
     NavGeometry g;
     for (const auto& root : scene.roots()) Gather(g, *root);
     if (g.tris.empty()) return true;
 
     std::string why;
     auto data = BakeNavMesh(g, settings_, why);
+    startupmarks::Mark("navmesh baked");
     if (!data) return fail(why);
     auto m = std::make_unique<Mesh>();
     m->scene = &scene;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -470,22 +471,35 @@ TEST(CommandLineTest, PreferencePathThatIsNotAFileIsRefused) {
     EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
+// What the program writes on stdout when run with `args`; empty when it did not end with status 0.
+std::string OutputOf(const std::string& args) {
+    // Named for this process: other checkouts' test runs on the machine share the folder.
+    const fs::path out = fs::path(::testing::TempDir()) / ("deadwave-bench-" + std::to_string(getpid()) + ".txt");
+    const std::string cmd = std::string("\"") + DEADWAVE_EXE + "\" " + args + " > \"" + out.string() + "\"";
+    const int raw = std::system(cmd.c_str());
+    std::ifstream in(out);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::error_code ec;
+    fs::remove(out, ec);
+    return WIFEXITED(raw) && WEXITSTATUS(raw) == 0 ? text : std::string();
+}
+
+// The figures' JSON: the last line of the output.
+Json LastLineOf(const std::string& text) {
+    std::istringstream in(text);
+    std::string line, last;
+    while (std::getline(in, line)) last = line;
+    return Json::parse(last);
+}
+
 // The arena benchmark spawns its horde through the arena's own spawner and ends with one line of
 // JSON that says how many stand on the navmesh and which kinds it spawned: by default the late
 // waves' mix, and a chosen wave's with --wave.
 TEST(CommandLineTest, BenchArenaEndsWithItsFiguresAsJson) {
     SKIP_UNLESS_PROGRAM_RUNS();
-    // Named for this process: other checkouts' test runs on the machine share the folder.
-    const fs::path out = fs::path(::testing::TempDir()) / ("deadwave-bench-arena-" + std::to_string(getpid()) + ".txt");
-    const std::string cmd = std::string("\"") + DEADWAVE_EXE + "\" --bench-arena \"Gas Station\" 30 --frames 20 > \"" +
-                            out.string() + "\"";
-    const int raw = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(raw));
-    ASSERT_EQ(WEXITSTATUS(raw), 0);
-    std::ifstream in(out);
-    std::string line, last;
-    while (std::getline(in, line)) last = line;
-    const Json j = Json::parse(last);
+    const std::string out = OutputOf("--bench-arena \"Gas Station\" 30 --frames 20");
+    ASSERT_FALSE(out.empty());
+    const Json j = LastLineOf(out);
     EXPECT_EQ(j["map"], "Gas Station");
     EXPECT_EQ(j["zombies"], 30);
     EXPECT_EQ(j["frames"], 20);
@@ -495,14 +509,31 @@ TEST(CommandLineTest, BenchArenaEndsWithItsFiguresAsJson) {
     EXPECT_EQ(j["kinds"], Json::parse(R"({"Normal":14,"Hulk":6,"Tank":5,"Infected":5,"Crawling":0})"));
     for (const char* key : {"median_ms", "p99_ms", "worst_ms", "peak_rss_mb"}) EXPECT_GT(j[key].get<double>(), 0) << key;
 
-    const std::string frenzy = std::string("\"") + DEADWAVE_EXE + "\" --bench-arena Camp 10 --frames 2 --wave 5 > \"" +
-                               out.string() + "\"";
-    ASSERT_EQ(std::system(frenzy.c_str()), 0);
-    std::ifstream again(out);
-    std::string text((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("kinds in the mix of wave 5: 10 Crawling\n"), std::string::npos) << text;
-    std::error_code ec;
-    fs::remove(out, ec);
+    const std::string frenzy = OutputOf("--bench-arena Camp 10 --frames 2 --wave 5");
+    EXPECT_NE(frenzy.find("kinds in the mix of wave 5: 10 Crawling\n"), std::string::npos) << frenzy;
+}
+
+// The start-up benchmark starts the arena in a process of its own and reads its marks back: the
+// phases follow one another, so one run's phases add up to its time to the first frame, and the
+// start makes no sound.
+TEST(CommandLineTest, BenchStartupPhasesAddUpToTheFirstFrame) {
+    SKIP_UNLESS_PROGRAM_RUNS();
+    const std::string out = OutputOf("--bench-startup Camp --runs 1");
+    ASSERT_FALSE(out.empty());
+    const Json j = LastLineOf(out);
+    EXPECT_EQ(j["map"], "Camp");
+    EXPECT_EQ(j["runs"], 1);
+    EXPECT_EQ(j["clips_synthesized"], 0);
+    double sum = 0;
+    for (const char* phase : {"exec_to_main", "engine_and_prefs", "scene_read", "objects_created", "navmesh_bake",
+                              "scene_loaded_rest", "first_frame"}) {
+        const double ms = j[std::string(phase) + "_ms"].get<double>();
+        EXPECT_GE(ms, 0) << phase;
+        sum += ms;
+    }
+    EXPECT_GT(j["navmesh_bake_ms"].get<double>(), 0);
+    EXPECT_NEAR(sum, j["to_first_frame_ms"].get<double>(), 0.01);
+    EXPECT_GE(j["whole_process_ms"].get<double>(), j["to_first_frame_ms"].get<double>());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -535,6 +566,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"FramesWithoutBench", "--headless --autoplay --frames 10", 2, "--frames goes with --bench-arena"},
         CommandCase{"BenchArenaWaveZero", "--bench-arena Camp 10 --wave 0", 2, "--wave must be a whole number from 1 to 1000000, not \"0\""},
         CommandCase{"WaveWithoutBench", "--bench-crowd 10 --wave 3", 2, "--wave goes with --bench-arena"},
+        CommandCase{"BenchStartupUnknownMap", "--bench-startup Nowhere", 2, "unknown map \"Nowhere\""},
+        CommandCase{"BenchStartupNoRuns", "--bench-startup Camp --runs 0", 2, "--runs must be a whole number from 1 to 1000, not \"0\""},
+        CommandCase{"RunsWithoutBench", "--bench-arena Camp 10 --runs 3", 2, "--runs goes with --bench-startup"},
+        CommandCase{"BenchStartupAndAnother", "--bench-startup Camp --bench-crowd 10", 2, "--bench-startup is a run of its own; give one benchmark"},
+        CommandCase{"BenchStartupWithAMatchOption", "--bench-startup Camp --autoplay", 2, "a benchmark plays no match; it cannot take --autoplay"},
         CommandCase{"TwoBenchmarks", "--bench-crowd 10 --bench-arena Camp 10", 2, "--bench-crowd and --bench-arena are two runs; give one"},
         CommandCase{"CheckContentWithAMatch", "--check-content --map Camp", 2, "--check-content checks the content and plays no match; it cannot take --map"},
         CommandCase{"CheckContentWithABenchmark", "--check-content --bench-crowd 5", 2, "--check-content cannot be given with a benchmark"},

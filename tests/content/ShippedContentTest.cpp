@@ -21,6 +21,7 @@
 #include "platform/content/SceneManager.h"
 #include "platform/media/UI.h"
 #include "player/PlayerHealth.h"
+#include "ScratchPath.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ protected:
         throw std::runtime_error("no " + std::string(type) + " on " + std::string(path));
     }
 
-    fs::path base_ = fs::path(::testing::TempDir()) / "deadwave-shipped-content";
+    fs::path base_ = ScratchPath("shipped-content");
     fs::path root_ = base_ / "content";
 };
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "ArenaInPlay.h"
 #include "MatchStatics.h"
 #include "app/render/ActorLooks.h"
 #include "app/render/FigureMesh.h"
@@ -26,6 +27,7 @@
 #include "player/PlayerHealth.h"
 #include "zombies/EnemyHealth.h"
 #include "zombies/EnemySpawner.h"
+#include "ScratchPath.h"
 
 namespace {
 
@@ -278,36 +280,14 @@ TEST(PlayTrackerTest, RestartsShotAfterShotAreOnePlayAndAPauseStartsAfresh) {
     EXPECT_FALSE(plays.Observe(1, 20, 0.04f, now + 1.02f).started);
 }
 
-// An arena in play with the waves stopped, and a crowd cloned round the character.
-class CrowdLookTest : public ::testing::Test {
+// A crowd cloned round the character in an arena in play.
+class CrowdLookTest : public ArenaInPlay {
 protected:
-    void SetUp() override {
-        matchstatics::ResetArenaStatics();
-        RunOptions o;
-        o.invulnerable = true;
-        o.timeLimit = 1000;
-        o.prefsPath = (std::filesystem::temp_directory_path() / "deadwave-looks-prefs.json").string();
-        std::filesystem::remove(o.prefsPath);
-        runner_ = std::make_unique<MatchRunner>(o);
-        std::string error;
-        ASSERT_TRUE(runner_->Start(error)) << error;
-        if (EnemySpawner::Instance) EnemySpawner::Instance->object().SetActive(false);
-    }
-    void TearDown() override {
-        runner_.reset();
-        matchstatics::ResetArenaStatics();
-    }
     void AddZombies(int n, const char* kind, ZombieType type) {
-        auto t = dw::Resources::LoadTemplate(kind);
-        ASSERT_TRUE(t);
-        for (int i = 0; i < n; ++i) {
-            dw::SceneObject* z = runner_->engine().Clone(*t, {static_cast<float>(i % 10) - 5, 0, 6.0f + static_cast<float>(i / 10)},
-                                                         dw::kIdentity);
-            z->Get<EnemyHealth>()->SetType(type);
-        }
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE(AddZombie(kind, type, {static_cast<float>(i % 10) - 5, 0, 6.0f + static_cast<float>(i / 10)}));
         for (int i = 0; i < 3; ++i) runner_->Step();
     }
-    std::unique_ptr<MatchRunner> runner_;
     SceneLook look_;
 };
 
@@ -457,7 +437,7 @@ TEST(OccluderLookTest, TheStationCanopyIsSolidAndCutOpenRoundTheCharacter) {
     o.map = MapNames::MAPNAMES[2];
     o.invulnerable = true;
     o.timeLimit = 1000;
-    o.prefsPath = (std::filesystem::temp_directory_path() / "deadwave-looks-cut-prefs.json").string();
+    o.prefsPath = ScratchPath("looks-cut-prefs.json").string();
     std::filesystem::remove(o.prefsPath);
     {
         MatchRunner runner(o);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/replay/ReplayFile.h"
+#include "ScratchPath.h"
 
 namespace {
 
@@ -221,7 +222,7 @@ TEST(ReplayFile, OtherGameVersionOrContentDoesNotFit) {
 // A replay is judged by its size before it is read: a 2 GB file is refused at once, not after
 // seconds of reading and gigabytes of memory.
 TEST(ReplayFile, FilePastTheSizeLimitIsRefusedUnread) {
-    const std::string file = ::testing::TempDir() + "deadwave-huge.dwr";
+    const std::string file = ScratchPath("huge.dwr").string();
     {
         std::ofstream out(file);
         out << "DWREPLAY";

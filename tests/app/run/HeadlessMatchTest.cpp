@@ -29,6 +29,7 @@
 #include "platform/media/Audio.h"
 #include "platform/store/PrefStore.h"
 #include "player/PlayerHealth.h"
+#include "ScratchPath.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -94,8 +95,7 @@ protected:
     int StoredBest() const { return dw::PrefStore(prefs_.string()).GetInt("Parking Lot", -1); }
 
     // CTest runs the tests side by side: each has a folder of its own.
-    fs::path dir_ = fs::path(::testing::TempDir()) /
-                    (std::string("deadwave-match-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir_ = ScratchPath(std::string("match-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::path prefs_ = dir_ / "prefs.json";
 
 private:
@@ -246,7 +246,7 @@ class CommandLine : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(CommandLine, BadInputGivesOneLineAndItsStatus) {
     SKIP_UNLESS_PROGRAM_RUNS();
     const CommandCase& c = GetParam();
-    const fs::path err = fs::path(::testing::TempDir()) / (std::string("deadwave-cli-") + c.name + ".txt");
+    const fs::path err = ScratchPath(std::string("cli-") + c.name + ".txt");
     const std::string cmd = std::string("\"") + DEADWAVE_EXE + "\" " + c.args + " > \"" +
                             err.string() + "\" 2>&1";
     const int raw = std::system(cmd.c_str());
@@ -264,7 +264,7 @@ TEST_P(CommandLine, BadInputGivesOneLineAndItsStatus) {
 // A corrupt preference file does not stop a match: it is set aside, kept, and the player is told.
 TEST(CommandLineTest, CorruptPreferenceFileIsSetAsideAndSaid) {
     SKIP_UNLESS_PROGRAM_RUNS();
-    const fs::path dir = fs::path(::testing::TempDir()) / "deadwave-cli-corrupt-prefs";
+    const fs::path dir = ScratchPath("cli-corrupt-prefs");
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path prefs = dir / "prefs.json";
@@ -287,9 +287,7 @@ TEST(CommandLineTest, CorruptPreferenceFileIsSetAsideAndSaid) {
 // Runs the program with `args`; returns its exit status and puts its stderr in `said`.
 int RunProgram(const std::string& args, std::string& said) {
     // CTest runs the tests side by side: a file of each test's own.
-    const fs::path err = fs::path(::testing::TempDir()) /
-                         (std::string("deadwave-cli-") +
-                          ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt");
+    const fs::path err = ScratchPath(std::string("cli-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt");
     const std::string cmd = std::string("\"") + DEADWAVE_EXE + "\" " + args + " > /dev/null 2> \"" +
                             err.string() + "\"";
     const int raw = std::system(cmd.c_str());
@@ -303,7 +301,7 @@ int RunProgram(const std::string& args, std::string& said) {
 // and one at a link would replace the link. All are refused before the match.
 TEST(CommandLineTest, OutputOverThePreferenceFileOrNotAPlainFileIsRefused) {
     SKIP_UNLESS_PROGRAM_RUNS();
-    const fs::path dir = fs::path(::testing::TempDir()) / "deadwave-cli-output-paths";
+    const fs::path dir = ScratchPath("cli-output-paths");
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path prefs = dir / "prefs.json";
@@ -349,7 +347,7 @@ TEST(CommandLineTest, OutputOverThePreferenceFileOrNotAPlainFileIsRefused) {
 // saved: the report is written, then the failure is said (status 1).
 TEST(CommandLineTest, FailedRecordingStillWritesTheReport) {
     SKIP_UNLESS_PROGRAM_RUNS();
-    const fs::path dir = fs::path(::testing::TempDir()) / "deadwave-cli-failed-record";
+    const fs::path dir = ScratchPath("cli-failed-record");
     fs::remove_all(dir);
     fs::create_directories(dir);
     // A name the file system takes, but with no room for the ".tmp-XXXXXX" of the write beside it.
@@ -383,7 +381,7 @@ TEST(CommandLineTest, TermAndInterruptEndTheMatchAsAQuitDoes) {
     SKIP_WITHOUT_HOST_FILES();
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
-        const fs::path dir = fs::path(::testing::TempDir()) / ("deadwave-cli-signal-" + std::to_string(signal));
+        const fs::path dir = ScratchPath("cli-signal-" + std::to_string(signal));
         fs::remove_all(dir);
         fs::create_directories(dir);
         const std::string prefs = (dir / "prefs.json").string(), report = (dir / "report.json").string(),
@@ -445,7 +443,7 @@ TEST(CommandLineTest, TermAndInterruptEndTheMatchAsAQuitDoes) {
 // the start for ever); a FIFO at the default place is left alone and the match goes on.
 TEST(CommandLineTest, PreferencePathThatIsNotAFileIsRefused) {
     SKIP_UNLESS_PROGRAM_RUNS();
-    const fs::path dir = fs::path(::testing::TempDir()) / "deadwave-cli-fifo-prefs";
+    const fs::path dir = ScratchPath("cli-fifo-prefs");
     fs::remove_all(dir);
     fs::create_directories(dir / "deadwave");
     const fs::path fifo = dir / "deadwave" / "prefs.json";
@@ -473,8 +471,7 @@ TEST(CommandLineTest, PreferencePathThatIsNotAFileIsRefused) {
 
 // What the program writes on stdout when run with `args`; empty when it did not end with status 0.
 std::string OutputOf(const std::string& args) {
-    // Named for this process: other checkouts' test runs on the machine share the folder.
-    const fs::path out = fs::path(::testing::TempDir()) / ("deadwave-bench-" + std::to_string(getpid()) + ".txt");
+    const fs::path out = ScratchPath("bench.txt");
     const std::string cmd = std::string("\"") + DEADWAVE_EXE + "\" " + args + " > \"" + out.string() + "\"";
     const int raw = std::system(cmd.c_str());
     std::ifstream in(out);

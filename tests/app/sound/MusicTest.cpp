@@ -12,11 +12,12 @@
 #include "app/sound/MusicSynth.h"
 #include "app/sound/FrequencyShare.h"
 #include "platform/content/Assets.h"
+#include "ScratchPath.h"
 
 namespace {
 
 std::string WriteTemp(const std::string& name, const std::string& text) {
-    const std::string file = (std::filesystem::temp_directory_path() / name).string();
+    const std::string file = ScratchPath(name).string();
     std::ofstream(file) << text;
     return file;
 }

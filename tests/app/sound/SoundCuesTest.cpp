@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ArenaInPlay.h"
 #include "MatchStatics.h"
 #include "app/run/MatchRunner.h"
 #include "app/sound/CrowdVoices.h"
@@ -25,33 +26,11 @@
 
 namespace {
 
-// An arena in play with the waves stopped.
-class SoundCuesTest : public ::testing::Test {
+// What the cues start in an arena in play.
+class SoundCuesTest : public ArenaInPlay {
 protected:
-    void SetUp() override {
-        matchstatics::ResetArenaStatics();
-        RunOptions o;
-        o.invulnerable = true;
-        o.timeLimit = 1000;
-        o.prefsPath = (std::filesystem::temp_directory_path() / "deadwave-cues-prefs.json").string();
-        std::filesystem::remove(o.prefsPath);
-        runner_ = std::make_unique<MatchRunner>(o);
-        std::string error;
-        ASSERT_TRUE(runner_->Start(error)) << error;
-        if (EnemySpawner::Instance) EnemySpawner::Instance->object().SetActive(false);
-        player_ = GameManager::Instance ? GameManager::Instance->Player.get() : nullptr;
-        ASSERT_TRUE(player_);
-    }
-    void TearDown() override {
-        runner_.reset();
-        matchstatics::ResetArenaStatics();
-    }
     dw::SceneObject* Zombie(const char* kind, ZombieType type, dw::Vec3 offset) {
-        auto t = dw::Resources::LoadTemplate(kind);
-        EXPECT_TRUE(t);
-        dw::SceneObject* z = runner_->engine().Clone(*t, player_->object().position() + offset, dw::kIdentity);
-        z->Get<EnemyHealth>()->SetType(type);
-        return z;
+        return AddZombie(kind, type, player_->object().position() + offset);
     }
     // Steps `frames` frames and collects what the cues start, by clip name.
     std::vector<std::string> Listen(int frames, const std::function<void(int)>& each = {}) {
@@ -70,8 +49,6 @@ protected:
         for (const auto& s : names) n += s.rfind(prefix, 0) == 0;
         return n;
     }
-    std::unique_ptr<MatchRunner> runner_;
-    PlayerHealth* player_ = nullptr;
     SoundCues cues_;
     std::vector<SoundCues::Cue> heard_;
 };

@@ -13,6 +13,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
+#include "ScratchPath.h"
 
 namespace fs = std::filesystem;
 using dw::Handle;
@@ -235,7 +236,7 @@ TEST_F(ContentTest, BrokenFilesNameFileObjectAndField) {
 // A content file is judged by its size before it is read: one past the limit is refused at once,
 // however large.
 TEST_F(ContentTest, FilePastTheSizeLimitIsRefusedUnread) {
-    const fs::path file = fs::path(::testing::TempDir()) / "deadwave-huge-content.json";
+    const fs::path file = ScratchPath("huge-content.json");
     {
         std::ofstream(file) << "{}";
     }
@@ -347,7 +348,8 @@ TEST_F(ContentTest, ClonesOfALoadedTemplateReferToThemselves) {
 }
 
 TEST_F(ContentTest, TemplatesAreCachedOnlyWhenSound) {
-    fs::path dir = fs::path(::testing::TempDir()) / "deadwave-content-cache";
+    fs::path dir = ScratchPath("content-cache");
+    const std::string folder = dir.filename().string();  // errors name the content folder's own name
     fs::remove_all(dir);
     fs::create_directories(dir / "templates");
     auto write = [&](const char* text) { std::ofstream(dir / "templates" / "Thing.json") << text; };
@@ -356,9 +358,7 @@ TEST_F(ContentTest, TemplatesAreCachedOnlyWhenSound) {
     write(R"({"object": {"name": "Thing", "components": [{"type": "TestText", "text": 1}]}})");
     std::string error;
     EXPECT_EQ(dw::Resources::LoadTemplate("Thing", &error), nullptr);
-    EXPECT_EQ(
-        error,
-        "deadwave-content-cache/templates/Thing.json: Thing: TestText.text: expected a string");
+    EXPECT_EQ(error, folder + "/templates/Thing.json: Thing: TestText.text: expected a string");
     EXPECT_EQ(dw::Log::Count(error), 1);
 
     write(R"({"object": {"name": "Thing", "components": [{"type": "TestText", "text": "ok"}]}})");
@@ -369,8 +369,7 @@ TEST_F(ContentTest, TemplatesAreCachedOnlyWhenSound) {
     EXPECT_EQ(dw::Resources::LoadTemplate("Thing"), fixed) << "a sound template is kept";
 
     EXPECT_EQ(dw::Resources::LoadTemplate("Other", &error), nullptr);
-    EXPECT_EQ(error,
-              "missing template \"@Other\" (no file deadwave-content-cache/templates/Other.json)");
+    EXPECT_EQ(error, "missing template \"@Other\" (no file " + folder + "/templates/Other.json)");
     fs::remove_all(dir);
 }
 

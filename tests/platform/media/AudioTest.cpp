@@ -12,6 +12,7 @@
 
 #include "platform/content/Assets.h"
 #include "platform/core/Engine.h"
+#include "ScratchPath.h"
 
 namespace fs = std::filesystem;
 
@@ -375,7 +376,7 @@ TEST(AudioPatchTest, FiltersAndWobbleShapeEveryLayer) {
     EXPECT_NEAR(energy(p), energy([&] { auto q = p; q.layers[0].wobble = 0; return q; }()), plain * 0.05);
 
     std::string error;
-    const std::string file = ::testing::TempDir() + "wobble.json";
+    const std::string file = ScratchPath("wobble.json").string();
     std::ofstream(file) << R"({"length": 0.2, "layers": [{"type": "sweep", "from": 200, "to": 100, "wobble": 1, "cutoff": 900, "highpass": 120}]})";
     const auto read = dw::ReadSoundPatchFile(file, error);
     ASSERT_TRUE(read) << error;

@@ -34,7 +34,7 @@ set(WEB_SYSTEM_INCLUDES ${HOST_HEADERS} ${HOST_HEADERS}/stb ${WEB_PREFIX}/includ
 file(GLOB_RECURSE PLATFORM_SOURCES CONFIGURE_DEPENDS platform/*.cpp)
 # Assets.cpp holds the content folder's place, which differs between the game and the tests.
 list(FILTER PLATFORM_SOURCES EXCLUDE REGEX
-  "/platform/(nav/NavDetour|store/StoreSyncNative|content/Assets)\\.cpp$")
+  "/platform/(nav/NavDetour|nav/NavBakeCache|store/StoreSyncNative|content/Assets)\\.cpp$")
 file(GLOB GAME_SOURCES CONFIGURE_DEPENDS
   match/*.cpp player/*.cpp weapons/*.cpp zombies/*.cpp menus/*.cpp ads/*.cpp)
 file(GLOB_RECURSE APP_SOURCES CONFIGURE_DEPENDS app/*.cpp)
@@ -71,13 +71,14 @@ target_link_libraries(deadwave PRIVATE deadwave_web ${WEB_LIBS})
 # The window's frame loop runs unchanged: SDL's buffer swap and delay give the browser its turn
 # (asyncify unwinds the loop there and resumes it on the next tick). Only the functions on that
 # path are instrumented, which keeps the game's own code as fast and small as without it (3.8
-# instead of 5.8 MB): main, RunWindow, the session's Run and Frame (either may be inlined into
-# its caller, which the linker then says of its name), SDL's swap and delay. A new caller of
+# instead of 5.8 MB): main, RunWindow (with the session's Run, which the optimizer inlines into
+# it), the session's Frame (with SDL_GL_SwapWindow, inlined into it), the display driver's swap and
+# SDL's delay. Should the optimizer inline another of these into its caller, the linker says so of
+# its name; the caller is on the list and instrumented. A new caller of
 # SDL_Delay or of the swap deeper in the window's code must be added here; the browser test fails
 # at once ("invalid state") when one is missing. Nothing else may wait (scripts/check-waits): file
 # syncs are no-ops in the browser (platform/store/StoreSyncWeb.cpp).
-set(ASYNCIFY_PATH main RunWindow* WindowSession::Run* WindowSession::Frame* SDL_GL_SwapWindow
-  Emscripten_GLES_SwapWindow SDL_Delay)
+set(ASYNCIFY_PATH main RunWindow* WindowSession::Frame* Emscripten_GLES_SwapWindow SDL_Delay)
 list(JOIN ASYNCIFY_PATH "," ASYNCIFY_PATH)
 target_link_options(deadwave PRIVATE ${WEB_LINK_OPTIONS} -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   "-sASYNCIFY_ONLY=[${ASYNCIFY_PATH}]" -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2

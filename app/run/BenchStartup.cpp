@@ -1,7 +1,9 @@
 // --bench-startup: how long a headless arena takes from the start of its process to the end of its
-// first frame, phase by phase. Each run is a new process of this program, so nothing is cached in
-// memory from the run before; the program marks its moments (platform/core/StartupMarks) and this
-// side reads them against the moment it started the process.
+// first frame, phase by phase. Each run is a new process of this program, so nothing is kept in
+// memory from the run before; on disk, the runs share one preference folder, so the first run
+// bakes the arena's navmesh and the others read the bake it kept (as a player's second start
+// does). The program marks its moments (platform/core/StartupMarks) and this side reads them
+// against the moment it started the process.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -101,7 +103,8 @@ bool RunOnce(const std::string& self, const std::vector<std::string>& args, cons
         if (space == std::string::npos) continue;
         name = line.substr(0, space);
         value = std::stoll(line.substr(space + 1));
-        run.at[name] = name == "clips synthesized" ? value : value - start;
+        const bool moment = name != "clips synthesized" && name != "navmesh from the cache";
+        run.at[name] = moment ? value - start : value;
     }
     for (const Phase& p : kPhases)
         if (!run.at.count(p.from) || !run.at.count(p.to)) {
@@ -187,6 +190,10 @@ int RunBenchStartup(const std::string& map, int runs, const std::string& content
     const long long clips = done.back().at.count("clips synthesized") ? done.back().at.at("clips synthesized") : -1;
     std::printf("  sound clips synthesized before the first frame: %lld\n", clips);
     j["clips_synthesized"] = clips;
+    int kept = 0;
+    for (const Run& r : done) kept += r.at.count("navmesh from the cache") ? 1 : 0;
+    std::printf("  navmesh read from the bake kept beside the preference file in %d of the %d runs\n", kept, runs);
+    j["navmesh_kept_runs"] = kept;
     std::printf("%s\n", j.dump().c_str());
     return 0;
 }

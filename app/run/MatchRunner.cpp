@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "app/run/Autoplay.h"
@@ -22,6 +23,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/StartupMarks.h"
 #include "platform/media/Audio.h"
+#include "platform/nav/NavMesh.h"
 #include "platform/store/PrefStore.h"
 #include "platform/content/SceneManager.h"
 #include "platform/media/UI.h"
@@ -83,8 +85,10 @@ bool MatchRunner::Start(std::string& error) {
             ownPrefs_ = std::make_unique<dw::PrefStore>();
             RestorePrefs(replay_->prefs, *ownPrefs_);
         } else {
-            ownPrefs_ = std::make_unique<dw::PrefStore>(options_.prefsPath.empty() ? dw::PrefStore::DefaultPath()
-                                                                                   : options_.prefsPath);
+            const std::string prefsFile = options_.prefsPath.empty() ? dw::PrefStore::DefaultPath() : options_.prefsPath;
+            ownPrefs_ = std::make_unique<dw::PrefStore>(prefsFile);
+            // The arenas' baked navmeshes are kept beside the preference file for the next start.
+            dw::NavWorld::SetBakeCacheFolder((std::filesystem::path(prefsFile).parent_path() / "navmesh-cache").string());
         }
         ownEngine_ = std::make_unique<dw::Engine>();
         prefs_ = ownPrefs_.get();

@@ -37,7 +37,11 @@ public:
                                float out[3]) const = 0;
 };
 
-// Bakes `g` with `s`. Null with a reason in `error` when the bake fails.
+// Bakes `g` with `s`. Null with a reason in `error` when the bake fails. With a cache folder set, a
+// mesh baked before from the same geometry and settings is read from there instead (the same
+// bytes, so the same mesh), and a new bake is kept there.
 std::unique_ptr<NavMeshData> BakeNavMesh(const NavGeometry& g, const NavBakeSettings& s, std::string& error);
+// The folder of kept bakes for this process; empty (the default) keeps none.
+void SetBakeCacheFolder(std::string folder);
 
 }  // namespace dw

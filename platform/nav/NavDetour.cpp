@@ -4,11 +4,14 @@
 #include <DetourNavMeshQuery.h>
 #include <Recast.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <vector>
 
+#include "platform/core/StartupMarks.h"
 #include "platform/nav/NavBackend.h"
+#include "platform/nav/NavBakeCache.h"
 #include "platform/nav/NavMesh.h"
 
 namespace dw {
@@ -138,12 +141,12 @@ public:
     }
 };
 
-}  // namespace
-
-std::unique_ptr<NavMeshData> BakeNavMesh(const NavGeometry& g, const NavBakeSettings& s, std::string& error) {
-    auto fail = [&](const std::string& why) -> std::unique_ptr<NavMeshData> {
+// Recast's bake of `g` into the navmesh library's bytes (dtAlloc'd, owned by the caller).
+bool BakeData(const NavGeometry& g, const NavBakeSettings& s, unsigned char*& data, int& dataSize,
+              std::string& error) {
+    auto fail = [&](const std::string& why) {
         error = why;
-        return nullptr;
+        return false;
     };
         const int nv = static_cast<int>(g.verts.size() / 3);
     const int nt = static_cast<int>(g.tris.size() / 3);
@@ -215,13 +218,19 @@ std::unique_ptr<NavMeshData> BakeNavMesh(const NavGeometry& g, const NavBakeSett
     params.cs = s.cellSize;
     params.ch = s.cellHeight;
     params.buildBvTree = true;
-    unsigned char* data = nullptr;
-    int dataSize = 0;
-    if (!dtCreateNavMeshData(&params, &data, &dataSize))
-        return fail("creating the navmesh data failed");
+    data = nullptr;
+    dataSize = 0;
+    if (!dtCreateNavMeshData(&params, &data, &dataSize)) return fail("creating the navmesh data failed");
+    return true;
+}
 
+// The mesh of the library's bytes `data` (dtAlloc'd), which it takes over.
+std::unique_ptr<NavMeshData> MeshOf(unsigned char* data, int dataSize, std::string& error) {
+    auto fail = [&](const std::string& why) -> std::unique_ptr<NavMeshData> {
+        error = why;
+        return nullptr;
+    };
     auto m = std::make_unique<DetourMesh>();
-    m->polygons = p.pmesh->npolys;
     m->nav = dtAllocNavMesh();
     if (!m->nav || dtStatusFailed(m->nav->init(data, dataSize, DT_TILE_FREE_DATA))) {
         dtFree(data);
@@ -230,10 +239,36 @@ std::unique_ptr<NavMeshData> BakeNavMesh(const NavGeometry& g, const NavBakeSett
     m->query = dtAllocNavMeshQuery();
     if (!m->query || dtStatusFailed(m->query->init(m->nav, kQueryNodes)))
         return fail("initialising the navmesh query failed");
+    const dtNavMesh& constNav = *m->nav;
+    const dtMeshTile* tile = constNav.getTile(0);
+    m->polygons = tile && tile->header ? tile->header->polyCount : 0;
     m->FindInteriors();
     m->filter.setIncludeFlags(kWalkableFlag);
     m->filter.setExcludeFlags(0);
     return m;
+}
+
+}  // namespace
+
+void SetBakeCacheFolder(std::string folder) { navcache::SetFolder(std::move(folder)); }
+
+std::unique_ptr<NavMeshData> BakeNavMesh(const NavGeometry& g, const NavBakeSettings& s, std::string& error) {
+    const uint64_t key = navcache::KeyOf(g, s, DT_NAVMESH_VERSION, kVertsPerPoly);
+    std::vector<unsigned char> kept;
+    if (navcache::Read(key, kept)) {
+        startupmarks::Note("navmesh from the cache", 1);
+        auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(kept.size()), DT_ALLOC_PERM));
+        if (data) {
+            std::copy(kept.begin(), kept.end(), data);
+            std::string why;
+            if (auto m = MeshOf(data, static_cast<int>(kept.size()), why)) return m;
+        }
+    }
+    unsigned char* data = nullptr;
+    int dataSize = 0;
+    if (!BakeData(g, s, data, dataSize, error)) return nullptr;
+    navcache::Write(key, data, static_cast<size_t>(dataSize));
+    return MeshOf(data, dataSize, error);
 }
 
 }  // namespace dw

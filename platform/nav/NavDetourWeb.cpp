@@ -76,6 +76,9 @@ private:
 
 namespace dw {
 
+// The page's library bakes in its own memory; nothing is kept between visits.
+void SetBakeCacheFolder(std::string) {}
+
 std::unique_ptr<NavMeshData> BakeNavMesh(const NavGeometry& g, const NavBakeSettings& s, std::string& error) {
     std::vector<float> hulls, heights;
     std::vector<int> hullFloats;

@@ -159,6 +159,8 @@ bool NavWorld::NearestPoint(const Scene& scene, Vec3 p, Vec3 halfExtent, Vec3& o
     return true;
 }
 
+void NavWorld::SetBakeCacheFolder(std::string folder) { dw::SetBakeCacheFolder(std::move(folder)); }
+
 void NavWorld::OnSceneLoaded(Scene& scene) { Bake(scene); }
 
 void NavWorld::OnSceneUnloading(Scene& scene) { DropMesh(scene); }

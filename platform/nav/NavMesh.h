@@ -50,6 +50,10 @@ public:
     bool separation() const { return separation_; }
     void SetSeparation(bool on) { separation_ = on; }
 
+    // Keeps bakes in `folder` for later runs of the program (see BakeNavMesh); empty, the
+    // default, keeps none. For every engine of the process.
+    static void SetBakeCacheFolder(std::string folder);
+
     const NavBakeSettings& settings() const { return settings_; }
     // Applies to the next bakes.
     void SetSettings(const NavBakeSettings& s) { settings_ = s; }

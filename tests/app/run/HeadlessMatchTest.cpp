@@ -510,17 +510,19 @@ TEST(CommandLineTest, BenchArenaEndsWithItsFiguresAsJson) {
     EXPECT_NE(frenzy.find("kinds in the mix of wave 5: 10 Crawling\n"), std::string::npos) << frenzy;
 }
 
-// The start-up benchmark starts the arena in a process of its own and reads its marks back: the
-// phases follow one another, so one run's phases add up to its time to the first frame, and the
-// start makes no sound.
+// The start-up benchmark starts the arena in processes of its own and reads their marks back: the
+// phases follow one another, so the phases add up to the time to the first frame (two runs: each
+// median is a mean), the start makes no sound, and the second run reads the navmesh the first
+// one baked.
 TEST(CommandLineTest, BenchStartupPhasesAddUpToTheFirstFrame) {
     SKIP_UNLESS_PROGRAM_RUNS();
-    const std::string out = OutputOf("--bench-startup Camp --runs 1");
+    const std::string out = OutputOf("--bench-startup Camp --runs 2");
     ASSERT_FALSE(out.empty());
     const Json j = LastLineOf(out);
     EXPECT_EQ(j["map"], "Camp");
-    EXPECT_EQ(j["runs"], 1);
+    EXPECT_EQ(j["runs"], 2);
     EXPECT_EQ(j["clips_synthesized"], 0);
+    EXPECT_EQ(j["navmesh_kept_runs"], 1);
     double sum = 0;
     for (const char* phase : {"exec_to_main", "engine_and_prefs", "scene_read", "objects_created", "navmesh_bake",
                               "scene_loaded_rest", "first_frame"}) {
@@ -528,7 +530,6 @@ TEST(CommandLineTest, BenchStartupPhasesAddUpToTheFirstFrame) {
         EXPECT_GE(ms, 0) << phase;
         sum += ms;
     }
-    EXPECT_GT(j["navmesh_bake_ms"].get<double>(), 0);
     EXPECT_NEAR(sum, j["to_first_frame_ms"].get<double>(), 0.01);
     EXPECT_GE(j["whole_process_ms"].get<double>(), j["to_first_frame_ms"].get<double>());
 }

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
+
+#include "ScratchPath.h"
 
 #include "platform/core/Engine.h"
 #include "platform/nav/NavAgent.h"
@@ -108,6 +114,68 @@ TEST(NavigationBake, ObstacleFootprintIsCarvedOut) {
     ASSERT_TRUE(a.nav.NearestPoint(a.scene, Vec3(0.2f, 0, 5.1f), Vec3(3), q));
     EXPECT_FALSE(a.InBox(q));
     EXPECT_GT(std::abs(q.x) + std::abs(q.z - 5), 1.2f);  // kept at least about the agent radius off
+}
+
+// A bake kept on disk is read back as the same mesh and not written again; a damaged one is baked
+// over; other geometry gets a file of its own.
+TEST(NavigationBake, KeptBakeIsTheSameMeshAndADamagedOneIsBakedOver) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser's navmesh library keeps no bakes";
+#endif
+    namespace fs = std::filesystem;
+    const fs::path folder = ScratchPath("navmesh-cache");
+    fs::remove_all(folder);
+    dw::NavWorld::SetBakeCacheFolder(folder.string());
+    auto files = [&] {
+        std::vector<fs::path> out;
+        for (const auto& f : fs::directory_iterator(folder)) out.push_back(f.path());
+        return out;
+    };
+    // The mesh as its queries see it: polygons, and nearest points over the ground.
+    auto probe = [](Arena& a) {
+        std::vector<float> seen = {static_cast<float>(a.nav.PolygonCount(a.scene))};
+        for (float x = -19; x <= 19; x += 2.5f)
+            for (float z = -19; z <= 19; z += 2.5f) {
+                Vec3 q(0);
+                seen.push_back(a.nav.NearestPoint(a.scene, Vec3(x, 0, z), Vec3(3), q) ? 1.0f : 0.0f);
+                seen.insert(seen.end(), {q.x, q.y, q.z});
+            }
+        return seen;
+    };
+    auto bytes = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+
+    std::vector<float> baked;
+    {
+        Arena a;
+        baked = probe(a);
+    }
+    ASSERT_EQ(files().size(), 1u);
+    const fs::path kept = files().front();
+    const std::string written = bytes(kept);
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(kept, old);
+    {
+        Arena read;
+        EXPECT_EQ(probe(read), baked);
+    }
+    EXPECT_EQ(fs::last_write_time(kept), old) << "a kept bake that reads back is not written again";
+
+    std::string damaged = written;
+    damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x40);
+    std::ofstream(kept, std::ios::binary | std::ios::trunc) << damaged;
+    {
+        Arena again;
+        EXPECT_EQ(probe(again), baked);
+    }
+    EXPECT_EQ(bytes(kept), written) << "the damaged file is baked over";
+
+    { Arena turned(30); }
+    EXPECT_EQ(files().size(), 2u) << "other geometry, another file";
+    dw::NavWorld::SetBakeCacheFolder("");
+    fs::remove_all(folder);
 }
 
 struct SlideCase {

@@ -3,6 +3,7 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -101,10 +102,39 @@ uint64_t HashOf(const unsigned char* data, size_t size) {
     return h.h;
 }
 
-fs::path FileOf(const std::string& folder, uint64_t key) {
+// Files begin with the build's own prefix, so that one build's write can clear away what other
+// builds kept (a new version's first start leaves no files of the old one behind).
+std::string BuildPrefix() {
     char name[40];
-    std::snprintf(name, sizeof name, "navmesh-%016llx.bin", static_cast<unsigned long long>(key));
-    return fs::path(folder) / name;
+    std::snprintf(name, sizeof name, "navmesh-%08llx-",
+                  static_cast<unsigned long long>(HashOf(reinterpret_cast<const unsigned char*>(TheBuild().data()),
+                                                         TheBuild().size()) & 0xffffffffu));
+    return name;
+}
+
+fs::path FileOf(const std::string& folder, uint64_t key) {
+    char name[24];
+    std::snprintf(name, sizeof name, "%016llx.bin", static_cast<unsigned long long>(key));
+    return fs::path(folder) / (BuildPrefix() + name);
+}
+
+// Removes the files other builds kept, and what a run stopped while writing left a minute ago
+// or more.
+void ClearOthers(const std::string& folder) {
+    std::error_code ec;
+    const std::string mine = BuildPrefix();
+    const auto stale = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("navmesh-", 0) != 0) continue;
+        std::error_code timeError;
+        const bool partial = name.find(".tmp-") != std::string::npos;
+        const bool old = partial && fs::last_write_time(it->path(), timeError) < stale && !timeError;
+        if ((name.rfind(mine, 0) != 0 && !partial) || old) {
+            std::error_code removeError;
+            fs::remove(it->path(), removeError);
+        }
+    }
 }
 
 }  // namespace
@@ -179,6 +209,7 @@ void Write(uint64_t key, const unsigned char* data, size_t size) {
     }
     if (ok) fs::rename(temp, file, ec);
     if (!ok || ec) fs::remove(temp, ec);
+    ClearOthers(folder);
 }
 
 }  // namespace dw::navcache

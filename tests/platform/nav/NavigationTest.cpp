@@ -117,7 +117,7 @@ TEST(NavigationBake, ObstacleFootprintIsCarvedOut) {
 }
 
 // A bake kept on disk is read back as the same mesh and not written again; a damaged one is baked
-// over; other geometry gets a file of its own.
+// over; other geometry gets a file of its own; what another build kept goes at the next write.
 TEST(NavigationBake, KeptBakeIsTheSameMeshAndADamagedOneIsBakedOver) {
 #ifdef __EMSCRIPTEN__
     GTEST_SKIP() << "the browser's navmesh library keeps no bakes";
@@ -147,11 +147,15 @@ TEST(NavigationBake, KeptBakeIsTheSameMeshAndADamagedOneIsBakedOver) {
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     };
 
+    fs::create_directories(folder);
+    const fs::path otherBuild = folder / "navmesh-00000000-0000000000000001.bin";
+    std::ofstream(otherBuild) << "kept by another build";
     std::vector<float> baked;
     {
         Arena a;
         baked = probe(a);
     }
+    EXPECT_FALSE(fs::exists(otherBuild));
     ASSERT_EQ(files().size(), 1u);
     const fs::path kept = files().front();
     const std::string written = bytes(kept);

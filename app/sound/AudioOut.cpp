@@ -201,6 +201,12 @@ void AudioOut::Update(const dw::Engine& engine) {
     if (!open_) return;
     const auto* world = engine.system<dw::AudioWorld>();
     if (!world) return;
+    // Clips loaded since the last frame make their samples now, on the frame after their scene
+    // loaded (behind its loading or start screen), rather than at their first sound.
+    if (const uint64_t generation = dw::Assets::CacheGeneration(); generation != clipsMadeAt_) {
+        clipsMadeAt_ = generation;
+        dw::Assets::ForEachCached<dw::AudioClip>([](const dw::AudioClip& clip) { (void)clip.samples(); });
+    }
     if (!musicMixer_) {
         std::string error;
         musicMixer_ = dw::Assets::Load<dw::AudioMixer>("mixers/music.json", error);

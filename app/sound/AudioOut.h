@@ -68,6 +68,7 @@ private:
     static void MasterCallback(void* self, unsigned char* stream, int bytes);
 
     bool open_ = false;
+    uint64_t clipsMadeAt_ = 0;  // the asset cache's generation whose clips have their samples
     int frequency_ = 44100;
     int channels_ = 2;
     // Converted clips, by clip; each keeps its clip alive so the key stays unique.

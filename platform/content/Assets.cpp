@@ -13,6 +13,7 @@ struct State {
     std::unordered_map<std::type_index, Assets::Loader> loaders;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache;
     std::string root = DEADWAVE_SOURCE_DIR "/content";
+    uint64_t generation = 0;
 };
 State& S() {
     static State s;
@@ -32,17 +33,29 @@ std::shared_ptr<const void> Assets::Load(std::type_index type, const std::string
         return nullptr;
     }
     auto asset = l->second(path, error);
-    if (asset) s.cache[key] = asset;
+    if (asset) {
+        s.cache[key] = asset;
+        ++s.generation;
+    }
     return asset;
 }
 
 void Assets::Put(std::type_index type, const std::string& path, std::shared_ptr<const void> asset) {
     S().cache[{type, path}] = std::move(asset);
+    ++S().generation;
 }
+
+void Assets::ForEachCached(std::type_index type, const std::function<void(const void*)>& f) {
+    for (const auto& [key, asset] : S().cache)
+        if (key.first == type && asset) f(asset.get());
+}
+
+uint64_t Assets::CacheGeneration() { return S().generation; }
 
 void Assets::SetContentRoot(std::string dir) {
     S().root = std::move(dir);
     S().cache.clear();
+    ++S().generation;
 }
 const std::string& Assets::ContentRoot() { return S().root; }
 std::string Assets::FullPath(const std::string& path) { return S().root + "/" + path; }
@@ -80,6 +93,9 @@ bool Assets::ReadText(const std::string& fullPath, std::string& out, std::string
     }
     return in.bad() ? fail("cannot read the file") : true;
 }
-void Assets::ClearCache() { S().cache.clear(); }
+void Assets::ClearCache() {
+    S().cache.clear();
+    ++S().generation;
+}
 
 }  // namespace dw

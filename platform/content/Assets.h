@@ -27,6 +27,13 @@ public:
     }
     // Puts an asset made in code into the cache under `path` (tests, generated assets).
     static void Put(std::type_index type, const std::string& path, std::shared_ptr<const void> asset);
+    // Calls `f` on every cached asset of `type`. CacheGeneration() rises whenever the cache
+    // changes, so a caller can tell when to look again.
+    static void ForEachCached(std::type_index type, const std::function<void(const void*)>& f);
+    template <class A> static void ForEachCached(const std::function<void(const A&)>& f) {
+        ForEachCached(std::type_index(typeid(A)), [&f](const void* a) { f(*static_cast<const A*>(a)); });
+    }
+    static uint64_t CacheGeneration();
 
     // The content folder; defaults to the source tree's content/.
     static void SetContentRoot(std::string dir);

@@ -347,6 +347,31 @@ TEST_F(ContentTest, ClonesOfALoadedTemplateReferToThemselves) {
         << "the template itself is untouched";
 }
 
+// What is cached can be gone through by type, and the cache's generation says when it changed (the
+// sound output makes the samples of newly loaded clips by it).
+TEST_F(ContentTest, CachedAssetsAreListedByTypeAndEachChangeIsCounted) {
+    auto texts = [] {
+        std::vector<std::string> out;
+        dw::Assets::ForEachCached<TestClip>([&](const TestClip& c) { out.push_back(c.text); });
+        return out;
+    };
+    const uint64_t start = dw::Assets::CacheGeneration();
+    auto a = std::make_shared<TestClip>();
+    a->text = "a";
+    dw::Assets::Put(typeid(TestClip), "a", a);
+    dw::Assets::Put(typeid(int), "n", std::make_shared<int>(3));
+    EXPECT_EQ(texts(), std::vector<std::string>{"a"});
+    EXPECT_EQ(dw::Assets::CacheGeneration(), start + 2);
+    std::string error;
+    ASSERT_EQ(dw::Assets::Load<TestClip>("a", error), a);  // found in the cache: no change
+    EXPECT_EQ(dw::Assets::CacheGeneration(), start + 2);
+    EXPECT_EQ(dw::Assets::Load<TestClip>("no-such-clip", error), nullptr);
+    EXPECT_EQ(dw::Assets::CacheGeneration(), start + 2);
+    dw::Assets::ClearCache();
+    EXPECT_TRUE(texts().empty());
+    EXPECT_GT(dw::Assets::CacheGeneration(), start + 2);
+}
+
 TEST_F(ContentTest, TemplatesAreCachedOnlyWhenSound) {
     fs::path dir = ScratchPath("content-cache");
     const std::string folder = dir.filename().string();  // errors name the content folder's own name

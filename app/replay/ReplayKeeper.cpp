@@ -55,7 +55,11 @@ public:
 };
 
 ReplayKeeper::ReplayKeeper(dw::Engine& engine, std::string folder, std::string alsoTo, uint64_t contentHash)
-    : engine_(engine), folder_(std::move(folder)), alsoTo_(std::move(alsoTo)), contentHash_(contentHash) {
+    : ReplayKeeper(engine, std::move(folder), std::move(alsoTo), [contentHash] { return contentHash; }) {}
+
+ReplayKeeper::ReplayKeeper(dw::Engine& engine, std::string folder, std::string alsoTo,
+                           std::function<uint64_t()> contentHash)
+    : engine_(engine), folder_(std::move(folder)), alsoTo_(std::move(alsoTo)), hashContent_(std::move(contentHash)) {
     hook_ = &engine_.AddSystem(std::make_unique<Hook>());
     hook_->keeper = this;
     // What writes cut short by a crash left behind: the folder's and the --record file's.
@@ -113,6 +117,10 @@ void ReplayKeeper::ArenaLoaded(dw::Scene& scene) {
     const uint64_t seed = engine_.random().Next();
     engine_.random().Seed(seed);
     Replay head;
+    if (hashContent_) {
+        contentHash_ = hashContent_();
+        hashContent_ = nullptr;
+    }
     head.contentHash = contentHash_;
     head.map = map_;
     head.seed = seed;

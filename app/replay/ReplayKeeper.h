@@ -6,6 +6,7 @@
 // file asked for. Write failures go to the log; the game goes on. The engine's replay library
 // (when it has one) hears which maps have a best run.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,9 @@ public:
     static constexpr int kKeepLast = 20;
 
     ReplayKeeper(dw::Engine& engine, std::string folder, std::string alsoTo, uint64_t contentHash);
+    // The content's hash, asked for when the first match begins (reading the whole content
+    // folder is not work for the program's start).
+    ReplayKeeper(dw::Engine& engine, std::string folder, std::string alsoTo, std::function<uint64_t()> contentHash);
     ~ReplayKeeper();
     ReplayKeeper(const ReplayKeeper&) = delete;
     ReplayKeeper& operator=(const ReplayKeeper&) = delete;
@@ -53,7 +57,8 @@ private:
     dw::Engine& engine_;
     std::string folder_;
     std::string alsoTo_;
-    uint64_t contentHash_;
+    std::function<uint64_t()> hashContent_;
+    uint64_t contentHash_ = 0;
     class Hook;
     Hook* hook_ = nullptr;  // owned by the engine
     std::unique_ptr<ReplayRecorder> recorder_;

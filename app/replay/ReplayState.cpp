@@ -69,11 +69,18 @@ uint64_t ContentHash(const std::string& dir) {
         if (it->is_regular_file(ec)) files.push_back(it->path());
     if (ec) return 0;
     std::sort(files.begin(), files.end());
+    // Each file by its path under the folder. The walk names every file as the folder's own
+    // spelling followed by the rest, so cutting that spelling off gives the relative path without
+    // asking the file system to resolve each one (which costs a link lookup per folder level).
+    const std::string root = fs::path(dir).generic_string();
     uint64_t h = Fnv1a("");
     for (const fs::path& f : files) {
         std::string bytes, error;
         if (!ReadWholeFile(f.string(), bytes, error, dw::Assets::kMaxFileBytes)) return 0;
-        h = Fnv1a(fs::relative(f, dir, ec).generic_string(), h);
+        std::string name = f.generic_string();
+        if (name.compare(0, root.size(), root) != 0) return 0;
+        name.erase(0, name.find_first_not_of('/', root.size()));
+        h = Fnv1a(name, h);
         h = Mix(h, uint64_t(bytes.size()));
         h = Fnv1a(bytes, h);
     }

@@ -23,8 +23,6 @@
 
 namespace {
 
-using dw::gl::Link;
-
 // Uniform locations looked up once per program and name.
 class Program {
 public:
@@ -95,6 +93,7 @@ double Milliseconds(std::chrono::steady_clock::time_point from) {
 struct Renderer3D::Impl {
     // The mesh shader's variants by BatchShader, at the higher qualities and at Low.
     Program meshFull[3], meshLow[3];
+    bool programsStarted = false;
     Program depth, sprite, post, bake;
     Program skinFull, skinLow, skinDepth;  // the figures' variants of the mesh and depth shaders
     FigurePass figures;
@@ -298,30 +297,41 @@ Renderer3D::~Renderer3D() = default;
 
 const Renderer3D::Stats& Renderer3D::stats() const { return impl_->stats; }
 
-bool Renderer3D::Init(std::string& error) {
-    if (!dw::gl::CheckContext(error)) return false;
+void Renderer3D::StartInit() {
     Impl& m = *impl_;
+    if (m.programsStarted) return;
+    m.programsStarted = true;
+    using dw::gl::StartLink;
     const char* variants[3] = {"", kGroundDefine, kCutDefine};
     for (int v = 0; v < 3; ++v) {
-        if (!(m.meshFull[v].id = Link(kMeshVS, kMeshFS, error, variants[v], kPatternGLSL))) return false;
+        m.meshFull[v].id = StartLink(kMeshVS, kMeshFS, variants[v], kPatternGLSL);
         const std::string low = std::string(kLowDefine) + variants[v];
-        if (!(m.meshLow[v].id = Link(kMeshVS, kMeshFS, error, low.c_str(), kPatternGLSL))) return false;
+        m.meshLow[v].id = StartLink(kMeshVS, kMeshFS, low.c_str(), kPatternGLSL);
     }
-    if (!(m.depth.id = Link(kDepthVS, kDepthFS, error))) return false;
+    m.depth.id = StartLink(kDepthVS, kDepthFS);
     const std::string skinMesh = SkinnedVertexShader(kMeshVS), skinDepth = SkinnedVertexShader(kDepthVS);
     const std::string skinLow = std::string(kLowDefine) + kSkinDefine;
-    if (!(m.skinFull.id = Link(skinMesh.c_str(), kMeshFS, error, kSkinDefine, kPatternGLSL))) return false;
-    if (!(m.skinLow.id = Link(skinMesh.c_str(), kMeshFS, error, skinLow.c_str(), kPatternGLSL))) return false;
-    if (!(m.skinDepth.id = Link(skinDepth.c_str(), kDepthFS, error, kSkinDefine))) return false;
+    m.skinFull.id = StartLink(skinMesh.c_str(), kMeshFS, kSkinDefine, kPatternGLSL);
+    m.skinLow.id = StartLink(skinMesh.c_str(), kMeshFS, skinLow.c_str(), kPatternGLSL);
+    m.skinDepth.id = StartLink(skinDepth.c_str(), kDepthFS, kSkinDefine);
+    m.sprite.id = StartLink(kSpriteVS, kSpriteFS);
+    m.post.id = StartLink(kPostVS, kPostFS);
+    m.bake.id = StartLink(kPostVS, kBakeFS, "", kPatternGLSL);
+}
+
+bool Renderer3D::Init(std::string& error) {
+    if (!dw::gl::CheckContext(error)) return false;
+    StartInit();
+    Impl& m = *impl_;
+    for (Program* p : {&m.meshFull[0], &m.meshLow[0], &m.meshFull[1], &m.meshLow[1], &m.meshFull[2], &m.meshLow[2],
+                       &m.depth, &m.skinFull, &m.skinLow, &m.skinDepth, &m.sprite, &m.post, &m.bake})
+        if (!dw::gl::FinishLink(p->id, error)) return false;
     for (Program* p : {&m.skinFull, &m.skinLow, &m.skinDepth}) {
         glUseProgram(p->id);
         glUniform1i((*p)["uFigures"], kFigureUnit);
     }
     glUseProgram(0);
     m.figures.Init();
-    if (!(m.sprite.id = Link(kSpriteVS, kSpriteFS, error))) return false;
-    if (!(m.post.id = Link(kPostVS, kPostFS, error))) return false;
-    if (!(m.bake.id = Link(kPostVS, kBakeFS, error, "", kPatternGLSL))) return false;
 
     const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
     glGenVertexArrays(1, &m.quadVao);

@@ -19,8 +19,11 @@ public:
     Renderer3D(const Renderer3D&) = delete;
     Renderer3D& operator=(const Renderer3D&) = delete;
 
-    // Compiles the shaders and makes the buffers. False, with the reason in `error`, when the
-    // context cannot do what the renderer needs.
+    // Hands the shaders to the driver to compile, without waiting for them: the caller may do
+    // other work meanwhile, then call Init.
+    void StartInit();
+    // Compiles the shaders (or waits for those StartInit began) and makes the buffers. False, with
+    // the reason in `error`, when the context cannot do what the renderer needs.
     bool Init(std::string& error);
     // Clears and draws the main camera's view into the bound framebuffer of `width` x `height`
     // pixels, whose name is `framebuffer` (0: the window's); the renderer binds it again after its

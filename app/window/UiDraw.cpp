@@ -16,12 +16,15 @@ const float kDisplaySizes[] = {30, 36, 48, 60, 80, 100, 140};
 // The game's signs: times, bullet, ellipsis, arrows, infinity, triangles, the close cross. Kept
 // for the atlas's build, which reads the ranges later.
 const ImWchar kLatin[] = {0x0020, 0x00FF, 0};
+const ImWchar kAscii[] = {0x0020, 0x007E, 0};
 const ImWchar signs[] = {0x00D7, 0x00D7, 0x2022, 0x2022, 0x2026, 0x2026, 0x2190, 0x2193,
                           0x221E, 0x221E, 0x25B2, 0x25B2, 0x25BC, 0x25BC, 0x2715, 0x2715, 0};
 
 }  // namespace
-void UiDraw::Impl::LoadFonts(const std::string& fontPath) {
+void UiDraw::Impl::LoadFonts(const std::string& fontPath, size_t count) {
     ImGuiIO& io = ImGui::GetIO();
+    fullRanges.clear();
+    signRanges.clear();
     {
         ImFontGlyphRangesBuilder b;
         b.AddRanges(io.Fonts->GetGlyphRangesDefault());  // Latin and Latin-1
@@ -37,7 +40,8 @@ void UiDraw::Impl::LoadFonts(const std::string& fontPath) {
     }
     const bool haveFile = std::filesystem::exists(fontPath);
     if (!haveFile) dw::Log::Write("ui: no font at " + fontPath + "; using the built-in one");
-    for (float size : kFontSizes) {
+    for (size_t i = 0; i < count && i < std::size(kFontSizes); ++i) {
+        const float size = kFontSizes[i];
         ImFont* f = nullptr;
         if (haveFile) {
             ImFontConfig cfg;
@@ -57,17 +61,14 @@ void UiDraw::Impl::LoadFonts(const std::string& fontPath) {
 }
 
 void UiDraw::Impl::LoadDisplayFonts(const std::string& fontPath, const std::string& signsPath) {
-    if (!std::filesystem::exists(fontPath)) {
-        dw::Log::Write("ui: no display font at " + fontPath + "; titles use the text font");
-        return;
-    }
     ImGuiIO& io = ImGui::GetIO();
     const bool haveSigns = std::filesystem::exists(signsPath);
     for (float size : kDisplaySizes) {
         ImFontConfig cfg;
         cfg.OversampleH = size <= 36 ? 2 : 1;
         cfg.OversampleV = 1;
-        ImFont* f = io.Fonts->AddFontFromFileTTF(fontPath.c_str(), size, &cfg, kLatin);
+        // The text face's rule: the large sizes keep ASCII (and the signs, merged below).
+        ImFont* f = io.Fonts->AddFontFromFileTTF(fontPath.c_str(), size, &cfg, size <= kFullRangeLimit ? kLatin : kAscii);
         if (!f) {
             dw::Log::Write("ui: the display font at " + fontPath + " would not load");
             displayFonts.clear();
@@ -83,6 +84,50 @@ void UiDraw::Impl::LoadDisplayFonts(const std::string& fontPath, const std::stri
         displaySizes.push_back(size);
         displayFonts.push_back(f);
     }
+}
+
+// The text face serves the sizes under kDisplayFrom (all of them when the display face is
+// missing), which on this screen reach kDisplayFrom * scale framebuffer pixels: its sizes up to
+// the first that covers that, since a text takes the nearest size at or above its own. The display
+// face keeps all its sizes. A small screen thus rasterises a fraction of what a large one does.
+size_t UiDraw::Impl::TextSizesFor(float scale) const {
+    if (!haveDisplayFonts) return std::size(kFontSizes);
+    const float largest = kDisplayFrom * scale;
+    for (size_t i = 0; i < std::size(kFontSizes); ++i)
+        if (kFontSizes[i] >= largest) return i + 1;
+    return std::size(kFontSizes);
+}
+
+void UiDraw::Impl::EnsureFonts(float scale) {
+    const size_t wanted = TextSizesFor(scale);
+    if (!fonts.empty() && wanted <= fonts.size()) return;
+    ImGuiIO& io = ImGui::GetIO();
+    io.Fonts->Clear();
+    sizes.clear();
+    fonts.clear();
+    displaySizes.clear();
+    displayFonts.clear();
+    LoadFonts(fontPath, wanted);
+    if (haveDisplayFonts) {
+        LoadDisplayFonts(kDisplayFontPath, fontPath);
+        if (displayFonts.empty()) {
+            // The display face would not load after all: the text face serves every size.
+            haveDisplayFonts = false;
+            EnsureFonts(scale);
+            return;
+        }
+    }
+    gl->UploadFonts();
+}
+
+float UiDraw::Impl::ScreenScale(const dw::UiWorld& ui, ImVec2* display) const {
+    // The whole window, margins included; the interface's own origin moves inside them.
+    const dw::Vec2 screen = ui.screenSize() + marginTopLeft + marginBottomRight;
+    int fw = 0, fh = 0;
+    dw::gl::DrawableSize(window, fw, fh);
+    if (fw <= 0 || fh <= 0 || screen.x < 1 || screen.y < 1) return 0;
+    if (display) *display = V(screen);
+    return static_cast<float>(fh) / screen.y;
 }
 
 void UiDraw::Impl::Text(ImDrawList* dl, const std::string& text, float size, dw::Color color,
@@ -317,8 +362,9 @@ bool UiDraw::Init(SDL_Window* window, const std::string& fontPath, std::string& 
     // The game owns the cursor (dw::Cursor).
     io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
     impl_->window = window;
-    impl_->LoadFonts(fontPath);
-    impl_->LoadDisplayFonts(kDisplayFontPath, fontPath);
+    impl_->fontPath = fontPath;
+    impl_->haveDisplayFonts = std::filesystem::exists(kDisplayFontPath);
+    if (!impl_->haveDisplayFonts) dw::Log::Write(std::string("ui: no display font at ") + kDisplayFontPath + "; titles use the text font");
     impl_->gl = std::make_unique<UiGl>();
     std::string glError;
     if (!impl_->gl->Init(glError) || !ImGui_ImplSDL2_InitForOpenGL(window, SDL_GL_GetCurrentContext())) {
@@ -411,6 +457,13 @@ void UiDraw::SetHover(dw::Vec2 p, bool inside) {
     impl_->hoverInside = inside;
 }
 
+void UiDraw::PrepareFonts(const dw::Engine& engine) {
+    Impl& m = *impl_;
+    const auto* ui = engine.system<dw::UiWorld>();
+    const float scale = ui ? m.ScreenScale(*ui, nullptr) : 0;
+    m.EnsureFonts(scale > 0 ? scale : m.pixelScale);
+}
+
 void UiDraw::Draw(dw::Engine& engine) {
     Impl& m = *impl_;
     ImGui_ImplSDL2_NewFrame();
@@ -419,16 +472,17 @@ void UiDraw::Draw(dw::Engine& engine) {
     auto* ui = engine.system<dw::UiWorld>();
     if (ui) {
         ImGuiIO& io = ImGui::GetIO();
-        // The whole window, margins included; the interface's own origin moves inside them.
-        const dw::Vec2 screen = ui->screenSize() + m.marginTopLeft + m.marginBottomRight;
-        int fw = 0, fh = 0;
-        dw::gl::DrawableSize(m.window, fw, fh);
-        if (fw > 0 && fh > 0 && screen.x >= 1 && screen.y >= 1) {
-            io.DisplaySize = V(screen);
-            io.DisplayFramebufferScale = {static_cast<float>(fw) / screen.x, static_cast<float>(fh) / screen.y};
-            m.pixelScale = io.DisplayFramebufferScale.y;
+        ImVec2 display;
+        if (const float scale = m.ScreenScale(*ui, &display); scale > 0) {
+            int fw = 0, fh = 0;
+            dw::gl::DrawableSize(m.window, fw, fh);
+            io.DisplaySize = display;
+            io.DisplayFramebufferScale = {static_cast<float>(fw) / display.x, scale};
+            m.pixelScale = scale;
         }
     }
+    // A screen grown past the sizes the fonts were made for has them made again.
+    m.EnsureFonts(m.pixelScale);
     ImGui::NewFrame();
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     if (ui) {

@@ -34,10 +34,13 @@ public:
     UiDraw(const UiDraw&) = delete;
     UiDraw& operator=(const UiDraw&) = delete;
 
-    // Needs the window's current GL context. Loads the font at every size the game uses; a
-    // missing font file falls back to ImGui's own (logged). False with `error` when the GL side
-    // cannot start.
+    // Needs the window's current GL context. The fonts are made for the screen later
+    // (PrepareFonts, Draw); a missing font file falls back to ImGui's own (logged). False with
+    // `error` when the GL side cannot start.
     bool Init(SDL_Window* window, const std::string& fontPath, std::string& error);
+    // Makes the fonts at the sizes the screen the engine has now shows (Draw does it when they
+    // are missing, or the screen outgrows them), so that the first frame need not.
+    void PrepareFonts(const dw::Engine& engine);
 
     // The pointer, by id (0 the mouse, touches from 1). PointerDown answers whether the interface
     // took the press (a control, a dropdown's list or an ad); the game then leaves it alone.

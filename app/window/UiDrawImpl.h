@@ -66,6 +66,8 @@ struct UiDraw::Impl {
     std::vector<float> displaySizes;  // the display face's, for titles, buttons and the HUD
     std::vector<ImFont*> displayFonts;
     ImVector<ImWchar> fullRanges, signRanges;
+    std::string fontPath;
+    bool haveDisplayFonts = false;
     bool imguiReady = false;
     std::unique_ptr<UiGl> gl;
 
@@ -105,8 +107,16 @@ struct UiDraw::Impl {
         }
     }
 
-    void LoadFonts(const std::string& fontPath);
+    // The text face at its first `count` sizes.
+    void LoadFonts(const std::string& fontPath, size_t count);
     void LoadDisplayFonts(const std::string& fontPath, const std::string& signsPath);
+    size_t TextSizesFor(float scale) const;
+    // The fonts (and the atlas's texture) made, or made again, for a screen of `scale`
+    // framebuffer pixels per game-screen pixel; nothing when those made already serve it.
+    void EnsureFonts(float scale);
+    // Framebuffer pixels per game-screen pixel now (0 before the window has a size), and the
+    // whole screen's size in game-screen pixels.
+    float ScreenScale(const dw::UiWorld& ui, ImVec2* display) const;
     // The display face from this size up, when it loaded.
     static constexpr float kDisplayFrom = 26;
     ImFont* FontFor(float size) const {

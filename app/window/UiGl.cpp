@@ -27,8 +27,14 @@ const char* kFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uAtlas;
+// The font atlas keeps coverage alone, in the red channel, a quarter of a colour texture's
+// upload; pictures are colour textures.
+uniform float uCoverage;
 out vec4 oColor;
-void main() { oColor = vColor * texture(uAtlas, vUv); }
+void main() {
+    vec4 t = texture(uAtlas, vUv);
+    oColor = vColor * mix(t, vec4(1.0, 1.0, 1.0, t.r), uCoverage);
+}
 )";
 
 GLuint TextureName(ImTextureID id) { return static_cast<GLuint>(reinterpret_cast<intptr_t>(id)); }
@@ -48,6 +54,7 @@ bool UiGl::Init(std::string& error) {
     if (!program_) return false;
     projection_ = glGetUniformLocation(program_, "uProjection");
     atlas_ = glGetUniformLocation(program_, "uAtlas");
+    coverage_ = glGetUniformLocation(program_, "uCoverage");
 
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vertices_);
@@ -64,11 +71,18 @@ bool UiGl::Init(std::string& error) {
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    ImGui::GetIO().BackendRendererName = "deadwave";
+    return true;
+}
 
+void UiGl::UploadFonts() {
     ImGuiIO& io = ImGui::GetIO();
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    // As tall as the glyphs need rather than the next power of two.
+    io.Fonts->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+    if (font_) glDeleteTextures(1, &font_);
     glGenTextures(1, &font_);
     glBindTexture(GL_TEXTURE_2D, font_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -76,12 +90,12 @@ bool UiGl::Init(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glBindTexture(GL_TEXTURE_2D, 0);
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(font_)));
-    io.BackendRendererName = "deadwave";
-    return true;
+    // The atlas's pixels are on the GPU now; its glyph tables stay.
+    io.Fonts->ClearTexData();
 }
 
 void UiGl::Draw(const ImDrawData& data) {
@@ -137,6 +151,7 @@ void UiGl::Draw(const ImDrawData& data) {
             const GLuint texture = TextureName(cmd.GetTexID());
             if (texture != bound) {
                 glBindTexture(GL_TEXTURE_2D, texture);
+                glUniform1f(coverage_, texture == font_ ? 1.0f : 0.0f);
                 bound = texture;
             }
             // Without a base vertex in GLES 3.0 the lists keep 16-bit indices from 0 (ImGui

@@ -16,9 +16,11 @@ public:
     UiGl& operator=(const UiGl&) = delete;
     ~UiGl();
 
-    // The program, buffers and the font atlas's texture (the ImGui context and its fonts exist);
-    // false with the reason.
+    // The program and buffers; false with the reason.
     bool Init(std::string& error);
+    // Builds the ImGui context's font atlas from the fonts added to it and makes it the atlas's
+    // texture, in place of the one before.
+    void UploadFonts();
     // Draws `data` over the framebuffer bound now. On return: blending on with
     // SRC_ALPHA / ONE_MINUS_SRC_ALPHA, depth test, culling and scissor off, depth writes on,
     // program, vertex array and the 2D texture of unit 0 unbound.
@@ -28,6 +30,7 @@ private:
     GLuint program_ = 0;
     GLint projection_ = -1;
     GLint atlas_ = -1;
+    GLint coverage_ = -1;
     GLuint vao_ = 0;
     GLuint vertices_ = 0;
     GLuint indices_ = 0;

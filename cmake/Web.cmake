@@ -60,7 +60,7 @@ set(WEB_LIBS ${WEB_PREFIX}/lib/libSDL2_mixer.a ${WEB_PREFIX}/lib/libSDL2.a
   ${WEB_PREFIX}/lib/libLinearMath.a)
 set(WEB_LINK_OPTIONS -fexceptions -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sTOTAL_STACK=1048576 -sEXIT_RUNTIME=0
-  "-sEXPORTED_RUNTIME_METHODS=[FS,ccall,UTF8ToString,stringToUTF8,addRunDependency,removeRunDependency]")
+  "-sEXPORTED_RUNTIME_METHODS=[FS,ccall,callMain,UTF8ToString,stringToUTF8,addRunDependency,removeRunDependency]")
 
 # The game: deadwave.js, .wasm and .data (the content folder and the interface font, which
 # scripts/web cuts down to the glyphs the game shows with scripts/web-font).
@@ -76,17 +76,29 @@ target_link_libraries(deadwave PRIVATE deadwave_web ${WEB_LIBS})
 # SDL's delay. Should the optimizer inline another of these into its caller, the linker says so of
 # its name; the caller is on the list and instrumented. A new caller of
 # SDL_Delay or of the swap deeper in the window's code must be added here; the browser test fails
-# at once ("invalid state") when one is missing. Nothing else may wait (scripts/check-waits): file
-# syncs are no-ops in the browser (platform/store/StoreSyncWeb.cpp).
-set(ASYNCIFY_PATH main RunWindow* WindowSession::Frame* Emscripten_GLES_SwapWindow SDL_Delay)
+# at once ("invalid state") when one is missing. The start gives the page its turns between its
+# long steps through host::GiveTurn (app/host/HostWeb.cpp), from RunWindow and the session's
+# Start. Nothing else may wait (scripts/check-waits): file syncs are no-ops in the browser
+# (platform/store/StoreSyncWeb.cpp).
+set(ASYNCIFY_PATH main RunWindow* WindowSession::Frame* WindowSession::Start* host::GiveTurn*
+  Emscripten_GLES_SwapWindow SDL_Delay)
 list(JOIN ASYNCIFY_PATH "," ASYNCIFY_PATH)
+# The game draws with WebGL2's core alone, so the context does not switch on (and so ask the
+# browser for) every extension it offers, which cost a tenth of the start on a slow phone.
 target_link_options(deadwave PRIVATE ${WEB_LINK_OPTIONS} -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
   "-sASYNCIFY_ONLY=[${ASYNCIFY_PATH}]" -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2
   -sMAX_WEBGL_VERSION=2 -lidbfs.js -sEXPORTED_FUNCTIONS=[_main,_deadwave_state]
   "--preload-file=${CMAKE_SOURCE_DIR}/content@/deadwave/content"
   "--preload-file=${DEADWAVE_WEB_FONT}@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
   "--preload-file=/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf@/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf"
   "--pre-js=${CMAKE_SOURCE_DIR}/web/pre.js" "--js-library=${CMAKE_SOURCE_DIR}/web/library.js")
+# DEADWAVE_WEB_PROFILING keeps the functions' names in the game's code, for a profile of the page
+# (tests/web/startup-profile.mjs); the site is then larger, so it is for looking, not for serving.
+option(DEADWAVE_WEB_PROFILING "Keep function names in the browser build's code" OFF)
+if(DEADWAVE_WEB_PROFILING)
+  target_link_options(deadwave PRIVATE --profiling-funcs)
+endif()
 set_target_properties(deadwave PROPERTIES SUFFIX ".js"
   LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js;${CMAKE_SOURCE_DIR}/web/library.js;${DEADWAVE_WEB_FONT}")
 

@@ -13,6 +13,17 @@ const params = new URLSearchParams(location.search);
 const assets = window.DEADWAVE_ASSETS || {};
 let lastProgramLine = '';
 
+const NO_WEBGL2 = 'Deadwave needs WebGL 2, which this browser does not offer. ' +
+  'Try a recent Chrome, Firefox, Edge or Safari, or turn on hardware acceleration.';
+
+function webgl2Works() {
+  try {
+    return !!document.createElement('canvas').getContext('webgl2');
+  } catch {
+    return false;
+  }
+}
+
 function fatal(message) {
   statusText.textContent = message;
   statusBar.parentElement.style.display = 'none';
@@ -93,10 +104,11 @@ function start() {
     logBox = document.getElementById('log');
     logBox.classList.add('shown');
   }
-  const probe = document.createElement('canvas');
-  if (!probe.getContext('webgl2')) {
-    fatal('Deadwave needs WebGL 2, which this browser does not offer. ' +
-          'Try a recent Chrome, Firefox, Edge or Safari, or turn on hardware acceleration.');
+  // A browser without WebGL2 at all is told at once. One that has it but cannot make a context
+  // (a blocked GPU, acceleration off) is found out by the game's own start, which then ends; a
+  // test context of our own here would cost a phone a tenth of a second on every start.
+  if (typeof WebGL2RenderingContext === 'undefined') {
+    fatal(NO_WEBGL2);
     return;
   }
 
@@ -118,9 +130,10 @@ function start() {
   for (const type of ['pointerdown', 'touchstart', 'keydown'])
     document.addEventListener(type, wake, { capture: true, passive: true });
 
+  const args = programArguments(location.search);
   window.Module = {
     canvas,
-    arguments: programArguments(location.search),
+    arguments: args,
     deadwaveNotice: notice,
     print: (text) => console.log(text),
     // The program's own lines start with its name; the last one is what it says when it refuses
@@ -130,7 +143,8 @@ function start() {
       console.warn(text);
     },
     quit: (status, toThrow) => {
-      if (status !== 0) refused(lastProgramLine || 'Deadwave could not start (status ' + status + ').');
+      if (status !== 0 && !webgl2Works()) fatal(NO_WEBGL2);
+      else if (status !== 0) refused(lastProgramLine || 'Deadwave could not start (status ' + status + ').');
       throw toThrow;
     },
     deadwaveLog: logLine,
@@ -138,9 +152,15 @@ function start() {
       const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
       if (m) statusBar.style.width = (100 * Number(m[1]) / Number(m[2])) + '%';
     },
+    // main runs in a task of its own, after the one that sets the program up (its static data).
+    noInitialRun: true,
     onRuntimeInitialized: () => {
-      statusBox.classList.add('gone');
       registerOfflineCache();
+      setTimeout(() => Module.callMain(args), 0);
+    },
+    // The loading screen stays over the canvas while the game starts, until its first frame.
+    deadwaveFirstFrame: () => {
+      if (refusal === null) statusBox.classList.add('gone');
     },
     // The player quit: the page stays, says so, and a tap starts the game again.
     deadwaveEnded: () => {

@@ -56,11 +56,16 @@ bool AdCovers(const dw::Engine& engine) {
     return false;
 }
 
+EM_JS(void, TellPageTheFirstFrame, (), {
+    if (Module.deadwaveFirstFrame) Module.deadwaveFirstFrame();
+});
+
 }  // namespace
 
 void WatchFrame(const dw::Engine& engine, double seconds, bool watchingReplay) {
     g_engine = &engine;
     g_watching = watchingReplay;
+    if (g_frameCount == 0) TellPageTheFirstFrame();
     ++g_frameCount;
     if (g_frames.size() < kWindow) {
         g_frames.push_back(seconds);

@@ -14,5 +14,10 @@ void SessionEnded(int status);
 // Where the engine's debug lines go while the window runs: stderr on the desktop (nullptr); in
 // the browser the page's own bounded log (shown with ?log=1), not the console, every frame.
 dw::Log::Sink LogSink();
+// Between the long steps of the program's start (the window, the engine, the fonts, the first
+// scene). In the browser the page takes its turn there (it paints, hears input, reads the
+// network), so that no step holds the page for the whole start; on the desktop nothing happens.
+// Only the start's own functions may call it (cmake/Web.cmake lists them for asyncify).
+void GiveTurn();
 
 }  // namespace host

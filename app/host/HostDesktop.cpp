@@ -8,4 +8,6 @@ void SessionEnded(int) {}
 
 dw::Log::Sink LogSink() { return nullptr; }
 
+void GiveTurn() {}
+
 }  // namespace host

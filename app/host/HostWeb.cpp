@@ -24,4 +24,6 @@ void SessionEnded(int status) { TellPageTheGameEnded(status); }
 
 dw::Log::Sink LogSink() { return &PageLogLine; }
 
+void GiveTurn() { emscripten_sleep(0); }
+
 }  // namespace host

@@ -116,10 +116,13 @@ WindowSession::~WindowSession() {
 }
 
 bool WindowSession::Start(std::string& error) {
-    if (!renderer_.Init(error)) return false;
+    if (!dw::gl::CheckContext(error) || !ui_.Init(window_, kFontPath, error)) return false;
+    // The driver compiles the 3D shaders while the rest starts; Init below waits for them.
+    renderer_.StartInit();
     renderer_.SetFade(&occluders_);
-    if (!ui_.Init(window_, kFontPath, error)) return false;
+    host::GiveTurn();
     audio_.Open();
+    host::GiveTurn();
     const char* driver = SDL_GetCurrentVideoDriver();
     softwarePacing_ = driver && std::string(driver) == "offscreen";
     QuitGame::requested = false;
@@ -134,11 +137,15 @@ bool WindowSession::Start(std::string& error) {
     ApplyDisplaySettings();
     SyncScreenSize();
     ReloadBindings();
+    ui_.PrepareFonts(engine_);
+    host::GiveTurn();
+    if (!renderer_.Init(error)) return false;
     // The match options of a headless run hold in the window too: the bot plays, the character
     // takes no damage, the match stops at the time limit and its report is written.
     if (!watch_ && (options_.autoplay || options_.invulnerable || options_.timeLimit > 0 || !options_.reportPath.empty()))
         StartBot(false);
     if (!bot_ && !watch_) LoadFirstScene(engine_, options_, [this] { Quit(); });
+    host::GiveTurn();
     last_ = SDL_GetPerformanceCounter();
     return true;
 }
@@ -478,6 +485,7 @@ int RunWindow(const RunOptions& options) {
         return 1;
     }
     SDL_GL_MakeCurrent(window, context);
+    host::GiveTurn();
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?";
     dw::Log::Write("window: " + driver + ", OpenGL " + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
                    " on " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
@@ -490,13 +498,14 @@ int RunWindow(const RunOptions& options) {
         engine.random().Seed(options.seed);
         if (auto* quality = engine.system<dw::QualitySettings>())
             quality->SetDefaultLevel(dw::gl::DefaultQualityLevel());
+        host::GiveTurn();
 
         std::unique_ptr<ReplayKeeper> keeper;
         std::unique_ptr<ReplayWatch> watch;
         if (options.replayPath.empty()) {
             engine.AddSystem(std::make_unique<dw::ReplayLibrary>(engine));
             keeper = std::make_unique<ReplayKeeper>(engine, ReplayKeeper::FolderBeside(prefs.Path()), options.recordPath,
-                                                    ContentHash(dw::Assets::ContentRoot()));
+                                                    [] { return ContentHash(dw::Assets::ContentRoot()); });
         } else {
             watch = std::make_unique<ReplayWatch>(engine, std::move(watched));
         }

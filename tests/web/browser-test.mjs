@@ -437,7 +437,9 @@ try {
     };
   });
   await noGl.goto(base, { waitUntil: 'load' });
-  await sleep(300);
+  // The game's own start finds there is no context, so the message comes once its code has run.
+  await noGl.waitForFunction(() => /needs WebGL 2/.test(document.getElementById('status').innerText),
+                             { timeout: 20000, polling: 100 }).catch(() => {});
   const glText = await noGl.evaluate(() => document.getElementById('status').innerText);
   check(/needs WebGL 2/.test(glText), `without WebGL2 the page says so ("${glText.split('.')[0]}")`);
   await noGl.close();

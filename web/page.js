@@ -181,11 +181,25 @@ function start() {
   }));
   window.addEventListener('error', (e) => console.error('deadwave: ' + e.message));
 
-  const script = document.createElement('script');
-  script.src = assets['deadwave.js'] || 'deadwave.js';
-  script.onerror = () => fatal('Deadwave could not be loaded. Check the connection and reload.');
-  document.body.appendChild(script);
-
+  // The game's code is asked for once the loading screen is on the screen, so that the screen
+  // never waits behind the download on a slow network (or after a moment, in a browser that does
+  // not say when it painted, or a page that is hidden).
+  let asked = false;
+  let painted = null;
+  const load = () => {
+    if (asked) return;
+    asked = true;
+    if (painted) painted.disconnect();
+    const script = document.createElement('script');
+    script.src = assets['deadwave.js'] || 'deadwave.js';
+    script.onerror = () => fatal('Deadwave could not be loaded. Check the connection and reload.');
+    document.body.appendChild(script);
+  };
+  if (typeof PerformanceObserver === 'function' && (PerformanceObserver.supportedEntryTypes || []).includes('paint')) {
+    painted = new PerformanceObserver((list) => { if (list.getEntriesByName('first-contentful-paint').length) load(); });
+    painted.observe({ type: 'paint', buffered: true });
+  }
+  setTimeout(load, 500);
 }
 
 start();

@@ -14,6 +14,16 @@ EM_JS(void, AddToPageLog, (const char* text, int length), {
 
 void PageLogLine(std::string_view line) { AddToPageLog(line.data(), static_cast<int>(line.size())); }
 
+// Back in the next task, through a message to ourselves: a zero timer would be held back to 4 ms
+// after a few in a row, and to a second while the page is hidden.
+EM_ASYNC_JS(void, NextTask, (), {
+    await new Promise((resume) => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resume();
+        channel.port2.postMessage(0);
+    });
+});
+
 }  // namespace
 
 namespace host {
@@ -24,6 +34,6 @@ void SessionEnded(int status) { TellPageTheGameEnded(status); }
 
 dw::Log::Sink LogSink() { return &PageLogLine; }
 
-void GiveTurn() { emscripten_sleep(0); }
+void GiveTurn() { NextTask(); }
 
 }  // namespace host

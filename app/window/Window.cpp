@@ -469,6 +469,7 @@ int RunWindow(const RunOptions& options) {
         }
     }
 
+    host::GiveTurn();
     dw::gl::RequestContextAttributes();
     SDL_Window* window = SDL_CreateWindow("Deadwave", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -486,9 +487,13 @@ int RunWindow(const RunOptions& options) {
     }
     SDL_GL_MakeCurrent(window, context);
     host::GiveTurn();
-    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?";
-    dw::Log::Write("window: " + driver + ", OpenGL " + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
-                   " on " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    // Said once the session has started: asking the driver waits for it to be ready, which a
+    // browser's GPU process is only after a while, and the start has other work meanwhile.
+    const auto logContext = [] {
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?";
+        dw::Log::Write("window: " + driver + ", OpenGL " + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
+                       " on " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    };
 
     int status = 1;
     {
@@ -516,7 +521,9 @@ int RunWindow(const RunOptions& options) {
         const char* state = std::getenv("DEADWAVE_STATE");
         session.SetScript(std::move(script), state ? state : "");
         std::string error;
-        if (!session.Start(error)) std::fprintf(stderr, "deadwave: %s\n", error.c_str());
+        const bool started = session.Start(error);
+        logContext();
+        if (!started) std::fprintf(stderr, "deadwave: %s\n", error.c_str());
         else if (watch && !watch->Start(error)) std::fprintf(stderr, "deadwave: %s\n", error.c_str());
         else status = session.Run();
         engine.SetPrefs(&prefs);

@@ -11,6 +11,10 @@ bool ProgramOwnsWindow();
 // The window closed (the player quit, or the match options ended the run) with `status`. On the
 // desktop the program then ends; the page says the game has closed and offers to start it again.
 void SessionEnded(int status);
+// The session could not start (the error is on stderr). Returns `status`, which main returns; in
+// the browser main's return no longer reaches the page once the start has given it a turn, so the
+// program ends here with it, as a refused option ends it, and the page shows the error line.
+int StartFailed(int status);
 // Where the engine's debug lines go while the window runs: stderr on the desktop (nullptr); in
 // the browser the page's own bounded log (shown with ?log=1), not the console, every frame.
 dw::Log::Sink LogSink();

@@ -6,6 +6,8 @@ bool ProgramOwnsWindow() { return true; }
 
 void SessionEnded(int) {}
 
+int StartFailed(int status) { return status; }
+
 dw::Log::Sink LogSink() { return nullptr; }
 
 void GiveTurn() {}

@@ -32,6 +32,11 @@ bool ProgramOwnsWindow() { return false; }
 
 void SessionEnded(int status) { TellPageTheGameEnded(status); }
 
+int StartFailed(int status) {
+    emscripten_force_exit(status);
+    return status;
+}
+
 dw::Log::Sink LogSink() { return &PageLogLine; }
 
 void GiveTurn() { NextTask(); }

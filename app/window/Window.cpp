@@ -469,7 +469,6 @@ int RunWindow(const RunOptions& options) {
         }
     }
 
-    host::GiveTurn();
     dw::gl::RequestContextAttributes();
     SDL_Window* window = SDL_CreateWindow("Deadwave", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -496,6 +495,7 @@ int RunWindow(const RunOptions& options) {
     };
 
     int status = 1;
+    bool started = false;
     {
         // The session (and its GL objects) goes before the context.
         dw::Engine engine;  // with its standard facilities
@@ -521,10 +521,10 @@ int RunWindow(const RunOptions& options) {
         const char* state = std::getenv("DEADWAVE_STATE");
         session.SetScript(std::move(script), state ? state : "");
         std::string error;
-        const bool started = session.Start(error);
+        started = session.Start(error);
         logContext();
+        if (started && watch && !watch->Start(error)) started = false;
         if (!started) std::fprintf(stderr, "deadwave: %s\n", error.c_str());
-        else if (watch && !watch->Start(error)) std::fprintf(stderr, "deadwave: %s\n", error.c_str());
         else status = session.Run();
         engine.SetPrefs(&prefs);
     }
@@ -535,6 +535,7 @@ int RunWindow(const RunOptions& options) {
         std::fprintf(stderr, "deadwave: stopped by %s; the session ended as a quit ends it\n", stopsignal::Name(signal));
         status = stopsignal::ExitStatus(signal);
     }
+    if (!started) return host::StartFailed(status);
     host::SessionEnded(status);
     return status;
 }

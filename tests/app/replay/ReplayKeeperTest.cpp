@@ -207,3 +207,34 @@ TEST_F(ReplayKeeperTest, TemporaryFilesLeftByACrashAreSweptAtStart) {
     EXPECT_EQ(left, (std::vector<std::string>{"best-camp.dwr", "match-20270101-120001-00-camp.dwr.tmp-NoW000",
                                               "notes.txt.tmp-Keep00", "other.dwr.tmp-Old222"}));
 }
+
+// Reading the content folder for its hash is left until a match begins, and done once.
+TEST_F(ReplayKeeperTest, TheContentHashIsWorkedOutOnceWhenTheFirstArenaLoads) {
+    int asked = 0;
+    {
+        dw::Engine engine;
+        ReplayKeeper keeper(engine, (dir_ / "replays").string(), "", [&asked] {
+            ++asked;
+            return uint64_t{4242};
+        });
+        auto* scenes = engine.system<dw::SceneManager>();
+        ASSERT_TRUE(scenes->LoadSceneNow(0));
+        for (int i = 0; i < 10; ++i) Frame(engine, keeper);
+        EXPECT_EQ(asked, 0) << "the menu needs no hash";
+        for (int arena : {1, 2}) {
+            ASSERT_TRUE(scenes->LoadSceneNow(arena));
+            for (int i = 0; i < 10; ++i) Frame(engine, keeper);
+            EXPECT_TRUE(keeper.recording());
+        }
+        EXPECT_EQ(asked, 1);
+    }
+    const std::vector<std::string> kept = Kept("match-");
+    ASSERT_EQ(kept.size(), 2u);
+    for (const std::string& name : kept) {
+        std::string bytes, error;
+        ASSERT_TRUE(ReadWholeFile((dir_ / "replays" / name).string(), bytes, error)) << error;
+        Replay replay;
+        ASSERT_TRUE(ParseReplay(bytes, replay, error)) << error;
+        EXPECT_EQ(replay.contentHash, 4242u) << name;
+    }
+}

@@ -68,20 +68,20 @@ set(DEADWAVE_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" CACHE FI
 add_executable(deadwave app/Main.cpp platform/content/Assets.cpp)
 target_compile_definitions(deadwave PRIVATE DEADWAVE_SOURCE_DIR="/deadwave")
 target_link_libraries(deadwave PRIVATE deadwave_web ${WEB_LIBS})
-# The window's frame loop runs unchanged: SDL's buffer swap and delay give the browser its turn
-# (asyncify unwinds the loop there and resumes it on the next tick). Only the functions on that
-# path are instrumented, which keeps the game's own code as fast and small as without it (3.8
-# instead of 5.8 MB): main, RunWindow (with the session's Run, which the optimizer inlines into
-# it), the session's Frame (with SDL_GL_SwapWindow, inlined into it), the display driver's swap and
-# SDL's delay. Should the optimizer inline another of these into its caller, the linker says so of
-# its name; the caller is on the list and instrumented. A new caller of
-# SDL_Delay or of the swap deeper in the window's code must be added here; the browser test fails
-# at once ("invalid state") when one is missing. The start gives the page its turns between its
-# long steps through host::GiveTurn (app/host/HostWeb.cpp), from RunWindow and the session's
-# Start. Nothing else may wait (scripts/check-waits): file syncs are no-ops in the browser
-# (platform/store/StoreSyncWeb.cpp).
-set(ASYNCIFY_PATH main RunWindow* WindowSession::Frame* WindowSession::Start* host::GiveTurn*
-  Emscripten_GLES_SwapWindow SDL_Delay)
+# The window's frame loop runs unchanged: at the end of each frame it waits for the display's
+# next frame (host::WaitForDisplayFrame, a requestAnimationFrame), where asyncify unwinds the loop
+# and resumes it when the browser calls back; SDL's buffer swap gives no turn of its own
+# (SDL_EMSCRIPTEN_ASYNCIFY=0, web/pre.js). Only the functions on that path are instrumented, which
+# keeps the game's own code as fast and small as without it (3.8 instead of 5.8 MB): main,
+# RunWindow (with the session's Run, which the optimizer inlines into it), the session's Frame and
+# PaceFrame (either may be inlined into its caller, which the linker then says of its name), the
+# host's wait; SDL's swap and delay stay listed in case SDL waits there after all. The start gives
+# the page its turns between its long steps through host::GiveTurn (app/host/HostWeb.cpp), from
+# RunWindow and the session's Start. A new wait deeper in the window's code must be added here;
+# the browser test fails at once ("invalid state") when one is missing. Nothing else may wait
+# (scripts/check-waits): file syncs are no-ops in the browser (platform/store/StoreSyncWeb.cpp).
+set(ASYNCIFY_PATH main RunWindow* WindowSession::Frame* WindowSession::PaceFrame* WindowSession::Start*
+  host::GiveTurn* host::WaitForDisplayFrame* Emscripten_GLES_SwapWindow SDL_Delay)
 list(JOIN ASYNCIFY_PATH "," ASYNCIFY_PATH)
 # The game draws with WebGL2's core alone, so the context does not switch on (and so ask the
 # browser for) every extension it offers, which cost a tenth of the start on a slow phone.

@@ -43,6 +43,9 @@
   Module.preRun.push(function () {
     // The desktop build looks for a sound card first; here the browser is the device.
     ENV.SDL_AUDIODRIVER = 'emscripten';
+    // The frame loop waits for the display's next frame itself (host::WaitForDisplayFrame), so
+    // SDL's buffer swap need not give the page a turn of its own.
+    ENV.SDL_EMSCRIPTEN_ASYNCIFY = '0';
     FS.mkdirTree(folder);
     try {
       FS.mount(IDBFS, {}, folder);

@@ -1,7 +1,7 @@
 #pragma once
 // What the program's host decides for the window. On the desktop the program owns its window:
 // its size (remembered between starts), fullscreen and the pacing of frames. In the browser the
-// page sizes the canvas, fullscreen is the browser's, and the browser paces every frame; a page
+// page sizes the canvas, fullscreen is the browser's, and the display paces every frame; a page
 // outlives the game in it.
 #include "platform/core/Log.h"
 
@@ -23,5 +23,11 @@ dw::Log::Sink LogSink();
 // network), so that no step holds the page for the whole start; on the desktop nothing happens.
 // Only the start's own functions may call it (cmake/Web.cmake lists them for asyncify).
 void GiveTurn();
+// Ends a window frame where the host paces frames. In the browser the page gets its turn until the
+// display's next frame (so the game draws at the screen's rate, not as fast as the page's timers
+// run), and the answer is that display frame's time in seconds: the game steps by those times, so
+// a frame the page starts late still moves the world by one display frame. On the desktop the
+// window paces itself; this returns -1 at once.
+double WaitForDisplayFrame();
 
 }  // namespace host

@@ -11,5 +11,6 @@ int StartFailed(int status) { return status; }
 dw::Log::Sink LogSink() { return nullptr; }
 
 void GiveTurn() {}
+double WaitForDisplayFrame() { return -1; }
 
 }  // namespace host

@@ -12,6 +12,12 @@ EM_JS(void, AddToPageLog, (const char* text, int length), {
     if (Module.deadwaveLog) Module.deadwaveLog(UTF8ToString(text, length));
 });
 
+// The frame loop is suspended here (asyncify) until the browser's next display frame, whose time
+// stamp (ms) is the answer.
+EM_ASYNC_JS(double, WaitForAnimationFrame, (), {
+    return await new Promise((resolve) => requestAnimationFrame(resolve));
+});
+
 void PageLogLine(std::string_view line) { AddToPageLog(line.data(), static_cast<int>(line.size())); }
 
 // Back in the next task, through a message to ourselves: a zero timer would be held back to 4 ms
@@ -40,5 +46,6 @@ int StartFailed(int status) {
 dw::Log::Sink LogSink() { return &PageLogLine; }
 
 void GiveTurn() { NextTask(); }
+double WaitForDisplayFrame() { return WaitForAnimationFrame() / 1000.0; }
 
 }  // namespace host

@@ -305,6 +305,7 @@ bool WindowSession::Frame() {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     double delta = static_cast<double>(start - last_) / frequency;
     last_ = start;
+    if (shownBefore_ >= 0 && shownAt_ > shownBefore_) delta = shownAt_ - shownBefore_;
     constexpr double kFrameSeconds = 1.0 / 60.0;
     if (shot_.wanted() || !script_.empty()) delta = kFrameSeconds;
 

@@ -147,6 +147,7 @@ private:
     int status_ = 0;
     uint64_t frame_ = 0;
     Uint64 last_ = 0;
+    double shownAt_ = -1, shownBefore_ = -1;  // the last two display frames' times (the browser)
     ScreenshotRequest shot_;
 
     ScreenFit fit_;

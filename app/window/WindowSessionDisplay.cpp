@@ -153,10 +153,14 @@ void WindowSession::DrawWorld(int width, int height) {
 }
 
 // Where vsync drives the loop nothing waits here. Otherwise the frame cap holds (the offscreen
-// driver, with no display to sync to, also finishes each frame first). The browser's loop is
-// paced by the browser.
+// driver, with no display to sync to, also finishes each frame first). The browser's loop waits
+// for the display's next frame and keeps its time for the next frame's step.
 void WindowSession::PaceFrame(Uint64 frameStart) {
-    if (!host::ProgramOwnsWindow()) return;
+    if (!host::ProgramOwnsWindow()) {
+        shownBefore_ = shownAt_;
+        shownAt_ = host::WaitForDisplayFrame();
+        return;
+    }
     if (softwarePacing_) glFinish();
     if (shot_.wanted() || !script_.empty()) return;
     // Vsync asked for but refused (or no display to sync to) holds 60 rather than spinning.

@@ -41,8 +41,8 @@ void WindowSession::PhoneFrame() {
 
     // A buzz at a hit and at a blast; on by default where touch comes first.
     const int pulse = phone_.HapticPulse(engine_);
-    const bool buzz = applied_.vibration < 0 ? phone::TouchFirst() : applied_.vibration > 0;
-    if (pulse > 0 && buzz && !watch_ && !attract_) phone::Vibrate(pulse);
+    if (pulse > 0 && !watch_ && !attract_ && (applied_.vibration < 0 ? phone::TouchFirst() : applied_.vibration > 0))
+        phone::Vibrate(pulse);
 
     // Low keeps the drawing buffer at 1.5 pixels a CSS pixel; higher qualities use the device's.
     if (const auto* quality = engine_.system<dw::QualitySettings>())

@@ -3,6 +3,11 @@
 // playing Gas Station at the default quality. Prints (and writes to OUT/phone-perf.json) the
 // median and 10th-percentile frame rate and the WebGL calls a frame that wait for the GPU
 // (getParameter and the other queries, counted by wrapping them before the page loads).
+// Two frame rates: the game's frames drawn (the time between the 3D view's clears, which also
+// moves with how long each frame's simulation ran before its drawing), and the frames shown (the
+// time between the display frames that brought a new picture: the page's own animation-frame
+// ticks, each asking whether the game drew since the last one; a game that keeps the page from
+// its display frames shows few, however many it draws).
 // Not part of scripts/test: it takes about a minute and its figures depend on the machine.
 //
 //   node tests/web/phone-perf.mjs SITE_DIR OUT_DIR [SECONDS]
@@ -46,6 +51,14 @@ try {
     }
     // The game's frames: each starts with one clear of the colour buffer (the 3D view's).
     window.__frames = [];
+    window.__shown = [];
+    let drawnBefore = 0;
+    const tick = (t) => {
+      if (window.__frames.length !== drawnBefore) window.__shown.push(t);
+      drawnBefore = window.__frames.length;
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
     const clear = proto.clear;
     proto.clear = function (mask) {
       if (mask & this.COLOR_BUFFER_BIT) window.__frames.push(performance.now());
@@ -61,23 +74,31 @@ try {
   const start = await page.evaluate(() => {
     window.__glCalls = {};
     window.__frames = [];
+    window.__shown = [];
     return window.deadwave.state();
   });
   await sleep(seconds * 1000);
-  const end = await page.evaluate(() => ({ state: window.deadwave.state(), calls: window.__glCalls, frames: window.__frames }));
+  const end = await page.evaluate(() => ({ state: window.deadwave.state(), calls: window.__glCalls, frames: window.__frames,
+                                                   shown: window.__shown }));
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
   await page.screenshot({ path: path.join(outDir, 'phone-perf.png') });
 
-  const gaps = [];
-  for (let i = 1; i < end.frames.length; ++i) gaps.push(end.frames[i] - end.frames[i - 1]);
-  gaps.sort((a, b) => a - b);
-  const at = (q) => gaps[Math.min(gaps.length - 1, Math.floor(q * gaps.length))];
+  // A rate from the times of the events: the median gap, and the gap nine in ten are shorter than.
+  const rates = (times) => {
+    const gaps = [];
+    for (let i = 1; i < times.length; ++i) gaps.push(times[i] - times[i - 1]);
+    gaps.sort((a, b) => a - b);
+    const at = (q) => gaps[Math.min(gaps.length - 1, Math.floor(q * gaps.length))];
+    return gaps.length ? [Math.round(10000 / at(0.5)) / 10, Math.round(10000 / at(0.9)) / 10] : [0, 0];
+  };
+  const [drawnMedian, drawnP10] = rates(end.frames);
+  const [shownMedian, shownP10] = rates(end.shown);
   const gameFrames = end.state.frames - start.frames;
   const waiting = Object.values(end.calls).reduce((a, b) => a + b, 0);
   result = {
     seconds, frames: gameFrames, zombies_wave: end.state.wave,
-    fps_median: Math.round(10000 / at(0.5)) / 10,
-    fps_p10: Math.round(10000 / at(0.9)) / 10,
+    fps_median: drawnMedian, fps_p10: drawnP10,
+    shown_fps_median: shownMedian, shown_fps_p10: shownP10, shown_frames: end.shown.length,
     waiting_calls_per_frame: Math.round(1000 * waiting / Math.max(1, gameFrames)) / 1000,
     waiting_calls: end.calls,
   };
@@ -87,6 +108,7 @@ try {
 }
 fs.writeFileSync(path.join(outDir, 'phone-perf.json'), JSON.stringify(result, null, 2) + '\n');
 console.log(`phone-perf: Gas Station, 4x slower main thread, ${PHONE.width}x${PHONE.height} at DPR ${PHONE.deviceScaleFactor}: ` +
-            `median ${result.fps_median} fps, 10th percentile ${result.fps_p10} fps, ` +
+            `drawn: median ${result.fps_median} fps, 10th percentile ${result.fps_p10} fps; ` +
+            `shown: median ${result.shown_fps_median} fps, 10th percentile ${result.shown_fps_p10} fps; ` +
             `${result.waiting_calls_per_frame} waiting WebGL calls a frame over ${result.frames} frames`);
 console.log(JSON.stringify(result.waiting_calls));

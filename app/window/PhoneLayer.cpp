@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "platform/media/Effects.h"
@@ -16,13 +17,14 @@ namespace {
 
 // A placement in a form: the screen point it keeps its distance from (`anchor`, 0..1), the
 // pivot's offset from that point in the canvas's pixels (y up), the size, and optionally the
-// size of the object's text.
+// size and alignment of the object's text.
 struct Place {
     std::string path;
     dw::Vec2 anchor;
     dw::Vec2 offset;
     dw::Vec2 size;
     int fontSize = 0;
+    std::optional<dw::TextAlignment> align = std::nullopt;
 };
 
 constexpr dw::Vec2 kTop{0.5f, 1}, kCentre{0.5f, 0.5f}, kTopLeft{0, 1}, kTopRight{1, 1};
@@ -96,8 +98,7 @@ const Place kMenuCompact[] = {
 };
 
 // The main menu held upright: a bar with the title and Quit, the tabs two by two under it, and
-// each page stacked in one column below, from the top down.
-constexpr float kRow = 80;  // a settings row: a fingertip (79 pixels here) and a hair
+// each page stacked in one column below, from the top down (the settings in two, SettingsGrid).
 const Place kMenuPortrait[] = {
     {"Menu Canvas/Title", kTopLeft, {250, -56}, {440, 90}, 60},
     {"Menu Canvas/Quit", kTopRight, {-80, -56}, {130, 84}},
@@ -132,40 +133,41 @@ const Place kMenuPortrait[] = {
     {"Menu Canvas/CustomizePage/Body Colour Next", kTop, {230, -735}, {96, 96}},
     {"Menu Canvas/CustomizePage/Done", kTop, {0, -850}, {320, 96}},
     {"Menu Canvas/CustomizePage/Preview Label", kTop, {0, -1430}, {400, 50}},
-    {"Menu Canvas/SettingsPage/Panel", kTop, {0, -900}, {700, 1180}},
-    {"Menu Canvas/SettingsPage/Quality Label", kTop, {-180, -360 - 0 * kRow}, {300, 60}},
-    {"Menu Canvas/SettingsPage/Quality", kTop, {170, -360 - 0 * kRow}, {300, 72}},
-    {"Menu Canvas/SettingsPage/Music Label", kTop, {-180, -360 - 1 * kRow}, {300, 60}},
-    {"Menu Canvas/SettingsPage/Music", kTop, {170, -360 - 1 * kRow}, {300, 64}},
-    {"Menu Canvas/SettingsPage/Effects Label", kTop, {-180, -360 - 2 * kRow}, {300, 60}},
-    {"Menu Canvas/SettingsPage/Effects", kTop, {170, -360 - 2 * kRow}, {300, 64}},
-    {"Menu Canvas/SettingsPage/Shake Label", kTop, {-180, -360 - 3 * kRow}, {300, 60}},
-    {"Menu Canvas/SettingsPage/Shake", kTop, {170, -360 - 3 * kRow}, {300, 64}},
-    {"Menu Canvas/SettingsPage/Text Size Label", kTop, {-180, -360 - 4 * kRow}, {300, 60}},
-    {"Menu Canvas/SettingsPage/Text Size", kTop, {170, -360 - 4 * kRow}, {300, 72}},
-    {"Menu Canvas/SettingsPage/Fullscreen Label", kTop, {-180, -360 - 5 * kRow}, {300, 60}},
-    {"Menu Canvas/SettingsPage/Fullscreen", kTop, {170, -360 - 5 * kRow}, {300, 72}},
-    {"Menu Canvas/SettingsPage/VSync Label", kTop, {-180, -360 - 6 * kRow}, {300, 60}},
-    {"Menu Canvas/SettingsPage/VSync", kTop, {170, -360 - 6 * kRow}, {300, 72}},
-    {"Menu Canvas/SettingsPage/Frame Cap Label", kTop, {-180, -360 - 7 * kRow}, {300, 60}},
-    {"Menu Canvas/SettingsPage/Frame Cap", kTop, {170, -360 - 7 * kRow}, {300, 72}},
-    {"Menu Canvas/SettingsPage/Resolution Label", kTop, {-180, -360 - 8 * kRow}, {300, 60}},
-    {"Menu Canvas/SettingsPage/Resolution", kTop, {170, -360 - 8 * kRow}, {300, 72}},
-    {"Menu Canvas/SettingsPage/Frame Rate Label", kTop, {-180, -360 - 9 * kRow}, {300, 60}},
-    {"Menu Canvas/SettingsPage/Frame Rate", kTop, {170, -360 - 9 * kRow}, {300, 72}},
-    {"Menu Canvas/SettingsPage/Touch/Stick Size Label", kTop, {-180, -360 - 10 * kRow}, {300, 60}},
-    {"Menu Canvas/SettingsPage/Touch/Stick Size", kTop, {170, -360 - 10 * kRow}, {300, 72}},
-    {"Menu Canvas/SettingsPage/Touch/Left-handed Label", kTop, {-180, -360 - 11 * kRow}, {300, 60}},
-    {"Menu Canvas/SettingsPage/Touch/Left-handed", kTop, {170, -360 - 11 * kRow}, {300, 72}},
-    {"Menu Canvas/SettingsPage/Touch/Vibration Label", kTop, {-180, -360 - 12 * kRow}, {300, 60}},
-    {"Menu Canvas/SettingsPage/Touch/Vibration", kTop, {170, -360 - 12 * kRow}, {300, 72}},
-    {"Menu Canvas/SettingsPage/Back", kTop, {0, -360 - 13 * kRow - 6}, {320, 88}},
 };
+
+// The settings page held upright: thirteen settings and Back in two columns of seven, each
+// setting's name above its control. One column of fingertip rows would need about 1,500 pixels
+// below the tabs' bar, more than a 16:9 phone's 1,280; two fit it with a fingertip (88 pixels
+// at 360 CSS pixels wide) for every control and room to spare. A slider is narrower than its
+// cell by its knob and a margin on each side, so the knob at either end stays inside the cell.
+void SettingsGrid(std::vector<Place>& out) {
+    const std::string page = "Menu Canvas/SettingsPage/";
+    const char* const columns[2][7] = {
+        {"Quality", "Music", "Effects", "Shake", "Text Size", "Fullscreen", "VSync"},
+        {"Frame Cap", "Resolution", "Frame Rate", "Touch/Stick Size", "Touch/Left-handed", "Touch/Vibration", "Back"}};
+    constexpr float kTopRow = -330, kPitch = 124, kCell = 310, kKnobRoom = 2 * (22 + 16);
+    out.push_back({page + "Panel", kTop, {0, kTopRow - 3 * kPitch - 40}, {700, 7 * kPitch + 40}});
+    for (int col = 0; col < 2; ++col)
+        for (int row = 0; row < 7; ++row) {
+            const std::string name = columns[col][row];
+            const float x = col == 0 ? -175 : 175, label = kTopRow - row * kPitch, control = label - 60;
+            if (name == "Back") {
+                out.push_back({page + name, kTop, {x, control + 8}, {kCell, 88}});
+                continue;
+            }
+            const bool slider = name == "Music" || name == "Effects" || name == "Shake";
+            out.push_back({page + name + " Label", kTop, {x, label}, {kCell, 40}, 0, dw::TextAlignment::MiddleLeft});
+            out.push_back({page + name, kTop, {x, control}, {slider ? kCell - kKnobRoom : kCell, slider ? 64.0f : 72.0f}});
+        }
+}
 
 std::vector<Place> PlacesFor(UiForm form) {
     std::vector<Place> out;
     if (form == UiForm::Compact) out.assign(std::begin(kMenuCompact), std::end(kMenuCompact));
-    if (form == UiForm::Portrait) out.assign(std::begin(kMenuPortrait), std::end(kMenuPortrait));
+    if (form == UiForm::Portrait) {
+        out.assign(std::begin(kMenuPortrait), std::end(kMenuPortrait));
+        SettingsGrid(out);
+    }
     return out;
 }
 
@@ -213,7 +215,10 @@ void PhoneLayer::Remember(dw::RectPlacement& placement) {
     h.anchor = placement.anchor;
     h.size = placement.size;
     h.pivot = placement.pivot;
-    if (const dw::Text* t = placement.object().Get<dw::Text>()) h.fontSize = t->fontSize;
+    if (const dw::Text* t = placement.object().Get<dw::Text>()) {
+        h.fontSize = t->fontSize;
+        h.alignment = t->alignment;
+    }
     if (const auto* stick = placement.object().Get<dw::TouchStick>()) h.radius = stick->radius;
     homes_.push_back(h);
 }
@@ -227,6 +232,7 @@ void PhoneLayer::RestoreAll() {
         p->size = h.size;
         p->pivot = h.pivot;
         if (dw::Text* t = p->object().Get<dw::Text>(); t && h.fontSize > 0) t->fontSize = h.fontSize;
+        if (dw::Text* t = p->object().Get<dw::Text>()) t->alignment = h.alignment;
         if (auto* stick = p->object().Get<dw::TouchStick>()) stick->radius = h.radius;
     }
     homes_.clear();
@@ -277,8 +283,10 @@ void PhoneLayer::ApplyForm(dw::Engine& engine) {
                     cp->anchor = place.anchor;
                     cp->size = place.size;
                 }
-            if (place.fontSize > 0)
-                if (dw::Text* t = o->Get<dw::Text>()) t->fontSize = place.fontSize;
+            if (dw::Text* t = o->Get<dw::Text>()) {
+                if (place.fontSize > 0) t->fontSize = place.fontSize;
+                if (place.align) t->alignment = *place.align;
+            }
         }
     }
 }

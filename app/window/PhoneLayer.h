@@ -23,6 +23,7 @@ class RectPlacement;
 class SceneObject;
 class TouchStick;
 class UiWorld;
+enum class TextAlignment;
 }  // namespace dw
 
 struct PhoneSettings {
@@ -54,6 +55,7 @@ private:
         dw::Vec3 position{0};
         dw::Vec2 anchor{0.5f}, size{0}, pivot{0.5f};
         int fontSize = 0;  // the object's first text's, 0 without one
+        dw::TextAlignment alignment{};  // and its alignment
         float radius = 0;  // a touch stick's
     };
     void Remember(dw::RectPlacement& placement);

@@ -87,7 +87,7 @@ void ReplayWatch::BuildBar() {
     dw::SceneObject* canvasObject = engine_.CreateObject("Replay Bar");
     canvasObject->Add<dw::Canvas>()->sortOrder = 100;
     dw::SceneObject* text = engine_.CreateObject("Status", canvasObject);
-    Place(text, {640, 92}, {1200, 30});
+    Place(text, {640, 0}, {1200, 30});
     status_ = text->Add<dw::Text>();
     status_->fontSize = 22;
     status_->color = {1, 0.95f, 0.8f, 1};
@@ -102,22 +102,49 @@ void ReplayWatch::BuildBar() {
         {"2x", [this] { SetSpeed(2); }},
         {"4x", [this] { SetSpeed(4); }},
         {"Next wave", [this] { SkipToWave(std::max(wave(), 1) + 1); }},
+        {"Quit", [this] { quitPressed_ = true; }},
     };
-    float x = 640 - 2.5f * 150;
     for (const auto& b : buttons) {
         dw::SceneObject* o = engine_.CreateObject(b.name, canvasObject);
-        Place(o, {x, 40}, {140, 44});
+        Place(o, {0, 0}, {0, 0});
         o->Add<dw::Button>()->onClick.AddListener(b.act);
         dw::SceneObject* label = engine_.CreateObject("Text", o);
-        Place(label, {x, 40}, {140, 44});
+        Place(label, {0, 0}, {0, 0});
         auto* t = label->Add<dw::Text>();
         t->text = b.name;
         t->fontSize = 20;
         t->color = {0.95f, 0.95f, 0.92f, 1};
         t->alignment = dw::TextAlignment::MiddleCenter;
-        x += 150;
+        buttons_.push_back(o);
     }
+    LayOutBar();
     if (arena) engine_.SetActiveScene(*arena);
+}
+
+// A row of buttons along the bottom, the status line above them. The keyboard's bar has no Quit
+// (Escape quits, as its line says); a touch screen's has, and every button a fingertip or more.
+void ReplayWatch::LayOutBar() {
+    const size_t shown = touch_ ? buttons_.size() : buttons_.size() - 1;
+    const float width = std::max(140.0f, tapSide_), height = std::max(44.0f, tapSide_), pitch = width + 10;
+    float x = 640 - 0.5f * pitch * static_cast<float>(shown - 1);
+    const float y = 18 + height / 2;
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        dw::SceneObject* o = buttons_[i];
+        o->SetActive(i < shown);
+        for (dw::SceneObject* part : {o, o->children().front().get()}) {
+            part->SetPosition({x, y, 0});
+            part->Get<dw::RectPlacement>()->size = {width, height};
+        }
+        x += pitch;
+    }
+    if (dw::SceneObject* text = status_ ? &status_->object() : nullptr) text->SetPosition({640, y + height / 2 + 30, 0});
+}
+
+void ReplayWatch::SetTouch(bool touch, float tapSide) {
+    if (touch == touch_ && (!touch || tapSide == tapSide_)) return;
+    touch_ = touch;
+    tapSide_ = touch ? tapSide : 0;
+    if (!buttons_.empty()) LayOutBar();
 }
 
 bool ReplayWatch::Press(float x, float y) {
@@ -127,7 +154,8 @@ bool ReplayWatch::Press(float x, float y) {
         if (s->name() != "Replay Controls") continue;
         for (const auto& root : s->roots())
             for (const auto& child : root->children())
-                if (auto* b = child->Get<dw::Button>(); b && b->placement() && ui->RectOf(*b->placement()).Contains({x, y})) {
+                if (auto* b = child->Get<dw::Button>();
+                    b && child->activeInHierarchy() && b->placement() && ui->RectOf(*b->placement()).Contains({x, y})) {
                     b->Click();
                     return true;
                 }
@@ -192,6 +220,6 @@ std::string ReplayWatch::Status() const {
                     std::to_string(frame()) + " of " + std::to_string(replay_.frames.size()) + "   " +
                     (done() ? "ended" : paused_ ? "paused" : speed);
     if (!said_.empty()) s += "   (" + said_ + ")";
-    s += "   Space pause, 1-4 speed, N next wave, Esc quit";
+    if (!touch_) s += "   Space pause, 1-4 speed, N next wave, Esc quit";
     return s;
 }

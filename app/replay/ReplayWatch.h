@@ -6,6 +6,7 @@
 // where the replay is; its buttons are pressed through Press, never through the arena's interface.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/replay/ReplayFile.h"
 
@@ -13,6 +14,7 @@ namespace dw {
 class Engine;
 class PrefStore;
 class Scene;
+class SceneObject;
 class Text;
 }  // namespace dw
 class ReplayPlayer;
@@ -48,10 +50,16 @@ public:
     // A press at a screen point (bottom-left origin): true when it landed on one of the bar's
     // buttons, which then acted.
     bool Press(float x, float y);
+    // The bar for a touch screen: its buttons at least `tapSide` screen pixels both ways, a Quit
+    // button among them and no keyboard line; else the keyboard's bar. Cheap when unchanged.
+    void SetTouch(bool touch, float tapSide);
+    // True once the bar's Quit was pressed: the window leaves the replay as Escape does.
+    bool quitPressed() const { return quitPressed_; }
 
 private:
     void Step();
     void BuildBar();
+    void LayOutBar();
 
     dw::Engine& engine_;
     Replay replay_;
@@ -65,5 +73,9 @@ private:
     float speed_ = 1;
     double owed_ = 0;
     dw::Text* status_ = nullptr;
+    std::vector<dw::SceneObject*> buttons_;  // the bar's, left to right; Quit last
+    bool touch_ = false;
+    float tapSide_ = 0;
+    bool quitPressed_ = false;
     std::string said_;
 };

@@ -1,6 +1,8 @@
 // The interface drawing's overlays: an open dropdown's list, the house ads, the drawn cursor and
 // a prompt that takes every press.
 #include "app/window/UiDrawImpl.h"
+#include "app/window/WindowRules.h"
+#include "match/GameManager.h"
 
 void UiDraw::Impl::DrawDropdownList(ImDrawList* dl, const dw::UiWorld& ui) {
     dw::Dropdown* d = openDropdown.get();
@@ -79,9 +81,12 @@ void UiDraw::Impl::DrawAds(ImDrawList* dl, dw::Engine& engine, dw::Vec2 screen) 
 void UiDraw::Impl::DrawCursor(ImDrawList* dl, dw::Engine& engine) {
     const dw::Cursor* cursor = engine.system<dw::Cursor>();
     bool system = true;
+    // An arena's pointer picture is its crosshair, shown while the player aims; its start, pause
+    // and game-over screens keep the arrow.
+    const bool arenaButNotAiming = GameManager::Instance && !Aiming(engine);
     if (cursor && !cursor->visible) {
         system = false;
-    } else if (cursor && cursor->HasImage()) {
+    } else if (cursor && cursor->HasImage() && !arenaButNotAiming) {
         system = false;
         const dw::Picture* p = cursor->image() ? cursor->image().get() : PictureNamed(cursor->imageName());
         const dw::Vec2 at = hover - cursor->hotspot();

@@ -74,23 +74,6 @@ void LoadFirstScene(dw::Engine& engine, const RunOptions& options, std::function
     BuildWindowTestScene(engine, message, std::move(quit));
 }
 
-// The keys an attract match needs from the player's store: how it looks and sounds, and the
-// best scores it shows. Its own scores stay in its copy.
-void CopyForAttract(const dw::PrefStore& from, dw::PrefStore& to) {
-    for (const char* key : {"PlayerHead", "PlayerColorHead", "PlayerBody", "PlayerColorBody"})
-        to.SetInt(key, from.GetInt(key, 0));
-    if (from.HasKey("Quality")) to.SetInt("Quality", from.GetInt("Quality", 0));
-    to.SetFloat("MusicVolume", from.GetFloat("MusicVolume", 0.5f));
-    to.SetFloat("SFXVolume", from.GetFloat("SFXVolume", 0.3f));
-    for (const std::string& map : MapNames::MAPNAMES) to.SetInt(map, from.GetInt(map, 0));
-    namespace fp = frontendprefs;
-    for (const std::string& key : {fp::kFullscreen, fp::kVSync, fp::kFrameCap, fp::kShowFrameRate})
-        if (from.HasKey(key)) to.SetInt(key, from.GetInt(key, 0));
-    for (const std::string& key : {fp::kResolutionScale, fp::kInterfaceScale, fp::kShakeStrength})
-        if (from.HasKey(key)) to.SetFloat(key, from.GetFloat(key, 1));
-    to.SetInt(fp::kControlsHintSeen, 1);
-}
-
 }  // namespace
 
 ScreenshotRequest ScreenshotFromEnvironment() {
@@ -157,132 +140,6 @@ void WindowSession::ReloadBindings() {
     SteerSticks();
 }
 
-// ---------------------------------------------------------------- the bot
-
-void WindowSession::StartBot(bool attract) {
-    RunOptions o = options_;
-    if (attract) {
-        o.autoplay = true;
-        // A random arena each time, with the player's look, in a store of its own.
-        const auto& names = MapNames::MAPNAMES;
-        o.map = names[static_cast<size_t>(engine_.random().Range(0, static_cast<int>(names.size())))];
-        o.invulnerable = false;
-        o.timeLimit = 0;
-        o.reportPath.clear();
-        attractPrefs_ = dw::PrefStore();
-        CopyForAttract(prefs_, attractPrefs_);
-        engine_.SetPrefs(&attractPrefs_);
-        dw::Log::Write("window: attract mode in " + o.map);
-    }
-    bot_ = std::make_unique<MatchRunner>(o, engine_);
-    // The bot's match is kept like any other, from its first frame (which the runner steps).
-    if (keeper_) {
-        keeper_->SetMatchOptions(o.invulnerable, o.timeLimit);
-        bot_->SetFrameHooks([this](float delta) { keeper_->BeforeFrame(delta); }, [this] { keeper_->AfterFrame(); });
-    }
-    attract_ = attract;
-    std::string error;
-    if (!bot_->Start(error)) {
-        dw::Log::Write("window: the bot cannot play: " + error);
-        bot_.reset();
-        if (attract) EndAttract();
-    }
-}
-
-void WindowSession::EndAttract() {
-    bot_.reset();
-    if (keeper_) keeper_->SetMatchOptions(false, 0);
-    attract_ = false;
-    engine_.SetPrefs(&prefs_);
-    if (auto* scenes = engine_.system<dw::SceneManager>()) scenes->LoadSceneNow(0, nullptr);
-    idle_.Input();
-}
-
-void WindowSession::StepBot(bool before) {
-    if (!bot_) return;
-    if (before) {
-        bot_->BeforeFrame();
-        return;
-    }
-    if (bot_->AfterFrame()) return;
-    if (attract_) {
-        // The attract match is over: another one, after the game-over screen has been seen.
-        EndAttract();
-        return;
-    }
-    FinishBot();
-}
-
-// The command line's match is over: its report, then the end of the program.
-void WindowSession::FinishBot() {
-    const MatchReport report = bot_->Finish();
-    if (!options_.reportPath.empty() && !WriteReportFile(report, options_.reportPath)) {
-        std::fprintf(stderr, "deadwave: cannot write the report to %s\n", options_.reportPath.c_str());
-        status_ = 1;
-    }
-    dw::Log::Write("window: the match ended (" + report.result + ", score " + std::to_string(report.score) + ")");
-    bot_.reset();
-    running_ = false;
-}
-
-// ---------------------------------------------------------------- replays
-
-void WindowSession::NotePauseToggle(bool toggled) {
-    if (toggled && keeper_) keeper_->NotePauseToggle();
-}
-
-// While a replay plays, the devices drive the watch, never the match.
-bool WindowSession::WatchEvent(const SDL_Event& e) {
-    switch (e.type) {
-        case SDL_KEYDOWN:
-            if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && menuWatch_) StopWatching();
-            else if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) running_ = false;
-            else if (!e.key.repeat) watch_->Key(std::string(KeyNameOfScancode(e.key.keysym.scancode)));
-            return true;
-        case SDL_MOUSEBUTTONDOWN: {
-            const dw::Vec2 at = ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-            watch_->Press(at.x, fit_.screen.y - at.y);
-            return true;
-        }
-        case SDL_MOUSEMOTION:
-            ui_.SetHover(ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), true);
-            return true;
-        case SDL_MOUSEBUTTONUP: case SDL_KEYUP: case SDL_FINGERDOWN: case SDL_FINGERMOTION:
-        case SDL_FINGERUP: case SDL_CONTROLLERAXISMOTION: case SDL_CONTROLLERBUTTONDOWN: case SDL_CONTROLLERBUTTONUP:
-            return true;
-        default: return false;
-    }
-}
-
-// The map page asked for a map's best run: it plays in this engine, the menu comes back after.
-void WindowSession::WatchBestRunIfAsked() {
-    auto* library = engine_.system<dw::ReplayLibrary>();
-    const std::optional<std::string> map = library ? library->TakeRequest() : std::nullopt;
-    if (!map || !keeper_) return;
-    Replay replay;
-    std::string error;
-    if (!LoadReplay(ReplayKeeper::BestPath(keeper_->folder(), *map), "", replay, error)) {
-        dw::Log::Write("replay: " + error);
-        return;
-    }
-    ReleaseEverything();
-    keeper_->SetPaused(true);
-    menuWatch_ = std::make_unique<ReplayWatch>(engine_, std::move(replay));
-    watch_ = menuWatch_.get();
-    if (!watch_->Start(error)) {
-        dw::Log::Write("replay: " + error);
-        StopWatching();
-    }
-}
-
-void WindowSession::StopWatching() {
-    watch_ = nullptr;
-    menuWatch_.reset();
-    keeper_->SetPaused(false);
-    if (auto* scenes = engine_.system<dw::SceneManager>()) scenes->LoadSceneNow(0);
-    SyncScreenSize();
-}
-
 // ---------------------------------------------------------------- cues for a new player
 
 // A throw begins when any throw control goes down: a key, mouse or pad button, or a finger on
@@ -328,6 +185,7 @@ bool WindowSession::Frame() {
     if (!bot_ && !watch_ && idle_.Frame(delta, InMainMenu(engine_))) StartBot(true);
 
     // 2. The engine's frame, at the real time that passed.
+    ShapeWatchBar();
     if (watch_) {
         watch_->Frame(delta);
     } else {

@@ -54,6 +54,10 @@ bool MatchInPlay(const dw::Engine& engine) {
     return manager && manager->Player && manager->EnemyTarget && !Shown(engine, kGameOver);
 }
 
+bool MatchPaused(const dw::Engine&) { return GameManager::Instance && PauseMenu::GameIsPaused; }
+
+bool Aiming(const dw::Engine& engine) { return MatchInPlay(engine) && !MatchPaused(engine); }
+
 EscapeAction EscapeFor(const dw::Engine& engine) {
     if (GameManager::Instance) {
         if (Shown(engine, kLoading)) return EscapeAction::None;

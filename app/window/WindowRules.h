@@ -36,6 +36,13 @@ bool PauseOnFocusLoss(dw::Engine& engine);
 bool MatchInPlay(const dw::Engine& engine);
 // The main menu is the scene shown.
 bool InMainMenu(const dw::Engine& engine);
+// An arena's match is paused. The pause flag is the game's own and, by its rules, stays set when
+// a paused match is left for the menu (until the next arena starts); outside an arena nothing is
+// paused.
+bool MatchPaused(const dw::Engine& engine);
+// The player aims: a match in play and running. Only then is the pointer the arena's crosshair;
+// the start, pause and game-over screens keep an arrow.
+bool Aiming(const dw::Engine& engine);
 
 enum class InputDevice { KeysAndMouse, Gamepad, Touch };
 

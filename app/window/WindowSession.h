@@ -121,6 +121,9 @@ private:
 
     // Replays (Window.cpp): watching one, and the map page's "Watch best run".
     bool WatchEvent(const SDL_Event& e);
+    void PressWatchBar(dw::Vec2 at);
+    void LeaveWatch();
+    void ShapeWatchBar();
     void WatchBestRunIfAsked();
     void StopWatching();
     // A pause or resume made by the window itself (Escape, focus), which a recording must hold.

@@ -246,7 +246,7 @@ void WindowSession::WriteState() const {
     const dw::Vec2 size = WindowSize();
     const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
     j << "],\n  \"timeScale\": " << engine_.timeScale() << ",\n  \"paused\": "
-      << (PauseMenu::GameIsPaused ? "true" : "false") << ",\n  \"pauseScreen\": "
+      << (MatchPaused(engine_) ? "true" : "false") << ",\n  \"pauseScreen\": "
       << (shown("Canvas UI/Pause Screen") ? "true" : "false") << ",\n  \"quitDialog\": "
       << (shown("Menu Canvas/Quit Dialog") ? "true" : "false") << ",\n  \"matchInPlay\": "
       << (MatchInPlay(engine_) ? "true" : "false") << ",\n  \"escape\": " << Quoted(EscapeName(EscapeFor(engine_)))

@@ -279,7 +279,20 @@ try {
           const w = await state(page);
           await atScreen({ ...phone, name: 'phone-watching', viewport: PHONE, checks, outDir });
           check(w.scene === 'Camp' && w.watching, `watching the best run of Camp (${w.scene})`);
+          check(Array.isArray(w.player) && w.health > 0, `while watching the state has the watched character (${JSON.stringify(w.player)})`);
           await loopAlive(page, 'while watching');
+          // On a touch screen the bar is fingertip buttons, Quit among them, which goes back to the menu.
+          await page.evaluate(() => { Module.deadwaveWantTaps = true; });
+          await sleep(800);
+          const bar = (await page.evaluate(() => Module.deadwaveTapTargets)).controls.filter((c) => c.path.startsWith('Replay Bar/'));
+          const small = bar.filter((c) => c.drawn[2] - c.drawn[0] < 44 - 0.01 || c.drawn[3] - c.drawn[1] < 44 - 0.01);
+          check(bar.length === 7 && small.length === 0, `the watch bar's ${bar.length} buttons are at least 44 CSS px` +
+                (small.length ? ' (not: ' + small.map((c) => c.path).join(', ') + ')' : ''));
+          const quit = bar.find((c) => c.path === 'Replay Bar/Quit');
+          if (check(quit !== undefined, 'the watch bar has Quit on a touch screen')) {
+            await tap(cdp, [(quit.area[0] + quit.area[2]) / 2, (quit.area[1] + quit.area[3]) / 2]);
+            await inScene(checks, page, 'MainMenu', 10000, "the watch bar's Quit goes back to the menu");
+          }
         }
       } else {
         check(false, 'match 1 scored nothing, so there is no best run to watch');

@@ -46,6 +46,7 @@ function check(ok, what) {
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const LANDSCAPE = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true };
 const PORTRAIT = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: false };
+const UPRIGHT_16_9 = { ...PORTRAIT, width: 360, height: 640 };
 const TAP = 44;
 
 const chromium = process.env.DEADWAVE_CHROMIUM || execFileSync('which', ['chromium']).toString().trim();
@@ -101,28 +102,33 @@ try {
   await page.evaluate(() => { Module.deadwaveWantTaps = true; });
 
   // 1. The menu on its side: each tab, what it holds, and a control of each kind pressed.
-  for (const [form, view, hold] of [['compact', LANDSCAPE, 'landscape'], ['portrait', PORTRAIT, 'portrait']]) {
+  for (const [form, view, hold] of [['compact', LANDSCAPE, 'landscape'], ['portrait', PORTRAIT, 'portrait'],
+    ['portrait', UPRIGHT_16_9, 'portrait 360x640']]) {
     await page.setViewport(view);
     await press(form, '/Maps Tab', hold);
     await allSized(form, hold, 'the map page');
-    await shot(`${hold}-maps`);
+    await shot(`${hold.replace(' ', '-')}-maps`);
     await press(form, 'MapPage/Next', hold);
     await press(form, 'MapPage/Records Next', hold);
     await press(form, 'MapPage/Records Previous', hold);
     await press(form, '/Character Tab', hold);
     await allSized(form, hold, 'the character page');
-    await shot(`${hold}-character`);
+    await shot(`${hold.replace(' ', '-')}-character`);
     await press(form, 'CustomizePage/Head Next', hold);
     await press(form, 'CustomizePage/Body Colour Previous', hold);
     await press(form, '/Settings Tab', hold);
     await allSized(form, hold, 'the settings page');
-    await shot(`${hold}-settings`);
+    const settings = (await taps(form)).controls.filter((c) => c.path.includes('SettingsPage/'));
+    const off = settings.filter((c) => c.drawn[0] < 0 || c.drawn[1] < 0 || c.drawn[2] > view.width || c.drawn[3] > view.height);
+    check(settings.length === 14 && off.length === 0, `${hold}: all ${settings.length} of the settings page's controls are on the screen` +
+      (off.length ? ' (not: ' + off.map((c) => c.path).join(', ') + ')' : ''));
+    await shot(`${hold.replace(' ', '-')}-settings`);
     await press(form, 'SettingsPage/Music', hold);
     await press(form, 'SettingsPage/Text Size', hold);  // opens its list
-    await shot(`${hold}-settings-list`);
+    await shot(`${hold.replace(' ', '-')}-settings-list`);
     await tap(5, 5);  // a press anywhere closes it
     await press(form, '/Controls Tab', hold);
-    await shot(`${hold}-controls`);
+    await shot(`${hold.replace(' ', '-')}-controls`);
     await press(form, '/Character Tab', hold);
     await press(form, 'CustomizePage/Done', hold);
     await press(form, 'Menu Canvas/Quit', hold);

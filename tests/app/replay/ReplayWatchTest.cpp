@@ -65,6 +65,44 @@ TEST_F(ReplayWatchTest, KeysAndTheBarsButtonsSteerIt) {
     EXPECT_NE(watch.Status().find("paused"), std::string::npos) << watch.Status();
 }
 
+// On a touch screen the bar's buttons are a fingertip or more, Quit is one of them, and the
+// keyboard's line goes; back on the keyboard the bar is as it was and Quit is gone.
+TEST_F(ReplayWatchTest, OnATouchScreenTheBarIsFingertipButtonsWithAQuit) {
+    dw::Engine engine;
+    ReplayWatch watch(engine, Golden("camp"));
+    std::string error;
+    ASSERT_TRUE(watch.Start(error)) << error;
+    const auto* ui = engine.system<dw::UiWorld>();
+    const auto rect = [&](const char* name) {
+        const dw::SceneObject* o = engine.Find(std::string("Replay Bar/") + name);
+        return o ? ui->RectOf(*o->Get<dw::RectPlacement>()) : dw::ScreenRect{};
+    };
+    const std::string keys = "Space pause, 1-4 speed, N next wave, Esc quit";
+    EXPECT_EQ(engine.Find("Replay Bar/Quit"), nullptr) << "hidden on the keyboard's bar";
+    EXPECT_NE(watch.Status().find(keys), std::string::npos);
+
+    watch.SetTouch(true, 96);
+    watch.Frame(0);
+    for (const char* name : {"Pause", "0.5x", "1x", "2x", "4x", "Next wave", "Quit"}) {
+        const dw::ScreenRect r = rect(name);
+        EXPECT_GE(r.size().x, 96) << name;
+        EXPECT_GE(r.size().y, 96) << name;
+        EXPECT_GE(r.min.x, 0) << name;
+        EXPECT_LE(r.max.x, ui->screenSize().x) << name;
+    }
+    EXPECT_LT(rect("Pause").max.x, rect("0.5x").min.x) << "side by side, not over each other";
+    EXPECT_EQ(watch.Status().find(keys), std::string::npos) << watch.Status();
+    EXPECT_FALSE(watch.quitPressed());
+    EXPECT_TRUE(watch.Press(rect("Quit").center().x, rect("Quit").center().y));
+    EXPECT_TRUE(watch.quitPressed());
+
+    watch.SetTouch(false, 96);
+    watch.Frame(0);
+    EXPECT_EQ(engine.Find("Replay Bar/Quit"), nullptr);
+    EXPECT_NE(watch.Status().find(keys), std::string::npos);
+    EXPECT_FLOAT_EQ(rect("Pause").size().y, 44);
+}
+
 // An invulnerable match with a frenzy wave, watched to its end, comes out as recorded.
 TEST_F(ReplayWatchTest, WatchedToTheEndItComesOutAsRecorded) {
     dw::Engine engine;

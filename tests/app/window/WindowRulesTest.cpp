@@ -188,6 +188,35 @@ TEST_F(ShippedScenes, EscapePausesAndResumesAMatchAndLeavesTheOtherArenaScreensF
     UntilMenu();
 }
 
+// The crosshair shows only while the player aims; a paused match left for the menu leaves the
+// game's flag set (its rules say so) but nothing in the menu is paused, and the next match
+// starts and runs as any other.
+TEST_F(ShippedScenes, TheCrosshairShowsWhileAimingAndAPausedMatchLeftForTheMenuPausesNothing) {
+    LoadNow(1);
+    Frames();
+    EXPECT_FALSE(Aiming(*engine)) << "the start screen";
+    Play();
+    EXPECT_TRUE(Aiming(*engine));
+    PressEscape(*engine);
+    EXPECT_FALSE(Aiming(*engine)) << "the pause screen";
+    EXPECT_TRUE(MatchPaused(*engine));
+    Press("Canvas UI/Pause Screen/Main Menu");
+    UntilMenu();
+    EXPECT_TRUE(PauseMenu::GameIsPaused) << "the game's own flag, as its rules keep it";
+    EXPECT_FALSE(MatchPaused(*engine));
+    EXPECT_FALSE(Aiming(*engine));
+    EXPECT_EQ(EscapeFor(*engine), EscapeAction::AskQuit);
+
+    Play();
+    EXPECT_FALSE(MatchPaused(*engine));
+    EXPECT_EQ(engine->timeScale(), 1);
+    EXPECT_TRUE(Aiming(*engine));
+    EXPECT_EQ(PressEscape(*engine), EscapeAction::Pause) << "Escape pauses it, not resumes it";
+    PressEscape(*engine);
+    Die();
+    EXPECT_FALSE(Aiming(*engine)) << "the game-over screen";
+}
+
 TEST_F(ShippedScenes, EscapeOnTheStartScreenGoesBackToTheMenu) {
     LoadNow(3);
     Frames();

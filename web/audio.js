@@ -3,10 +3,15 @@
 // (and which it has deprecated). Here the node SDL asks for is a feed: when the worklet
 // (web/audio-worklet.js) runs low it asks for more, the feed has SDL mix a block as it would for
 // the script processor, and posts it to the worklet, which plays it on the audio thread with a
-// few blocks in hand, so a slow frame of the game does not break the sound. No shared memory or
-// threads are needed. Where there is no AudioWorklet, or it fails to load, SDL's own script
-// processor plays as before.
+// few blocks in hand, so a slow frame of the game does not break the sound. The blocks it asks
+// for are mixed at the end of the game's next frame (window.deadwaveMixDue, called by the frame
+// loop before it waits for the display), so mixing does not run as a task of its own that would
+// hold up the display's next frame; only when the worklet is down to its last block does the feed
+// mix at once. No shared memory or threads are needed. Where there is no AudioWorklet, or it
+// fails to load, SDL's own script processor plays as before.
 const BLOCKS_AHEAD = 3;
+const feeds = new Set();
+window.deadwaveMixDue = () => { for (const feed of feeds) feed.mixDue(); };
 
 export function installAudioWorklet(workletUrl) {
   const Context = window.AudioContext || window.webkitAudioContext;
@@ -25,17 +30,30 @@ export function installAudioWorklet(workletUrl) {
       this.closed = false;
       this.blocksSent = 0;
       this.blocksPlayed = 0;
+      this.held = 0;  // what the worklet last said it holds, and the blocks sent since
+      feeds.add(this);
       context.audioWorklet.addModule(workletUrl).then(() => {
         if (this.closed) return;
         this.node = new AudioWorkletNode(context, 'deadwave-feed',
           { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [channels] });
-        this.node.port.onmessage = (e) => this.topUp(e.data);
+        this.node.port.onmessage = (e) => this.heard(e.data);
         if (this.target) this.node.connect(this.target);
         this.topUp(0);
       }, (err) => {
         console.warn('deadwave: the audio worklet did not load, sound goes through a script processor: ' + err);
         this.fallBack();
       });
+    }
+
+    // The worklet finished a block and holds `held`: the rest wait for the frame's end unless it
+    // is about to run dry.
+    heard(held) {
+      this.held = held;
+      if (held <= 1) this.topUp(held);
+    }
+
+    mixDue() {
+      if (this.node && this.kind === 'worklet' && this.held < BLOCKS_AHEAD) this.topUp(this.held);
     }
 
     // The worklet holds `held` blocks: mix and send the ones missing.
@@ -49,6 +67,7 @@ export function installAudioWorklet(workletUrl) {
         this.node.port.postMessage(data, data.map((d) => d.buffer));
         ++this.blocksSent;
       }
+      this.held = Math.max(this.held, BLOCKS_AHEAD);
     }
 
     fallBack() {
@@ -67,6 +86,7 @@ export function installAudioWorklet(workletUrl) {
 
     disconnect() {
       this.closed = true;
+      feeds.delete(this);
       this.target = null;
       if (this.node) this.node.disconnect();
     }

@@ -12,6 +12,12 @@ EM_JS(void, AddToPageLog, (const char* text, int length), {
     if (Module.deadwaveLog) Module.deadwaveLog(UTF8ToString(text, length));
 });
 
+// The sound the audio worklet asked for since the last frame (web/audio.js), mixed now rather
+// than as a task of its own that could hold up the display's next frame.
+EM_JS(void, MixDueSound, (), {
+    if (typeof window == 'object' && window.deadwaveMixDue) window.deadwaveMixDue();
+});
+
 // The frame loop is suspended here (asyncify) until the browser's next display frame, whose time
 // stamp (ms) is the answer.
 EM_ASYNC_JS(double, WaitForAnimationFrame, (), {
@@ -46,6 +52,10 @@ int StartFailed(int status) {
 dw::Log::Sink LogSink() { return &PageLogLine; }
 
 void GiveTurn() { NextTask(); }
-double WaitForDisplayFrame() { return WaitForAnimationFrame() / 1000.0; }
+
+double WaitForDisplayFrame() {
+    MixDueSound();
+    return WaitForAnimationFrame() / 1000.0;
+}
 
 }  // namespace host

@@ -223,7 +223,7 @@ bool WindowSession::Frame() {
     dw::gl::DrawableSize(window_, fw, fh);
     occluders_.Update(engine_, static_cast<float>(delta));
     DrawWorld(fw, fh);
-    ui_.SetTouchControlsShown(device_ == InputDevice::Touch);
+    ui_.SetTouchControlsShown(device_ == InputDevice::Touch && !watch_);  // a replay's fingers are its bar's
     ui_.SetFocus((pad_ || keyFocus_) && device_ != InputDevice::Touch ? focus_.get() : nullptr);
     ui_.SetCaptions(watch_ || attract_ ? std::vector<Caption>{} : cues_.captions());
     ui_.SetCoverAdLine(CoverAdLine(CoverAdShown(engine_), device_, coverAd_.secondsLeft()));

@@ -38,6 +38,7 @@ void Bullet::OnTriggerEnter(dw::Collider& other) {
 }
 
 DW_REGISTER_COMPONENT(Bullet) {
+    t.HearsTags({"Zombie"});
     t.Field("damage", &Bullet::damage);
     t.Field("maxDistance", &Bullet::maxDistance);
     t.Field("travelSpeed", &Bullet::travelSpeed);

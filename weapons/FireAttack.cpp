@@ -34,6 +34,7 @@ bool FireAttack::CanDamage() const { return engine().time() >= damageTimer + dam
 void FireAttack::BeginCountDown() { damageTimer = engine().time(); }
 
 DW_REGISTER_COMPONENT(FireAttack) {
+    t.HearsTags({"Zombie"});
     t.Field("damage", &FireAttack::damage);
     t.Field("burnDamage", &FireAttack::burnDamage);
     t.Field("burnRadius", &FireAttack::burnRadius);

@@ -20,6 +20,7 @@ void EnemyPowers::OnTriggerEnter(dw::Collider& other) {
 }
 
 DW_REGISTER_COMPONENT(EnemyPowers) {
+    t.HearsTags({"Player"});
     t.Field("damage", &EnemyPowers::damage);
     t.Field("maxDistance", &EnemyPowers::maxDistance);
     t.Field("travelSpeed", &EnemyPowers::travelSpeed);

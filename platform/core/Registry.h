@@ -9,7 +9,9 @@
 //       t.Field("enemyAttack", &EnemyHealth::enemyAttack, Wire::SameObject);
 //       t.Op("StartChasePlayer", &EnemyHealth::StartChasePlayer);
 //   }
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
@@ -20,6 +22,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
+#include "platform/core/Interned.h"
 #include "platform/core/Math.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/TypeOf.h"
@@ -187,6 +190,12 @@ struct TypeInfo {
     detail::CopyFn copy = nullptr;
     uint8_t steps = kStepAll;
     uint16_t index = 0;  // in detail::TypeTable()
+    // The tags whose colliders this type's contact and trigger reports act on (interned); empty:
+    // every tag. See TypeBuilder::HearsTags.
+    std::vector<const std::string*> heardTags;
+    bool Hears(const std::string* tag) const {
+        return heardTags.empty() || std::find(heardTags.begin(), heardTags.end(), tag) != heardTags.end();
+    }
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
     mutable std::vector<std::pair<const TypeInfo*, bool>> isA;  // see detail::CachedIsA
@@ -262,6 +271,15 @@ public:
         info_.fields.back().copyWhenLeftOut = [member, source](Component& c) {
             static_cast<T&>(c).*member = static_cast<T&>(c).*source;
         };
+        return *this;
+    }
+
+    // For a type whose report handlers return at once, doing nothing, for every other collider:
+    // reports then come only from colliders whose objects carry one of `tags`, and the physics
+    // world makes no pair for the others (a poison ball flying through a crowd of zombies). An
+    // object that takes one of these tags while it overlaps is reported as entering then.
+    TypeBuilder& HearsTags(std::initializer_list<std::string_view> tags) {
+        for (std::string_view tag : tags) info_.heardTags.push_back(Interned(tag));
         return *this;
     }
 

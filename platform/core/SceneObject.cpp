@@ -30,8 +30,20 @@ void SceneObject::SetTag(std::string tag) {
 
 void SceneObject::CountListener(const Component& c, int delta) {
     // A component of a type the registry does not know is taken to hear everything.
-    if (!c.type() || (c.type()->steps & kStepContacts))
-        contactListeners_ = static_cast<uint16_t>(contactListeners_ + delta);
+    const TypeInfo* type = c.type();
+    if (type && !(type->steps & kStepContacts)) return;
+    contactListeners_ = static_cast<uint16_t>(contactListeners_ + delta);
+    if (type && !type->heardTags.empty())
+        tagLimitedListeners_ = static_cast<uint16_t>(tagLimitedListeners_ + delta);
+}
+
+bool SceneObject::LimitedListenerHears(const std::string* tag) const {
+    for (const auto& c : components_) {
+        const TypeInfo* type = c->type();
+        if (!type) return true;
+        if ((type->steps & kStepContacts) && type->Hears(tag)) return true;
+    }
+    return false;
 }
 
 Engine* SceneObject::engine() const { return scene_ ? &scene_->engine() : nullptr; }

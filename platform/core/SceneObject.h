@@ -124,6 +124,12 @@ public:
     const ComponentList& components() const { return components_; }
     // Whether any component here (enabled or not) hears trigger or collision reports.
     bool HasContactListeners() const { return contactListeners_ > 0; }
+    // Whether a component here (enabled or not) hears reports about colliders of `other`'s object:
+    // one that hears every tag, or one that declared it hears `other`'s tag.
+    bool HearsContactsFrom(const SceneObject& other) const {
+        if (contactListeners_ == 0) return false;
+        return contactListeners_ > tagLimitedListeners_ || LimitedListenerHears(other.tag_);
+    }
     // The first component of type T on this object (removed ones excluded), or nullptr.
     template <class T> T* Get() const;
     template <class T> std::vector<T*> GetAll() const;
@@ -137,6 +143,7 @@ private:
     friend class RoutineRunner;
     void SetSceneRecursive(Scene* s);
     void CountListener(const Component& c, int delta);
+    bool LimitedListenerHears(const std::string* tag) const;
     template <class F> void VisitSubtree(bool includeInactive, F&& f) const;
 
     void Placed() { placedAt_ = ++placementEpoch_; }
@@ -160,6 +167,7 @@ private:
     bool destroyQueued_ = false;
     bool detachPending_ = false;  // destroyed, to leave its scene's roots at the end of the pass
     uint16_t contactListeners_ = 0;  // components whose type hears contact reports
+    uint16_t tagLimitedListeners_ = 0;  // of those, the ones that hear only some tags
     int32_t tagList_ = -1;  // place in the engine's tag index while active
     int32_t tagSlot_ = -1;
     Vec3 localPosition_{0};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
 #include "platform/physics/Physics.h"
 
 namespace {
@@ -18,6 +19,10 @@ public:
     std::vector<std::string> names;
     void OnTriggerEnter(dw::Collider& c) override { names.push_back(c.object().name()); }
 };
+
+// The same, for a type that declared it hears only the player.
+class PlayerEnterLog : public EnterLog {};
+DW_REGISTER_COMPONENT(PlayerEnterLog) { t.HearsTags({"Player"}); }
 
 class PhysicsCrowdTest : public ::testing::Test {
 protected:
@@ -158,6 +163,60 @@ TEST_F(PhysicsCrowdTest, TriggersNobodyHearsMakeNoPairs) {
     e.StepFrame(0.02f);
     // The bullet's pair began a step ago: it goes on, with no enter.
     EXPECT_EQ(listener->names, (std::vector<std::string>{"Ground", "Z0", "Z1", "Z2", "Z3", "Z4"}));
+}
+
+// A poison ball in a crowd: a trigger whose only listener hears the player makes no pair with the
+// zombies around it and still reports the player; with no declaration, or a second listener that
+// hears everything, every overlap is reported. A zombie that takes the player's tag while inside
+// the ball is reported from the next step.
+TEST_F(PhysicsCrowdTest, ListenersThatHearSomeTagsPairOnlyWithThem) {
+    struct Case {
+        const char* what;
+        bool limited;     // the ball's listener hears only "Player"
+        bool hearsAll;    // a second listener on the ball hears every tag
+        std::vector<std::string> reported;
+        size_t pairs;
+    };
+    const std::vector<std::string> everyone = {"Z0", "Z1", "Z2", "Player"};
+    const Case cases[] = {
+        {"only the player", true, false, {"Player"}, 1},
+        {"no declaration", false, false, everyone, 4},
+        {"one listener hears all", true, true, everyone, 4},
+    };
+    for (const Case& c : cases) {
+        dw::Engine engine;
+        auto capsule = [&](const std::string& name, const char* tag, Vec3 at) {
+            dw::SceneObject* o = engine.CreateObject(name);
+            o->SetTag(tag);
+            o->SetPosition(at);
+            auto* collider = o->Add<dw::CapsuleCollider>();
+            collider->radius = 0.4f;
+            collider->height = 1.8f;
+            return o;
+        };
+        dw::SceneObject* first = capsule("Z0", "Zombie", {-0.3f, 0.9f, 0});
+        for (int i = 1; i < 3; ++i) capsule("Z" + std::to_string(i), "Zombie", {0.3f * i - 0.3f, 0.9f, 0});
+        capsule("Player", "Player", {0, 0.9f, 0.6f});
+        dw::SceneObject* ball = engine.CreateObject("Ball");
+        ball->SetTag("Projectile");
+        ball->SetPosition({0, 1, 0.3f});
+        auto* sphere = ball->Add<dw::SphereCollider>();
+        sphere->radius = 0.3f;
+        sphere->isTrigger = true;
+        EnterLog* log = c.limited ? ball->Add<PlayerEnterLog>() : ball->Add<EnterLog>();
+        if (c.hearsAll) ball->Add<EnterLog>();
+        engine.StepFrame(0.02f);
+        dw::PhysicsWorld& physics = *engine.system<dw::PhysicsWorld>();
+        EXPECT_EQ(log->names, c.reported) << c.what;
+        EXPECT_EQ(physics.candidatePairCount(), c.pairs) << c.what;
+        EXPECT_EQ(physics.touchingPairCount(), c.pairs) << c.what;
+
+        if (!c.limited || c.hearsAll) continue;
+        first->SetTag("Player");
+        engine.StepFrame(0.02f);
+        EXPECT_EQ(log->names, (std::vector<std::string>{"Player", "Z0"})) << c.what;
+        EXPECT_EQ(physics.candidatePairCount(), 2u) << c.what;
+    }
 }
 
 }  // namespace

@@ -69,6 +69,11 @@ void PhysicsWorld::Impl::CollectTouching() {
         auto* a = static_cast<const PhysicsProxy*>(oa->getUserPointer());
         auto* b = static_cast<const PhysicsProxy*>(ob->getUserPointer());
         if (!a || !b || !(a->trigger || b->trigger)) continue;
+        // Nobody on either side hears about the other (a zombie a poison ball passes through):
+        // the reports would change nothing.
+        const SceneObject& sa = a->collider->object();
+        const SceneObject& sb = b->collider->object();
+        if (!sa.HearsContactsFrom(sb) && !sb.HearsContactsFrom(sa)) continue;
         if (detail::ShapesOverlap(*oa, *ob)) add(a, b, true);
     }
     std::sort(touching.begin(), touching.end());

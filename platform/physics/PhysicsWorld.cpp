@@ -105,15 +105,12 @@ bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadph
     if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
         !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
         return false;
-    // A pair with a trigger only reports; when no component of either object hears reports about
-    // the other (a body lying on the ground, a zombie a poison ball passes through), the pair
-    // would change nothing. Every step's search asks again, so a tag taken on is seen at the next.
+    // A pair with a trigger only reports; when no component of either object hears reports (a
+    // body lying on the ground, say), the pair would change nothing.
     const PhysicsProxy* pa = ProxyOf(a);
     const PhysicsProxy* pb = ProxyOf(b);
     if (!pa || !pb || !(pa->trigger || pb->trigger)) return true;
-    const SceneObject& oa = pa->collider->object();
-    const SceneObject& ob = pb->collider->object();
-    return oa.HearsContactsFrom(ob) || ob.HearsContactsFrom(oa);
+    return pa->collider->object().HasContactListeners() || pb->collider->object().HasContactListeners();
 }
 
 // ---------------------------------------------------------------- Impl: membership

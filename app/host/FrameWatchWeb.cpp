@@ -21,6 +21,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
+#include "platform/media/UI.h"
 #include "platform/store/PrefStore.h"
 #include "player/PlayerHealth.h"
 #include "zombies/EnemySpawner.h"
@@ -95,6 +96,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* deadwave_state() {
     j["fps"] = FramesPerSecond();
     j["frames"] = g_frameCount;
     j["watching"] = g_watching;
+    // The watch bar's line: where a replay left its recording, if it did.
+    const dw::SceneObject* status = g_watching && g_engine ? g_engine->Find("Replay Bar/Status") : nullptr;
+    const dw::Text* line = status ? status->Get<dw::Text>() : nullptr;
+    j["replayStatus"] = line ? line->text : "";
     j["paused"] = PauseMenu::GameIsPaused && gm != nullptr;
     j["ad"] = g_engine && AdCovers(*g_engine);
     // Beyond what a player sees, for the page's tests: shots fired and the stored best scores.

@@ -16,6 +16,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
+#include "platform/media/Input.h"
 #include "platform/media/UI.h"
 
 namespace {
@@ -32,6 +33,10 @@ uint64_t HashTree(const dw::SceneObject& o, uint64_t h) {
     // A settings page opened in a paused match is the player's, not the match's: a replay puts
     // back the pause, never the page.
     if (o.Get<OptionsMenu>()) return h;
+    // The touch controls are the player's hands: their values are recorded as input, while where
+    // they sit follows the device (the walk stick floats to where the thumb lands, the sides swap
+    // for the left-handed), so a replay on another screen puts back the values, never the places.
+    if (o.Get<dw::TouchStick>() || o.Get<dw::TouchButton>()) return h;
     h = Fnv1a(o.name(), h);
     h = Fnv1a(o.tag(), h);
     const dw::Vec3 p = o.position();

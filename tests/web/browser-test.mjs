@@ -280,6 +280,8 @@ try {
           await atScreen({ ...phone, name: 'phone-watching', viewport: PHONE, checks, outDir });
           check(w.scene === 'Camp' && w.watching, `watching the best run of Camp (${w.scene})`);
           check(Array.isArray(w.player) && w.health > 0, `while watching the state has the watched character (${JSON.stringify(w.player)})`);
+          check(typeof w.replayStatus === 'string' && w.replayStatus.startsWith('Replay: Camp') && !w.replayStatus.includes('diverges'),
+                `the best run, played by touch, is watched as it was played (${w.replayStatus})`);
           await loopAlive(page, 'while watching');
           // On a touch screen the bar is fingertip buttons, Quit among them, which goes back to the menu.
           await page.evaluate(() => { Module.deadwaveWantTaps = true; });

@@ -116,3 +116,19 @@ TEST_F(ReplayWatchTest, WatchedToTheEndItComesOutAsRecorded) {
     const auto recorded = nlohmann::json::parse(Slurp(std::filesystem::path(DEADWAVE_SOURCE_DIR) / "tests/data/replays/frenzy.json"));
     EXPECT_EQ(ScoreManager::Instance->GetCurrentScore(), recorded["score"].get<int>());
 }
+
+// The window watches best runs in the engine that has played matches before: what those matches
+// left behind (the game's statics, a paused time scale, the engine's pools) must not change what
+// the watched match does.
+TEST_F(ReplayWatchTest, AWatchAfterOtherMatchesInTheSameEngineComesOutAsRecorded) {
+    dw::Engine engine;
+    for (const char* name : {"death", "camp", "camp"}) {
+        ReplayWatch watch(engine, Golden(name));
+        std::string error;
+        ASSERT_TRUE(watch.Start(error)) << error;
+        for (int i = 0; i < 100000 && !watch.done(); ++i) watch.Frame(1.0 / 15);
+        ASSERT_TRUE(watch.done()) << name;
+        EXPECT_GT(watch.frame(), 1000u) << name;
+        EXPECT_EQ(watch.Status().find("diverges"), std::string::npos) << name << ": " << watch.Status();
+    }
+}

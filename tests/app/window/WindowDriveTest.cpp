@@ -242,6 +242,27 @@ TEST_F(WindowDrive, TheMatchOptionsHoldInTheWindow) {
     EXPECT_LT(s["frames"].get<int>(), 1000) << "the program ended at the limit, not at the script's end";
 }
 
+// A match walked by the touch stick (which floats to where the thumb lands) replays as it was
+// played: the stick's values are the recorded input, its place on the screen is not the match's.
+TEST_F(WindowDrive, AMatchWalkedByTouchReplaysAsPlayed) {
+    const Json s = Drive("--map Camp --invulnerable", std::string(kStartMatch) +
+                         "40 touch 0.10 0.70; 140 touchup 0.10 0.70; 160 touch 0.90 0.72; 260 touchup 0.90 0.72; 300 quit");
+    DRIVE_OR_SKIP(s);
+    ASSERT_EQ(s["device"], "touch");
+    fs::path recorded;
+    for (const auto& e : fs::directory_iterator(dir_ / "replays"))
+        if (e.path().filename().string().rfind("match-", 0) == 0) recorded = e.path();
+    ASSERT_FALSE(recorded.empty()) << "the match was not recorded";
+    const fs::path out = dir_ / "replay.txt";
+    const std::string cmd = "'" + std::string(DEADWAVE_EXE) + "' --headless --replay '" + recorded.string() + "' > '" +
+                            out.string() + "' 2>&1";
+    const int raw = std::system(cmd.c_str());
+    std::ifstream in(out);
+    const std::string said((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << said;
+    EXPECT_EQ(said.find("diverges"), std::string::npos) << said;
+}
+
 // SIGTERM and Ctrl+C end the session as a quit does: the match cut short is reported as a quit,
 // the window's state is saved, and the program exits with 128 plus the signal.
 TEST_F(WindowDrive, TermAndInterruptEndTheSessionAsAQuitDoes) {

@@ -140,23 +140,11 @@ Figure CharacterFigure(int head, dw::Color headColor, int body, dw::Color bodyCo
     b.top = kTops[body];
     Figure f = HumanFigure(b);
     f.shape = (2ull << 40) | static_cast<uint64_t>(head * kBodyVariants + body);
+    // Hair, helmet, hood and cap are sculpted over the head, the pack on the back.
+    constexpr Headwear kHeadwear[kHeadVariants] = {Headwear::Hair, Headwear::Helmet, Headwear::Hood, Headwear::Cap};
+    f.build.headwear = kHeadwear[head];
+    f.build.pack = true;
     const float hs = HeadSize(f);
-    switch (head) {
-        case 1:  // helmet with a rim
-            Add(f, Bone::Head, S::Sphere, {hs * 1.18f, hs * 0.8f, hs * 1.2f}, {0, 0.2f, -0.01f}, Slot::Gear);
-            Add(f, Bone::Head, S::Cylinder, {hs * 1.3f, 0.025f, hs * 1.32f}, {0, 0.17f, 0}, Slot::Gear);
-            break;
-        case 2:  // hood over the head
-            Add(f, Bone::Head, S::Capsule, {hs * 1.2f, hs * 1.4f, hs * 1.05f}, {0, 0.16f, -0.075f}, Slot::Gear);
-            break;
-        case 3:  // cap with a peak
-            Add(f, Bone::Head, S::Cylinder, {hs * 1.06f, 0.1f, hs * 1.06f}, {0, 0.245f, 0}, Slot::Gear);
-            Add(f, Bone::Head, S::Box, {hs * 0.8f, 0.025f, 0.16f}, {0, 0.21f, hs * 0.55f}, Slot::Gear);
-            break;
-        default:  // hair
-            Add(f, Bone::Head, S::Sphere, {hs * 1.06f, hs * 0.9f, hs * 1.06f}, {0, 0.2f, -0.025f}, Slot::Gear);
-            break;
-    }
     Eyes(f, hs, Slot::Detail);
     switch (body) {
         case 1:  // jacket (sculpted, zipped down the front) with a collar
@@ -172,8 +160,7 @@ Figure CharacterFigure(int head, dw::Color headColor, int body, dw::Color bodyCo
             Add(f, Bone::Torso, S::Sphere, {0.3f, 0.16f, 0.16f}, {0, 0.54f, -0.12f}, Slot::Shirt);
             break;
     }
-    // A backpack and a belt: the character reads apart from the crowd from above.
-    Add(f, Bone::Torso, S::Box, {0.32f, 0.36f, 0.14f}, {0, 0.32f, -0.19f}, Slot::Shoes);
+    // A belt under the shirt's hem.
     Add(f, Bone::Pelvis, S::Box, {0.36f, 0.05f, 0.24f}, {0, 0.07f, 0}, Slot::Shoes);
     const bool vest = body == 2;
     f.colors[static_cast<size_t>(Slot::Skin)] = {0.86f, 0.66f, 0.52f, 1};
@@ -181,11 +168,8 @@ Figure CharacterFigure(int head, dw::Color headColor, int body, dw::Color bodyCo
     f.colors[static_cast<size_t>(Slot::Pants)] = legs;
     f.colors[static_cast<size_t>(Slot::Shoes)] = {0.16f, 0.14f, 0.12f, 1};
     f.colors[static_cast<size_t>(Slot::Gear)] = body == 2 || body == 3 ? bodyColor : headColor;
-    f.colors[static_cast<size_t>(Slot::Glow)] = {1, 1, 1, 1};
     f.colors[static_cast<size_t>(Slot::Detail)] = {0.1f, 0.1f, 0.12f, 1};
-    // The head gear wears the head colour, whatever the body.
-    for (RigPart& p : f.parts)
-        if (p.bone == Bone::Head && p.slot == Slot::Gear) p.slot = Slot::Glow;
+    // The head gear and the pack's straps wear the head colour, whatever the body.
     f.colors[static_cast<size_t>(Slot::Glow)] = headColor;
     f.glow = 0;
     return f;

@@ -141,7 +141,13 @@ SkinnedMesh SculptFigure(const Figure& figure, FigureDetail detail) {
     std::vector<glm::mat4> rest;
     PoseFigure(figure, Pose{}, rest);
     const int segments = detail == FigureDetail::Coarse ? kCoarsePieceSegments : kPieceSegments;
-    for (size_t i = figure.bodyParts; i < figure.parts.size(); ++i) AddRigidPart(m, figure.parts[i], rest[i], segments);
+    for (size_t i = figure.bodyParts; i < figure.parts.size(); ++i) {
+        // Specks too small to see at the lowest quality are left off it, unless they glow.
+        const RigPart& part = figure.parts[i];
+        const bool speck = part.size.x < 0.05f && part.size.y < 0.05f && part.size.z < 0.05f;
+        if (detail == FigureDetail::Coarse && speck && part.slot != Slot::Glow) continue;
+        AddRigidPart(m, part, rest[i], segments);
+    }
     return m;
 }
 

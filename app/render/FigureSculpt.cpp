@@ -4,6 +4,7 @@
 // catches light under a brow.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "app/render/FigureSculpt.h"
 
@@ -129,8 +130,10 @@ void Head(const Frame& f, const Build& b, SkinnedMesh& m) {
         {0.32f, 0.41f, 0.41f, 0.47f, -0.01f, true},
         {0.46f, 0.25f, 0.25f, 0.31f, -0.02f},
     };
+    // Under hair or a hat the crown is hidden: the coarse head stops at the brow.
+    const bool covered = b.headwear != Headwear::None;
     for (const Row& r : rows)
-        if (!r.fine || !f.coarse)
+        if ((!r.fine || !f.coarse) && !(f.coarse && covered && r.t > 0.4f))
             l.rings.push_back(R(cy + r.t * 1.12f * hs, r.half * hs, r.front * hs, r.back * hs, Rigid(H), Slot::Skin, 0,
                             {0, cz + r.forward * hs}));
     l.domeStart = 0.01f * h;
@@ -221,6 +224,166 @@ void Leg(const Frame& f, const Build& b, Bone thigh, Bone shin, SkinnedMesh& m) 
     AddLoft(m, shoe);
 }
 
+
+// Where the head sits and how big it is, as Head() sculpts it.
+struct Skull {
+    float cy, cz, hs;
+};
+Skull SkullOf(const Frame& f) {
+    const dw::Vec3 joint = f.rest[Index(Bone::Head)];
+    return {joint.y + 0.15f * f.h, joint.z + 0.01f * f.h, f.hs};
+}
+
+// Rings round the head, bottom to top: height over the head's middle, half width, reach forward
+// and back, a shift forward (all of the head's size), squareness and colour.
+struct HeadRow {
+    float y, half, front, back, forward;
+    Slot slot = Slot::Glow;
+    float square = 0;
+    bool fine = false;
+};
+
+void HeadShell(const Frame& f, std::initializer_list<HeadRow> rows, float dome, int coarseSides, SkinnedMesh& m) {
+    const Skull s = SkullOf(f);
+    Loft l;
+    l.segments = f.Sides(8, coarseSides);
+    for (const HeadRow& r : rows)
+        if (!r.fine || !f.coarse)
+            l.rings.push_back(R(s.cy + r.y * s.hs, r.half * s.hs, r.front * s.hs, r.back * s.hs, Rigid(Bone::Head), r.slot,
+                                r.square, {0, s.cz + r.forward * s.hs}));
+    l.domeStart = 0.02f * s.hs;
+    l.domeEnd = dome * s.hs;
+    AddLoft(m, l);
+}
+
+// Hair with body: full over the crown, down to the nape at the back, and a fringe swept to one
+// side over the brow, lofted front to back so each ring is a slice across the head.
+void Hair(const Frame& f, SkinnedMesh& m) {
+    const Skull s = SkullOf(f);
+    Loft l;
+    l.segments = f.Sides(8, 5);
+    l.axis = {0, 0, -1};
+    l.across = {1, 0, 0};
+    l.depth = {0, 1, 0};
+    // Forward of the head's middle, half width, centre across and up, reach up and down.
+    struct Slice {
+        float z, half, x, y, up, down;
+        bool fine = false;
+    } slices[] = {
+        {0.6f, 0.3f, 0.1f, 0.2f, 0.12f, 0.1f, true},  // the fringe's tip, swept aside
+        {0.45f, 0.47f, 0.06f, 0.22f, 0.34f, 0.14f},   // the fringe over the brow
+        {0.15f, 0.56f, 0.02f, 0.18f, 0.5f, 0.2f, true},
+        {-0.2f, 0.57f, 0, 0.08f, 0.6f, 0.38f, true},  // the crown, full
+        {-0.4f, 0.53f, 0, -0.02f, 0.58f, 0.48f},
+        {-0.6f, 0.34f, 0, -0.12f, 0.36f, 0.38f, true},  // down to the nape
+    };
+    for (const Slice& c : slices)
+        if (!c.fine || !f.coarse) {
+            Ring r = R(-(s.cz + c.z * s.hs), c.half * s.hs, c.up * s.hs, c.down * s.hs, Rigid(Bone::Head), Slot::Glow, 0.2f,
+                       {c.x * s.hs, s.cy + c.y * s.hs});
+            l.rings.push_back(r);
+        }
+    l.domeStart = (f.coarse ? 0.18f : 0.08f) * s.hs;
+    l.domeEnd = (f.coarse ? 0.2f : 0.06f) * s.hs;
+    AddLoft(m, l);
+}
+
+// A flat tongue lofted forward from the head: a cap's peak, a helmet's visor.
+void Peak(const Frame& f, float y, float from, float to, float half, float droop, Slot slot, SkinnedMesh& m) {
+    const Skull s = SkullOf(f);
+    Loft l;
+    l.segments = 4;
+    l.axis = {0, 0, 1};
+    l.across = {1, 0, 0};
+    l.depth = {0, 1, 0};
+    l.rings.push_back(R(s.cz + from * s.hs, half * s.hs, 0.05f * s.hs, 0.05f * s.hs, Rigid(Bone::Head), slot, 0.9f,
+                        {0, s.cy + y * s.hs}));
+    l.rings.push_back(R(s.cz + to * s.hs, 0.8f * half * s.hs, 0.035f * s.hs, 0.035f * s.hs, Rigid(Bone::Head), slot, 0.9f,
+                        {0, s.cy + (y - droop) * s.hs}));
+    l.domeEnd = 0.05f * s.hs;
+    AddLoft(m, l);
+}
+
+void Headgear(const Frame& f, Headwear wear, SkinnedMesh& m) {
+    switch (wear) {
+        case Headwear::None: return;
+        case Headwear::Hair: Hair(f, m); return;
+        case Headwear::Helmet:
+            // A shell over the crown with a rolled rim, and a short visor over the eyes.
+            HeadShell(f,
+                      {{0.12f, 0.6f, 0.62f, 0.62f, 0, Slot::Detail},
+                       {0.17f, 0.64f, 0.66f, 0.66f, 0, Slot::Detail, 0, true},
+                       {0.22f, 0.6f, 0.62f, 0.62f, 0},
+                       {0.42f, 0.56f, 0.58f, 0.6f, 0, Slot::Glow, 0, true},
+                       {0.62f, 0.44f, 0.46f, 0.48f, 0},
+                       {0.78f, 0.24f, 0.25f, 0.27f, 0, Slot::Glow, 0, true}},
+                      0.1f, 6, m);
+            Peak(f, 0.16f, 0.45f, 0.85f, 0.42f, 0.05f, Slot::Detail, m);
+            return;
+        case Headwear::Hood:
+            // Up over the head, framing the face, falling to the shoulders behind.
+            HeadShell(f,
+                      {{-0.75f, 0.62f, 0.35f, 0.85f, -0.25f},
+                       {-0.3f, 0.6f, 0.3f, 0.7f, -0.15f, Slot::Glow, 0, true},
+                       {0.1f, 0.6f, 0.42f, 0.64f, -0.08f},
+                       {0.45f, 0.54f, 0.62f, 0.6f, -0.02f},
+                       {0.7f, 0.32f, 0.4f, 0.44f, -0.04f}},
+                      0.08f, 5, m);
+            return;
+        case Headwear::Cap:
+            // A round crown with a band, and a long peak to the front.
+            HeadShell(f,
+                      {{0.1f, 0.53f, 0.56f, 0.56f, 0, Slot::Detail},
+                       {0.2f, 0.55f, 0.58f, 0.58f, 0},
+                       {0.45f, 0.5f, 0.52f, 0.54f, 0, Slot::Glow, 0, true},
+                       {0.64f, 0.32f, 0.34f, 0.36f, 0}},
+                      0.08f, 6, m);
+            Peak(f, 0.14f, 0.35f, 1.05f, 0.44f, 0.08f, Slot::Glow, m);
+            return;
+    }
+}
+
+// A backpack on the upper back with a flap over its top, and straps running up the chest and
+// over the shoulders in the accent colour.
+void Backpack(const Frame& f, const Build& b, SkinnedMesh& m) {
+    const float h = f.h, w = f.w;
+    const float vest = b.top == Top::Armour ? 0.035f : (b.top == Top::Vest ? 0.022f : 0.0f);
+    const float back = -(0.122f + vest) * h;  // the torso's back at the shoulder blades
+    Loft pack;
+    pack.segments = 4;
+    const Bind T = Rigid(Bone::Torso);
+    const float half = 0.13f * w * h, deep = 0.055f * h;
+    auto row = [&](float y, float scale, float reach, Slot slot, bool fine = false) {
+        if (!fine || !f.coarse) pack.rings.push_back(R(y * h, scale * half, reach * deep, reach * deep, T, slot, 0.8f, {0, back - deep}));
+    };
+    row(1.12f, 0.9f, 0.85f, Slot::Shoes);
+    row(1.2f, 1.0f, 1.0f, Slot::Shoes, true);
+    row(1.46f, 1.0f, 1.0f, Slot::Shoes, true);
+    row(1.5f, 1.04f, 1.12f, Slot::Glow);  // the flap's edge
+    row(1.57f, 0.9f, 0.95f, Slot::Glow);
+    pack.domeStart = 0.01f * h;
+    pack.domeEnd = 0.015f * h;
+    AddLoft(m, pack);
+    // Each strap up the chest to the top of the shoulder (its back half is hidden by the pack);
+    // the coarse figure keeps only the pack and its flap.
+    if (f.coarse) return;
+    const float front = vest * h;
+    for (float side : {-1.0f, 1.0f}) {
+        Loft strap;
+        strap.segments = 4;
+        const float x = side * 0.12f * w * h;
+        auto ring = [&](float y, float z, float deepHalf, bool fine = false) {
+            if (!fine || !f.coarse) strap.rings.push_back(R(y * h, 0.024f * h, deepHalf * h, deepHalf * h, T, Slot::Glow, 0.8f, {x, z * h + front}));
+        };
+        ring(1.3f, 0.128f, 0.008f);
+        ring(1.44f, 0.136f, 0.008f, true);
+        ring(1.54f, 0.106f, 0.01f);
+        ring(1.6f, 0.0f, 0.085f);  // over the shoulder to the back
+        strap.domeEnd = 0.01f * h;
+        AddLoft(m, strap);
+    }
+}
+
 }  // namespace
 
 void SculptBody(const Figure& figure, bool coarse, SkinnedMesh& m) {
@@ -235,4 +398,6 @@ void SculptBody(const Figure& figure, bool coarse, SkinnedMesh& m) {
     Arm(f, b, Bone::UpperArmR, Bone::ForearmR, m);
     Leg(f, b, Bone::ThighL, Bone::ShinL, m);
     Leg(f, b, Bone::ThighR, Bone::ShinR, m);
+    Headgear(f, b.headwear, m);
+    if (b.pack) Backpack(f, b, m);
 }

@@ -40,5 +40,6 @@ struct Loft {
 void AddLoft(SkinnedMesh& m, const Loft& loft);
 
 // The body of `figure` from its proportions (figure.build) and joints: torso, head and neck, arms
-// with hands, legs with shoes (or stumps); coarse: with fewer rings and sides.
+// with hands, legs with shoes (or stumps), then what it wears sculpted with it (hair or a hat, a
+// backpack with straps); coarse: with fewer rings and sides.
 void SculptBody(const Figure& figure, bool coarse, SkinnedMesh& m);

@@ -52,6 +52,9 @@ struct RigPart {
 // Torn: a shirt ripped open down the front, the skin showing through.
 enum class Top : uint8_t { Shirt, LongSleeves, Jacket, Vest, Armour, Torn };
 
+// What a character wears on its head, and whether it carries a pack (sculpted with the body).
+enum class Headwear : uint8_t { None, Hair, Helmet, Hood, Cap };
+
 // Proportions of a human figure; 1 everywhere is a grown adult of about 1.8 units.
 struct Build {
     float height = 1;    // scales every length
@@ -64,6 +67,8 @@ struct Build {
     float brow = 0;      // a heavy brow jutting over the eyes (0 to 1)
     float hump = 0;      // muscle heaped over the shoulders and the upper back (0 to 1)
     Top top = Top::Shirt;
+    Headwear headwear = Headwear::None;
+    bool pack = false;   // a backpack with straps over the shoulders
 };
 
 // A figure: where each joint sits on its parent at rest, the parts, and a colour per slot.

@@ -40,6 +40,27 @@ size_t PieceEnd(const SkinnedMesh& m, size_t piece) {
     return piece + 1 < m.pieceStarts.size() ? m.pieceStarts[piece + 1] : m.indices.size();
 }
 
+// The rigid parts' box of a figure in its rest pose.
+std::pair<dw::Vec3, dw::Vec3> PartsBox(const Figure& f) {
+    std::vector<glm::mat4> parts;
+    PoseFigure(f, Pose{}, parts);
+    dw::Vec3 low(1e9f), high(-1e9f);
+    for (const glm::mat4& p : parts)
+        for (float x : {-0.5f, 0.5f})
+            for (float y : {-0.5f, 0.5f})
+                for (float z : {-0.5f, 0.5f}) {
+                    const dw::Vec3 c(p * glm::vec4(x, y, z, 1));
+                    low = glm::min(low, c), high = glm::max(high, c);
+                }
+    return {low, high};
+}
+
+// The figure without what is sculpted over its body.
+Figure Undressed(Figure f) {
+    f.build.headwear = Headwear::None, f.build.pack = false;
+    return f;
+}
+
 bool Adjacent(int a, int b) { return a == b || ParentOf(static_cast<Bone>(a)) == b || ParentOf(static_cast<Bone>(b)) == a; }
 
 TEST(FigureMeshTest, EveryFigureIsClosedWoundOutwardAndBoundToItsSkeleton) {
@@ -49,7 +70,10 @@ TEST(FigureMeshTest, EveryFigureIsClosedWoundOutwardAndBoundToItsSkeleton) {
         ASSERT_FALSE(m.indices.empty());
         ASSERT_EQ(m.indices.size() % 3, 0u);
         // The body's lofts, then one piece per part worn on it.
-        const size_t lofts = n.figure.build.shins < 1 ? 6 : 8;  // torso, head, arms, legs, and shoes on whole legs
+        size_t lofts = n.figure.build.shins < 1 ? 6 : 8;  // torso, head, arms, legs, and shoes on whole legs
+        // Head gear (a hat with a peak is two), a pack with its two straps.
+        constexpr size_t kHeadwearLofts[] = {0, 1, 2, 1, 2};
+        lofts += kHeadwearLofts[static_cast<size_t>(n.figure.build.headwear)] + (n.figure.build.pack ? 3 : 0);
         EXPECT_EQ(m.pieceStarts.size(), lofts + n.figure.parts.size() - n.figure.bodyParts);
         for (const SkinVertex& v : m.vertices) {
             ASSERT_LT(v.bones[0], kBoneCount);
@@ -89,18 +113,10 @@ TEST(FigureMeshTest, EveryFigureIsClosedWoundOutwardAndBoundToItsSkeleton) {
 TEST(FigureMeshTest, TheSculptFillsTheRigidFiguresBoxAndNoMore) {
     for (const Named& n : AllFigures()) {
         SCOPED_TRACE(n.name);
-        std::vector<glm::mat4> parts;
-        PoseFigure(n.figure, Pose{}, parts);
-        dw::Vec3 low(1e9f), high(-1e9f);
-        for (const glm::mat4& p : parts)
-            for (float x : {-0.5f, 0.5f})
-                for (float y : {-0.5f, 0.5f})
-                    for (float z : {-0.5f, 0.5f}) {
-                        const dw::Vec3 c(p * glm::vec4(x, y, z, 1));
-                        low = glm::min(low, c), high = glm::max(high, c);
-                    }
+        // The body and its rigid parts; the gear sculpted over them is held to the box below.
+        const auto [low, high] = PartsBox(n.figure);
         dw::Vec3 mlow(1e9f), mhigh(-1e9f);
-        for (const SkinVertex& v : SculptFigure(n.figure).vertices) mlow = glm::min(mlow, v.position), mhigh = glm::max(mhigh, v.position);
+        for (const SkinVertex& v : SculptFigure(Undressed(n.figure)).vertices) mlow = glm::min(mlow, v.position), mhigh = glm::max(mhigh, v.position);
         for (int a = 0; a < 3; ++a) {
             EXPECT_GE(mlow[a], low[a] - 0.05f) << "axis " << a;
             EXPECT_LE(mhigh[a], high[a] + 0.05f) << "axis " << a;
@@ -164,6 +180,53 @@ TEST(FigureMeshTest, SkinningCarriesWornPiecesLikeTheirRigidPartsAndBendsJointsS
             bentSpan = std::max(bentSpan, glm::length(ringBent[i] - ringBent[j]));
         }
     EXPECT_GT(bentSpan, 0.6f * restSpan);
+}
+
+// The sculpted head gear and pack: on their bone alone, sitting over the head and the back, in
+// the accent colour, and the coarse cut of a character no dearer than its rigid gear was.
+TEST(FigureMeshTest, WornPiecesSitOnTheirBoneAndTheCoarseCharacterStaysCheap) {
+    for (int head = 0; head < kHeadVariants; ++head)
+        for (int body = 0; body < kBodyVariants; ++body) {
+            SCOPED_TRACE(std::to_string(head) + "/" + std::to_string(body));
+            Figure f = CharacterFigure(head, {0.8f, 0.2f, 0.2f, 1}, body, {0.2f, 0.3f, 0.8f, 1}, {0.3f, 0.3f, 0.3f, 1});
+            ASSERT_NE(f.build.headwear, Headwear::None);
+            ASSERT_TRUE(f.build.pack);
+            const SkinnedMesh dressed = SculptFigure(f);
+            const SkinnedMesh plain = SculptFigure(Undressed(f));
+            const auto [low, high] = PartsBox(f);
+            const std::array<dw::Vec3, kBoneCount> rest = RestJoints(f);
+            // The gear's lofts follow the body's and come before the rigid parts.
+            const size_t first = 8, gear = dressed.pieceStarts.size() - plain.pieceStarts.size();
+            ASSERT_GE(gear, 4u);
+            float top = -1e9f, bareTop = -1e9f, backmost = 1e9f, bareBack = 1e9f;
+            bool accent = false;
+            for (const SkinVertex& v : plain.vertices) bareTop = std::max(bareTop, v.position.y), bareBack = std::min(bareBack, v.position.z);
+            for (size_t piece = first; piece < first + gear; ++piece)
+                for (size_t i = dressed.pieceStarts[piece]; i < PieceEnd(dressed, piece); ++i) {
+                    const SkinVertex& v = dressed.vertices[dressed.indices[i]];
+                    ASSERT_EQ(v.weight, 1.0f);
+                    const Bone bone = static_cast<Bone>(v.bones[0]);
+                    ASSERT_TRUE(bone == Bone::Head || bone == Bone::Torso) << int(v.bones[0]);
+                    if (bone == Bone::Head) {
+                        EXPECT_GT(v.position.y, rest[static_cast<size_t>(Bone::Head)].y - 0.12f) << "head gear hangs below the shoulders";
+                    } else {
+                        EXPECT_GT(v.position.y, rest[static_cast<size_t>(Bone::Pelvis)].y) << "the pack sits on the back";
+                    }
+                    // Within the body's box, give or take the gear's own thickness.
+                    for (int a = 0; a < 3; ++a) {
+                        ASSERT_GE(v.position[a], low[a] - 0.15f) << "axis " << a;
+                        ASSERT_LE(v.position[a], high[a] + 0.15f) << "axis " << a;
+                    }
+                    top = std::max(top, v.position.y), backmost = std::min(backmost, v.position.z);
+                    accent = accent || v.slot == Slot::Glow;
+                }
+            EXPECT_GT(top, bareTop + 0.01f) << "the gear adds to the head's outline";
+            EXPECT_LT(backmost, bareBack - 0.005f) << "the pack stands out from the back";
+            EXPECT_TRUE(accent);
+            // The rigid gear cost 434 to 476 triangles by variant at the lowest quality.
+            EXPECT_LE(SculptFigure(f, FigureDetail::Coarse).indices.size() / 3, 476u);
+            EXPECT_LT(SculptFigure(f, FigureDetail::Coarse).indices.size(), dressed.indices.size() / 2 + 60);
+        }
 }
 
 TEST(FigureMeshTest, ShapesAreSharedByKindAndVariantAndTheCrawlerHasNoShoes) {

@@ -169,8 +169,10 @@ Figure CharacterFigure(int head, dw::Color headColor, int body, dw::Color bodyCo
     f.colors[static_cast<size_t>(Slot::Shoes)] = {0.16f, 0.14f, 0.12f, 1};
     f.colors[static_cast<size_t>(Slot::Gear)] = body == 2 || body == 3 ? bodyColor : headColor;
     f.colors[static_cast<size_t>(Slot::Detail)] = {0.1f, 0.1f, 0.12f, 1};
-    // The head gear and the pack's straps wear the head colour, whatever the body.
+    // The head gear wears the head colour, whatever the body; the pack's flap and straps a
+    // safety orange that stands out against any clothes and any arena.
     f.colors[static_cast<size_t>(Slot::Glow)] = headColor;
+    f.colors[static_cast<size_t>(Slot::Accent)] = {1.0f, 0.5f, 0.08f, 1};
     f.glow = 0;
     return f;
 }

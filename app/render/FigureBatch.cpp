@@ -37,7 +37,8 @@ uint64_t ShapeOf(const Figure& f) {
         mix3(p.size), mix3(p.centre), mix3(p.tilt);
     }
     const Build& b = f.build;
-    for (float v : {b.height, b.width, b.bulk, b.arms, b.belly, b.head, b.shins, b.brow, b.hump, static_cast<float>(b.top)}) mix(v);
+    for (float v : {b.height, b.width, b.bulk, b.arms, b.belly, b.head, b.shins, b.brow, b.hump, static_cast<float>(b.top),
+                    static_cast<float>(b.headwear), b.pack ? 1.0f : 0.0f}) mix(v);
     mix(static_cast<float>(f.bodyParts));
     return h | (3ull << 62);  // apart from the named shapes
 }

@@ -16,9 +16,9 @@
 // light it gives off (rgb, and its surface) where it does not glow and where it does.
 inline constexpr int kFigureBoneTexels = 0;
 inline constexpr int kFigureColorTexels = 3 * kBoneCount;                  // 33
-inline constexpr int kFigureFlashTexel = kFigureColorTexels + kSlotCount;  // 40
+inline constexpr int kFigureFlashTexel = kFigureColorTexels + kSlotCount;  // 41
 inline constexpr int kFigureGlowTexel = kFigureFlashTexel + 1;
-inline constexpr int kFigureTexels = kFigureGlowTexel + 1;                 // 42
+inline constexpr int kFigureTexels = kFigureGlowTexel + 1;                 // 43
 // Figures a row of the texture holds: a row is exactly this many figures' texels.
 inline constexpr int kFiguresPerRow = 24;
 

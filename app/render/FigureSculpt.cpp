@@ -344,7 +344,7 @@ void Headgear(const Frame& f, Headwear wear, SkinnedMesh& m) {
 }
 
 // A backpack on the upper back with a flap over its top, and straps running up the chest and
-// over the shoulders in the accent colour.
+// over the shoulders, flap and straps in the accent colour.
 void Backpack(const Frame& f, const Build& b, SkinnedMesh& m) {
     const float h = f.h, w = f.w;
     const float vest = b.top == Top::Armour ? 0.035f : (b.top == Top::Vest ? 0.022f : 0.0f);
@@ -359,8 +359,8 @@ void Backpack(const Frame& f, const Build& b, SkinnedMesh& m) {
     row(1.12f, 0.9f, 0.85f, Slot::Shoes);
     row(1.2f, 1.0f, 1.0f, Slot::Shoes, true);
     row(1.46f, 1.0f, 1.0f, Slot::Shoes, true);
-    row(1.5f, 1.04f, 1.12f, Slot::Glow);  // the flap's edge
-    row(1.57f, 0.9f, 0.95f, Slot::Glow);
+    row(1.5f, 1.04f, 1.12f, Slot::Accent);  // the flap's edge
+    row(1.57f, 0.9f, 0.95f, Slot::Accent);
     pack.domeStart = 0.01f * h;
     pack.domeEnd = 0.015f * h;
     AddLoft(m, pack);
@@ -373,7 +373,7 @@ void Backpack(const Frame& f, const Build& b, SkinnedMesh& m) {
         strap.segments = 4;
         const float x = side * 0.12f * w * h;
         auto ring = [&](float y, float z, float deepHalf, bool fine = false) {
-            if (!fine || !f.coarse) strap.rings.push_back(R(y * h, 0.024f * h, deepHalf * h, deepHalf * h, T, Slot::Glow, 0.8f, {x, z * h + front}));
+            if (!fine || !f.coarse) strap.rings.push_back(R(y * h, 0.026f * h, deepHalf * h, deepHalf * h, T, Slot::Accent, 0.8f, {x, z * h + front}));
         };
         ring(1.3f, 0.128f, 0.008f);
         ring(1.44f, 0.136f, 0.008f, true);

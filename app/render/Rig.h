@@ -19,8 +19,9 @@ enum class Bone : uint8_t {
 inline constexpr int kBoneCount = 11;
 
 // What a part is coloured with; a figure's look fills one colour per slot.
-enum class Slot : uint8_t { Skin, Shirt, Pants, Shoes, Gear, Glow, Detail };
-inline constexpr int kSlotCount = 7;
+// Accent: a bright colour that picks the character out of a crowd.
+enum class Slot : uint8_t { Skin, Shirt, Pants, Shoes, Gear, Glow, Detail, Accent };
+inline constexpr int kSlotCount = 8;
 
 // Joint angles in degrees, each about the bone's own joint: x swings a hanging limb's far end
 // forward (and an upright bone's top backward), y turns right seen from above, z tilts an upright

@@ -218,7 +218,7 @@ TEST(FigureMeshTest, WornPiecesSitOnTheirBoneAndTheCoarseCharacterStaysCheap) {
                         ASSERT_LE(v.position[a], high[a] + 0.15f) << "axis " << a;
                     }
                     top = std::max(top, v.position.y), backmost = std::min(backmost, v.position.z);
-                    accent = accent || v.slot == Slot::Glow;
+                    accent = accent || v.slot == Slot::Accent;
                 }
             EXPECT_GT(top, bareTop + 0.01f) << "the gear adds to the head's outline";
             EXPECT_LT(backmost, bareBack - 0.005f) << "the pack stands out from the back";

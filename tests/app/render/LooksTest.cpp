@@ -131,7 +131,8 @@ TEST(CharacterLookTest, HeadsAndBodiesAreVariantsInTheirColours) {
     for (int head = 0; head < kHeadVariants; ++head)
         for (int body = 0; body < kBodyVariants; ++body) {
             const Figure f = CharacterFigure(head, red, body, blue, legs);
-            partCounts.insert(f.parts.size() * 16 + static_cast<size_t>(f.parts.back().mesh));
+            partCounts.insert((f.parts.size() * 16 + static_cast<size_t>(f.parts.back().mesh)) * 8 +
+                              static_cast<size_t>(f.build.headwear));
             for (const RigPart& p : f.parts) {
                 const dw::Color c = f.colors[static_cast<size_t>(p.slot)];
                 if (p.bone == Bone::Head && p.size.x > 0.2f && p.slot != Slot::Skin) {
@@ -147,10 +148,16 @@ TEST(CharacterLookTest, HeadsAndBodiesAreVariantsInTheirColours) {
                 return v.bones[0] == static_cast<uint8_t>(Bone::Torso) && f.colors[static_cast<size_t>(v.slot)] == blue;
             });
             EXPECT_TRUE(bodyColoured) << "body " << body;
+            // So is what is worn on the head: in the head colour.
+            const bool headColoured = std::any_of(mesh.vertices.begin(), mesh.vertices.end(), [&](const SkinVertex& v) {
+                return v.bones[0] == static_cast<uint8_t>(Bone::Head) && f.colors[static_cast<size_t>(v.slot)] == red;
+            });
+            EXPECT_TRUE(headColoured) << "head " << head;
         }
     EXPECT_GE(partCounts.size(), 4u);
     // Indexes past the variants wrap instead of reading past them.
     EXPECT_EQ(CharacterFigure(5, red, -1, blue, legs).parts.size(), CharacterFigure(1, red, 3, blue, legs).parts.size());
+    EXPECT_EQ(CharacterFigure(5, red, -1, blue, legs).build.headwear, CharacterFigure(1, red, 3, blue, legs).build.headwear);
 }
 
 TEST(PropTest, ArenaNamesPickModelsThatFillTheirFootprint) {

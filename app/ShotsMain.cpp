@@ -3,10 +3,11 @@
 //
 //   deadwave_shots DIR                 every arena at High and Low: the start screen, wave 1,
 //                                      the first explosion, the frenzy wave, game over (and
-//                                      the flamethrower's jet, should the bot pick one up, and
-//                                      low health)
+//                                      the flamethrower's jet, should the bot pick one up, a
+//                                      shot as it leaves the gun, and low health)
 //   deadwave_shots DIR --lineup        the five zombie kinds in a row, at Low and High, full
-//                                      size and shrunk to a phone's
+//                                      size, shrunk to a phone's, and as a phone on its side
+//                                      draws them
 //   deadwave_shots DIR --crowd N       N zombies round the character at Low for ten seconds of
 //                                      frames; prints the frame rate and the renderer's figures
 #include <SDL.h>
@@ -63,12 +64,13 @@ void Follow(Picture& p, dw::Engine& engine) {
     p.renderer.Follow(engine);
 }
 
-// The picture in the window, or shrunk `shrink` times (box-filtered): how it reads on a phone.
-bool WritePng(const std::string& path, int shrink = 1) {
-    std::vector<unsigned char> pixels(static_cast<size_t>(kWidth) * kHeight * 3);
+// The picture of `width` x `height` in the bound framebuffer, or shrunk `shrink` times
+// (box-filtered): how it reads on a phone.
+bool WritePng(const std::string& path, int shrink = 1, int width = kWidth, int height = kHeight) {
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    const int w = kWidth / shrink, h = kHeight / shrink;
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    const int w = width / shrink, h = height / shrink;
     const size_t row = static_cast<size_t>(w) * 3;
     std::vector<unsigned char> out(row * static_cast<size_t>(h));
     for (int y = 0; y < h; ++y)
@@ -77,8 +79,8 @@ bool WritePng(const std::string& path, int shrink = 1) {
                 int sum = 0;
                 for (int dy = 0; dy < shrink; ++dy)
                     for (int dx = 0; dx < shrink; ++dx)
-                        sum += pixels[(static_cast<size_t>(kHeight - 1 - (y * shrink + dy)) * kWidth + static_cast<size_t>(x * shrink + dx)) * 3 +
-                                      static_cast<size_t>(c)];
+                        sum += pixels[(static_cast<size_t>(height - 1 - (y * shrink + dy)) * static_cast<size_t>(width) +
+                                       static_cast<size_t>(x * shrink + dx)) * 3 + static_cast<size_t>(c)];
                 out[static_cast<size_t>(y) * row + static_cast<size_t>(x) * 3 + static_cast<size_t>(c)] =
                     static_cast<unsigned char>(sum / (shrink * shrink));
             }
@@ -112,6 +114,15 @@ bool ExplosionJustStarted(dw::Engine& engine) {
         const glm::vec4 clip = camera->ProjectionMatrix() * camera->ViewMatrix() * glm::vec4(e->object().position(), 1);
         if (clip.w > 0 && std::abs(clip.x / clip.w) < 0.7f && std::abs(clip.y / clip.w) < 0.7f) return true;
     }
+    return false;
+}
+
+// A shot fired this very frame.
+bool MuzzleJustFired(dw::Engine& engine) {
+    const auto* fx = engine.system<dw::EffectsWorld>();
+    if (!fx) return false;
+    for (const dw::ParticleEffect* e : fx->Playing())
+        if (e->kind == "muzzle" && e->elapsed() < 0.017f) return true;
     return false;
 }
 
@@ -160,7 +171,7 @@ void ShootArena(Picture& p, const std::string& dir, const std::string& map, int 
         }
         dw::Engine& engine = runner.engine();
         Prepare(engine, quality);
-        bool wave1 = false, blast = false, flame = false;
+        bool wave1 = false, blast = false, flame = false, fired = false;
         int frenzyFrames = 0, flameFrames = 0;
         for (uint64_t frame = 0; runner.Step(); ++frame) {
             Follow(p, engine);
@@ -173,6 +184,11 @@ void ShootArena(Picture& p, const std::string& dir, const std::string& map, int 
             if (!wave1 && frame == 60 * 9) {
                 Shoot(p, engine, stem + "2-wave1.png");
                 wave1 = true;
+            }
+            // A shot in its first frame, once the crowd has come: the flash, its light, the tracer.
+            if (!fired && frame > 60 * 12 && MuzzleJustFired(engine)) {
+                Shoot(p, engine, stem + "8-shot.png");
+                fired = true;
             }
             if (wave1 && !blast && ExplosionJustStarted(engine)) {
                 Shoot(p, engine, stem + "3-explosion.png");
@@ -303,6 +319,33 @@ int Crowd(Picture& p, const std::string& dir, int zombies, int quality) {
     return 0;
 }
 
+// The world as a phone held on its side draws it at Low: 844 x 390 CSS pixels at the 1.5 device
+// pixels a CSS pixel that Low keeps, drawn off screen (the scene alone, no interface).
+void ShootPhone(Picture& p, dw::Engine& engine, const std::string& path) {
+    constexpr int w = 1266, h = 585;
+    GLuint fbo = 0, color = 0, depth = 0;
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(1, &color);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    auto* screen = engine.system<dw::Screen>();
+    if (screen) screen->SetSize(w, h);
+    p.renderer.Draw(engine, w, h, fbo);
+    glFinish();
+    std::printf("%s: %s (%dx%d)\n", WritePng(path, 1, w, h) ? "wrote" : "could not write", path.c_str(), w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (screen) screen->SetSize(kWidth, kHeight);
+    glDeleteRenderbuffers(1, &depth);
+    glDeleteRenderbuffers(1, &color);
+    glDeleteFramebuffers(1, &fbo);
+}
+
 // The five kinds side by side in front of the character, twice over (each zombie varies a
 // little), at Low and at High, full size and shrunk to a phone's: left to right Normal,
 // Infected, Crawling, Hulk, Tank.
@@ -343,6 +386,7 @@ int Lineup(Picture& p, const std::string& dir) {
         const std::string stem = dir + "/lineup-" + (quality == 0 ? "low" : "high");
         Shoot(p, engine, stem + ".png");
         Shoot(p, engine, stem + "-phone.png", 2);
+        ShootPhone(p, engine, stem + "-phone-landscape.png");
     }
     return 0;
 }

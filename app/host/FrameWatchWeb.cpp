@@ -1,8 +1,9 @@
 // The browser page's test hook: window.deadwave.state() (web/pre.js) parses what
 // deadwave_state() returns: the game as a player sees it at the last frame shown
 // ({scene, wave, score, health, player: [x, y, z], fps, frames shown, watching a replay, paused,
-// ad: whether an ad covers the screen}), and the shots fired and stored best scores by map for
-// the page's tests. Before the first frame the scene is "Loading".
+// ad: whether an ad covers the screen}), and the shots fired, stored best scores by map and the
+// youngest explosion's age for the page's tests and pictures. Before the first frame the scene
+// is "Loading".
 #include <emscripten.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "match/ScoreManager.h"
 #include "platform/ads/Ads.h"
 #include "platform/core/Engine.h"
+#include "platform/media/Effects.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/media/UI.h"
@@ -104,6 +106,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* deadwave_state() {
     j["ad"] = g_engine && AdCovers(*g_engine);
     // Beyond what a player sees, for the page's tests: shots fired and the stored best scores.
     j["shots"] = g_engine ? g_engine->Counter("shots") : 0;
+    // The age in seconds of the youngest explosion playing (-1 with none), for pictures of one.
+    float blast = -1;
+    if (const auto* fx = g_engine ? g_engine->system<dw::EffectsWorld>() : nullptr)
+        for (const dw::ParticleEffect* e : fx->Playing())
+            if (e->kind == "explosion" && (blast < 0 || e->elapsed() < blast)) blast = e->elapsed();
+    j["blast"] = blast;
     nlohmann::json best = nlohmann::json::object();
     if (const dw::PrefStore* prefs = g_engine ? g_engine->prefs() : nullptr)
         for (const auto& map : MapNames::MAPNAMES) best[map] = prefs->GetInt(map, 0);

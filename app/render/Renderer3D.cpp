@@ -1,50 +1,22 @@
 #include "app/render/Renderer3D.h"
 
-#include "app/host/Gl.h"
-
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <map>
-#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "app/render/FigureShaders.h"
 #include "app/render/GlProgram.h"
-#include "app/render/Renderer3DFigures.h"
+#include "app/render/Renderer3DImpl.h"
 #include "app/render/Renderer3DShaders.h"
-#include "app/render/SceneLook.h"
 #include "platform/media/Camera.h"
 #include "platform/core/Log.h"
 
-namespace {
+using namespace r3d;
 
-// Uniform locations looked up once per program and name.
-class Program {
-public:
-    GLuint id = 0;
-    GLint operator[](const char* name) {
-        auto it = cache_.find(name);
-        if (it != cache_.end()) return it->second;
-        GLint loc = glGetUniformLocation(id, name);
-        cache_.emplace(name, loc);
-        return loc;
-    }
-
-private:
-    std::map<std::string, GLint> cache_;
-};
-
-struct GpuMesh {
-    GLuint vao = 0, vbo = 0, ebo = 0;
-    GLsizei count = 0;
-};
-
-GpuMesh Upload(const MeshData& m) {
+GpuMesh r3d::Upload(const MeshData& m) {
     GpuMesh g;
     struct Packed {
         glm::vec3 position, normal;
@@ -69,20 +41,7 @@ GpuMesh Upload(const MeshData& m) {
     return g;
 }
 
-constexpr float kShadowHalfExtent = 28;  // world units around the focus the shadow map covers
-// The ground layer of marks covers this square round the arena's middle (every arena fits).
-constexpr float kMarksHalfExtent = 36;
-constexpr int kMarksSize = 2048;  // texels a side: 28 a world unit
-constexpr int kFigureUnit = 3;    // the texture unit of the posed figures' texels
-
-// Draws flat sprites at their x and z straight into the ground layer's texture.
-glm::mat4 MarksProjection() {
-    glm::mat4 m(0);
-    m[0][0] = 1 / kMarksHalfExtent;  // x to clip x
-    m[2][1] = 1 / kMarksHalfExtent;  // z to clip y
-    m[3][3] = 1;
-    return m;
-}
+namespace {
 
 double Milliseconds(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
@@ -90,70 +49,14 @@ double Milliseconds(std::chrono::steady_clock::time_point from) {
 
 }  // namespace
 
-struct Renderer3D::Impl {
-    // The mesh shader's variants by BatchShader, at the higher qualities and at Low.
-    Program meshFull[3], meshLow[3];
-    bool programsStarted = false;
-    Program depth, sprite, post, bake;
-    Program skinFull, skinLow, skinDepth;  // the figures' variants of the mesh and depth shaders
-    FigurePass figures;
-    std::vector<GpuMesh> meshes;  // by recipe key; vao 0 until first needed
-    GLuint quadVao = 0, quadVbo = 0, spriteVbo = 0, instanceVbo = 0;
-    GLuint shadowFbo = 0, shadowTex = 0;
-    int shadowSize = 0;
-    GLuint marksFbo = 0, marksTex = 0;  // the ground layer: what stays on the ground all match
-    int marksSize = 0;
-    uint32_t marksGeneration = ~0u;
-    glm::vec4 marksGround{-1};  // the ground's colour and surface the layer was laid for
-    std::vector<SpriteData> stamps;
-    Stats stats;
-    SceneLook look;
-    FrameLists lists;
-    std::vector<InstanceData> packed;          // every instance of the frame, batch after batch
-    std::vector<size_t> batchStart;            // where each batch begins in `packed`
-    size_t blendedStart = 0;
-    // DEADWAVE_STATS: a line every five seconds with the draw calls and the preparation time.
-    bool logStats = std::getenv("DEADWAVE_STATS") != nullptr;
-    std::chrono::steady_clock::time_point lastLog = std::chrono::steady_clock::now();
-    double prepSum = 0;
-    int prepFrames = 0;
-
-    const GpuMesh& MeshFor(int key) {
-        if (static_cast<size_t>(key) >= meshes.size()) meshes.resize(static_cast<size_t>(key) + 1);
-        GpuMesh& g = meshes[static_cast<size_t>(key)];
-        if (!g.vao) g = Upload(look.recipes().Build(key));
-        return g;
-    }
-    void PointInstances(size_t first) {
-        const auto base = static_cast<uintptr_t>(first * sizeof(InstanceData));
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        for (GLuint c = 0; c < 4; ++c)
-            glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                                  reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * sizeof(glm::vec4)));
-        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
-        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + offsetof(InstanceData, extra)));
-    }
-    void DrawInstances(int key, size_t first, size_t count) {
-        const GpuMesh& g = MeshFor(key);
-        glBindVertexArray(g.vao);
-        PointInstances(first);
-        glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
-        ++stats.drawCalls;
-    }
-    void Pack();
-    void EnsureShadowMap(int size);
-    void StampMarks(int size, const InstanceData* ground, GLuint target);
-    void DrawShadowMap(const glm::mat4& lightViewProj, GLuint target);
-    void DrawSprites(const std::vector<SpriteData>& list, bool flat);
-    void LogStats();
-};
-
 void Renderer3D::Impl::Pack() {
     packed.clear();
     batchStart.clear();
-    // The ground first: what lies flat on it (lines, kerbs at its height) is drawn over it.
+    // The ground last, so that the depth test spares it the pixels that figures, walls and props
+    // cover (its shader is the dearest to fill at Low); it is drawn with a strict test, so what
+    // lies flat on it at its very height (lines, kerbs) still wins, as if it had come after.
     std::stable_partition(lists.batches.begin(), lists.batches.end(),
-                          [](const MeshBatch& b) { return b.shader == BatchShader::Ground; });
+                          [](const MeshBatch& b) { return b.shader != BatchShader::Ground; });
     for (const MeshBatch& b : lists.batches) {
         batchStart.push_back(packed.size());
         packed.insert(packed.end(), b.instances.begin(), b.instances.end());
@@ -166,111 +69,13 @@ void Renderer3D::Impl::Pack() {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * sizeof(InstanceData)), packed.data(), GL_STREAM_DRAW);
 }
 
-void Renderer3D::Impl::EnsureShadowMap(int size) {
-    if (shadowSize == size) return;
-    if (!shadowFbo) {
-        glGenFramebuffers(1, &shadowFbo);
-        glGenTextures(1, &shadowTex);
-    }
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
-    const GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    shadowSize = size;
-}
-
-// The ground's layer: laid anew with the ground's pattern for each match, then the marks that
-// settled since the last frame stamped over it, once each: one draw however many, and none on
-// the frames without. With no ground in the picture the marks wait.
-void Renderer3D::Impl::StampMarks(int size, const InstanceData* ground, GLuint target) {
-    if (!ground) return;
-    stamps.clear();
-    uint32_t generation = 0;
-    look.TakeStamps(stamps, generation);
-    if (marksSize != size) {
-        if (!marksFbo) {
-            glGenFramebuffers(1, &marksFbo);
-            glGenTextures(1, &marksTex);
-        }
-        glBindTexture(GL_TEXTURE_2D, marksTex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        // About a texel a pixel from the camera's height: the nearest one is enough.
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindFramebuffer(GL_FRAMEBUFFER, marksFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, marksTex, 0);
-        marksSize = size;
-        marksGeneration = ~generation;  // a new texture is laid first
-    }
-    const glm::vec4 look(ground->color.x, ground->color.y, ground->color.z, ground->extra.w);
-    const bool lay = generation != marksGeneration || look != marksGround;
-    if (!lay && stamps.empty()) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, marksFbo);
-    glViewport(0, 0, size, size);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    if (lay) {
-        glDisable(GL_BLEND);
-        glUseProgram(bake.id);
-        glUniform4f(bake["uMarksRect"], -kMarksHalfExtent, -kMarksHalfExtent, 0.5f / kMarksHalfExtent, 0.5f / kMarksHalfExtent);
-        glUniform3f(bake["uColor"], look.x, look.y, look.z);
-        glUniform1i(bake["uSurface"], static_cast<int>(std::lround(look.w)));
-        glBindVertexArray(quadVao);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        ++stats.drawCalls;
-        marksGeneration = generation;
-        marksGround = look;
-    }
-    if (!stamps.empty()) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(sprite.id);
-        const glm::mat4 projection = MarksProjection();
-        glUniformMatrix4fv(sprite["uViewProj"], 1, GL_FALSE, glm::value_ptr(projection));
-        DrawSprites(stamps, true);
-        glDisable(GL_BLEND);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, target);
-}
-
-void Renderer3D::Impl::DrawShadowMap(const glm::mat4& lightViewProj, GLuint target) {
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glViewport(0, 0, shadowSize, shadowSize);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    // Both faces cast: planes and open shapes shadow too.
-    glDisable(GL_CULL_FACE);
-    glUseProgram(depth.id);
-    glUniformMatrix4fv(depth["uLightViewProj"], 1, GL_FALSE, glm::value_ptr(lightViewProj));
-    for (size_t i = 0; i < lists.batches.size(); ++i)
-        DrawInstances(lists.batches[i].mesh, batchStart[i], lists.batches[i].instances.size());
-    glUseProgram(skinDepth.id);
-    glUniformMatrix4fv(skinDepth["uLightViewProj"], 1, GL_FALSE, glm::value_ptr(lightViewProj));
-    for (bool blended : {false, true}) stats.drawCalls += figures.Draw(lists, blended, skinDepth["uFigureBase"], true);
-    glBindFramebuffer(GL_FRAMEBUFFER, target);
-}
-
-void Renderer3D::Impl::DrawSprites(const std::vector<SpriteData>& list, bool flat) {
-    if (list.empty()) return;
-    glUniform1i(sprite["uFlat"], flat);
+void Renderer3D::Impl::DrawSprites(Program& program, const SpriteData* first, size_t count, bool flat) {
+    if (count == 0) return;
+    glUniform1i(program["uFlat"], flat);
     glBindVertexArray(quadVao);
     glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(SpriteData)), list.data(), GL_STREAM_DRAW);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(list.size()));
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(SpriteData)), first, GL_STREAM_DRAW);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count));
     ++stats.drawCalls;
 }
 
@@ -315,6 +120,7 @@ void Renderer3D::StartInit() {
     m.skinLow.id = StartLink(skinMesh.c_str(), kMeshFS, skinLow.c_str(), kPatternGLSL);
     m.skinDepth.id = StartLink(skinDepth.c_str(), kDepthFS, kSkinDefine);
     m.sprite.id = StartLink(kSpriteVS, kSpriteFS);
+    m.spriteSoft.id = StartLink(kSpriteVS, kSpriteFS, kSoftDefine);
     m.post.id = StartLink(kPostVS, kPostFS);
     m.bake.id = StartLink(kPostVS, kBakeFS, "", kPatternGLSL);
 }
@@ -324,7 +130,7 @@ bool Renderer3D::Init(std::string& error) {
     StartInit();
     Impl& m = *impl_;
     for (Program* p : {&m.meshFull[0], &m.meshLow[0], &m.meshFull[1], &m.meshLow[1], &m.meshFull[2], &m.meshLow[2],
-                       &m.depth, &m.skinFull, &m.skinLow, &m.skinDepth, &m.sprite, &m.post, &m.bake})
+                       &m.depth, &m.skinFull, &m.skinLow, &m.skinDepth, &m.sprite, &m.spriteSoft, &m.post, &m.bake})
         if (!dw::gl::FinishLink(p->id, error)) return false;
     for (Program* p : {&m.skinFull, &m.skinLow, &m.skinDepth}) {
         glUseProgram(p->id);
@@ -452,16 +258,33 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height, unsigned frameb
     auto use = [&](BatchShader shader) { prepare(variants[static_cast<int>(shader)], static_cast<int>(shader)); };
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, m.marksTex);
+    // Above Low the ground's layer is read smoothly, so the marks' edges do not show its texels.
+    const GLint filter = f.quality >= 1 ? GL_LINEAR : GL_NEAREST;
+    if (filter != m.marksFilter) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        m.marksFilter = filter;
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowMap ? m.shadowTex : 0);
-    for (size_t i = 0; i < f.batches.size(); ++i) {
-        if (i == 0 || f.batches[i].shader != f.batches[i - 1].shader) use(f.batches[i].shader);
-        glFrontFace(f.batches[i].mirrored ? GL_CCW : GL_CW);
-        m.DrawInstances(f.batches[i].mesh, m.batchStart[i], f.batches[i].instances.size());
-    }
-    glFrontFace(GL_CW);
+    auto drawBatches = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            if (i == from || f.batches[i].shader != f.batches[i - 1].shader) use(f.batches[i].shader);
+            glFrontFace(f.batches[i].mirrored ? GL_CCW : GL_CW);
+            m.DrawInstances(f.batches[i].mesh, m.batchStart[i], f.batches[i].instances.size());
+        }
+        glFrontFace(GL_CW);
+    };
+    // What stands on the ground, the figures, then the ground itself (Pack puts it last).
+    const auto ground = std::find_if(f.batches.begin(), f.batches.end(),
+                                     [](const MeshBatch& b) { return b.shader == BatchShader::Ground; });
+    const size_t firstGround = static_cast<size_t>(ground - f.batches.begin());
+    drawBatches(0, firstGround);
     prepare(skin, 3);
     m.stats.drawCalls += m.figures.Draw(f, false, skin["uFigureBase"]);
+    glDepthFunc(GL_LESS);
+    drawBatches(firstGround, f.batches.size());
+    glDepthFunc(GL_LEQUAL);
 
     // Marks on the ground: pulled toward the camera so they win over the ground at the same
     // height, blended, and they write no depth.
@@ -474,14 +297,25 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height, unsigned frameb
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -4);
-    glUseProgram(m.sprite.id);
-    glUniformMatrix4fv(m.sprite["uViewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform3fv(m.sprite["uRight"], 1, glm::value_ptr(right));
-    glUniform3fv(m.sprite["uUp"], 1, glm::value_ptr(up));
-    glUniform3fv(m.sprite["uEye"], 1, glm::value_ptr(f.cameraPos));
-    m.DrawSprites(f.ground, true);
+    // Two sprite programs: the soft one for the shapes that cover the ground widely, the full one
+    // for the rest. Each gets the frame's uniforms when it is taken up.
+    auto sprites = [&](Program& p) {
+        glUseProgram(p.id);
+        glUniformMatrix4fv(p["uViewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3fv(p["uRight"], 1, glm::value_ptr(right));
+        glUniform3fv(p["uUp"], 1, glm::value_ptr(up));
+        glUniform3fv(p["uEye"], 1, glm::value_ptr(f.cameraPos));
+        return &p;
+    };
+    // Contact shadows first, then the marks still settling over them.
+    const auto marks = std::stable_partition(f.ground.begin(), f.ground.end(), [](const SpriteData& d) {
+        return std::lround(d.params.x) == static_cast<long>(SpriteShape::Shadow);
+    });
+    const size_t shadows = static_cast<size_t>(marks - f.ground.begin());
+    m.DrawSprites(*sprites(m.spriteSoft), f.ground.data(), shadows, true);
+    m.DrawSprites(*sprites(m.sprite), f.ground.data() + shadows, f.ground.size() - shadows, true);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    m.DrawSprites(f.groundGlow, true);
+    m.DrawSprites(*sprites(m.spriteSoft), f.groundGlow, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
 
     // Blended meshes (a character's hit blink), far to near, then blended figures.
@@ -496,32 +330,20 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height, unsigned frameb
         m.stats.drawCalls += m.figures.Draw(f, true, skin["uFigureBase"]);
         glDisable(GL_CULL_FACE);
         glDepthMask(GL_FALSE);
-        glUseProgram(m.sprite.id);
     }
 
     // Particles: the blended ones far to near, then the glowing ones added on top.
+    Program& full = *sprites(m.sprite);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    m.DrawSprites(f.sprites, false);
+    m.DrawSprites(full, f.sprites, false);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    m.DrawSprites(f.glowSprites, false);
+    m.DrawSprites(full, f.glowSprites, false);
     glDepthFunc(GL_GREATER);
-    m.DrawSprites(f.behind, false);
+    m.DrawSprites(*sprites(m.spriteSoft), f.behind, false);
     glDepthFunc(GL_LEQUAL);
 
-    // Full-screen tints: a darkened frame, the red of low health, flashes. At the lowest quality
-    // only when there is a tint to show: a full-screen blend is dear to software GL.
     glDisable(GL_DEPTH_TEST);
-    const bool tinted = f.vignette > 0 || f.flash.w > 0;
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(m.post.id);
-    glUniform1f(m.post["uAspect"], static_cast<float>(width) / static_cast<float>(std::max(1, height)));
-    glUniform1f(m.post["uVignette"], f.vignette);
-    glUniform4fv(m.post["uFlash"], 1, glm::value_ptr(f.flash));
-    glBindVertexArray(m.quadVao);
-    if (f.quality > 0 || tinted) {
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        ++m.stats.drawCalls;
-    }
+    m.DrawTints(f, width, height);
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_TRUE);

@@ -54,9 +54,11 @@ KindLook LookOf(std::string_view kind) {
         k.gravity = 0, k.startSize = 0.35f, k.endSize = 0.12f;
         k.startColor = {1, 0.95f, 0.6f, 1}, k.endColor = {1, 0.6f, 0.15f, 0};
     } else if (kind == "explosion") {
-        k.count = 70, k.life = 1.0f, k.aim = Aim::Sphere, k.speed = 7, k.drag = 3;
-        k.gravity = -0.8f, k.startRadius = 0.3f, k.startSize = 0.7f, k.endSize = 1.5f;
-        k.startColor = {1, 0.85f, 0.45f, 0.85f}, k.endColor = {0.45f, 0.1f, 0.03f, 0};
+        // The fireball: puffs thrown out and slowed, cooling from yellow to a dull red as they
+        // rise; thin enough that overlapping ones keep their colours rather than burn white.
+        k.count = 44, k.life = 0.9f, k.aim = Aim::Sphere, k.speed = 6.5f, k.drag = 3.5f;
+        k.gravity = -1.2f, k.startRadius = 0.35f, k.startSize = 0.75f, k.endSize = 1.6f;
+        k.startColor = {1, 0.62f, 0.22f, 0.5f}, k.endColor = {0.55f, 0.09f, 0.02f, 0};
     } else if (kind == "spawn") {
         k.count = 36, k.life = 1.2f, k.aim = Aim::Up, k.spread = 0.7f, k.speed = 3;
         k.gravity = 6, k.startRadius = 0.5f, k.startSize = 0.18f, k.endSize = 0.12f;

@@ -3,6 +3,7 @@
 const char* const kLowDefine = "#define LOW 1\n";
 const char* const kGroundDefine = "#define GROUND 1\n";
 const char* const kCutDefine = "#define CUT 1\n";
+const char* const kSoftDefine = "#define SOFT 1\n";
 
 const char* const kPatternGLSL = R"(float Hash(vec2 p) {
     p = fract(p * vec2(123.34, 456.21));
@@ -111,11 +112,13 @@ void main() {
     gl_Position = uViewProj * w;
 #ifdef LOW
     // All the light once per vertex: the ground's big faces get their lamplight from the pools
-    // drawn on it instead.
+    // drawn on it instead, and so do the tops of the ground's patches (asphalt, dirt, concrete),
+    // whose far-apart corners would light them in hard-edged slabs.
     vec3 n = normalize(normal);
     vec3 light = mix(uGround, uSky, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, uSunDir), 0.0);
+    bool pooled = n.y > 0.9 && iExtra.w > 0.5 && iExtra.w < 3.5;
     for (int i = 0; i < 8; ++i) {
-        if (i >= uLightCount) break;
+        if (i >= uLightCount || pooled) break;
         vec3 d = uLightPos[i].xyz - w.xyz;
         float dist = length(d);
         float fall = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
@@ -312,6 +315,18 @@ const char* const kSpriteFS = R"(in vec2 vCorner;
 in vec4 vColor;
 in vec4 vParams;
 out vec4 fragColor;
+#ifdef SOFT
+// Soft discs and rings alone (shadows, pools of light): what covers most of the ground, kept to
+// a few instructions a pixel.
+void main() {
+    float r = length(vCorner);
+    float a = vParams.x > 3.5 && vParams.x < 4.5 ? smoothstep(0.66, 0.86, r) * (1.0 - smoothstep(0.88, 1.0, r))
+                                               : 1.0 - smoothstep(vParams.x > 6.5 ? 0.0 : 0.3, 1.0, r);
+    if (vParams.x > 6.5) a *= a;
+    if (a <= 0.002) discard;
+    fragColor = vec4(vColor.rgb, vColor.a * a);
+}
+#else
 float Hash(float n) { return fract(sin(n) * 43758.5453); }
 void main() {
     int shape = int(vParams.x + 0.5);
@@ -355,7 +370,9 @@ void main() {
     }
     if (a <= 0.002) discard;
     fragColor = vec4(vColor.rgb, vColor.a * a);
-})";
+}
+#endif
+)";
 
 const char* const kPostVS = R"(layout(location = 0) in vec2 aCorner;
 out vec2 vUv;
@@ -364,20 +381,25 @@ void main() {
     gl_Position = vec4(aCorner, 0.0, 1.0);
 })";
 
-// Premultiplied: drawn with ONE, ONE_MINUS_SRC_ALPHA.
+// Premultiplied: drawn with ONE, ONE_MINUS_SRC_ALPHA. The edge's band is uBand pixels deep on
+// every side; inside it nothing shows but a flash.
 const char* const kPostFS = R"(in vec2 vUv;
-uniform float uAspect;
-uniform float uVignette;
+uniform vec2 uSize;
+uniform float uBand;
+uniform float uDark;
+uniform vec2 uRed;
 uniform vec4 uFlash;
 out vec4 fragColor;
 void main() {
-    vec2 q = (vUv - 0.5) * vec2(uAspect, 1.0);
-    float r = length(q);
-    float dark = smoothstep(0.45, 1.05, r) * 0.4;
-    float red = smoothstep(0.42, 1.0, r) * uVignette * 0.85;
-    vec3 rgb = vec3(0.5, 0.0, 0.0) * red + uFlash.rgb * uFlash.a;
-    float alpha = clamp(dark + red + uFlash.a, 0.0, 1.0);
-    fragColor = vec4(rgb, alpha);
+    vec2 q = abs(vUv * uSize - 0.5 * uSize) - (0.5 * uSize - uBand);
+    float e = clamp(length(max(q, 0.0)) / uBand, 0.0, 1.0);
+    float dark = e * e * uDark;
+    float reach = max(uRed.y, 0.05);
+    float t = clamp((e - 1.0 + reach) / reach, 0.0, 1.0);
+    // Thinner along the top, where the HUD's lines are read.
+    float red = t * t * (3.0 - 2.0 * t) * uRed.x * 0.9 * (1.0 - 0.45 * smoothstep(0.82, 0.97, vUv.y));
+    vec3 rgb = mix(vec3(0.45, 0.0, 0.0), vec3(0.85, 0.05, 0.03), t) * red + uFlash.rgb * uFlash.a;
+    fragColor = vec4(rgb, clamp(dark + red + uFlash.a, 0.0, 1.0));
 })";
 
 // The ground's layer laid anew: its pattern over the whole square, opaque, for the marks to be

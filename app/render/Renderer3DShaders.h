@@ -17,7 +17,8 @@ extern const char* const kMeshFS;
 // Instanced depth for the shadow map.
 extern const char* const kDepthVS;
 extern const char* const kDepthFS;
-// Instanced quads: camera-facing particles and streaks, or marks lying flat on the ground.
+// Instanced quads: camera-facing particles and streaks, or marks lying flat on the ground;
+// with SOFT only the soft shapes (Shadow, Ring, Glow), cheap to fill over wide areas.
 extern const char* const kSpriteVS;
 extern const char* const kSpriteFS;
 // Full-screen tints over the world: the low-health vignette and flashes.
@@ -30,6 +31,7 @@ extern const char* const kBakeFS;
 extern const char* const kLowDefine;
 extern const char* const kGroundDefine;
 extern const char* const kCutDefine;
+extern const char* const kSoftDefine;
 
 // How many point lights the mesh shader takes.
 inline constexpr int kMaxLights = 8;

@@ -201,6 +201,7 @@ void SceneLook::Prepare(dw::Engine& engine, FrameLists& out) {
     const GameManager* manager = GameManager::Instance.get();
     memory_->presenting = false;
     memory_->playerPos.reset();
+    memory_->nearestFoe.reset();
     if (manager)
         if (const PlayerHealth* p = manager->Player.get()) memory_->playerPos = p->object().position();
     // Frozen with no character chosen: the start screen.

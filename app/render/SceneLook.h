@@ -92,6 +92,7 @@ struct FrameLists {
     std::vector<SpriteData> behind;       // camera-facing, added only where something hides them
     std::vector<PointLight> lights;
     float vignette = 0;                   // 0 to 1: the red edge of low health
+    float vignetteReach = 0;              // 0 to 1: how far in from the edge the red reaches
     glm::vec4 flash{0};                   // a full-screen tint: rgb, strength
     // Where faded occluders are cut open round the character: the centre in normalised device
     // coordinates and the radius as a fraction of the picture's height. Instances drawn cut
@@ -156,7 +157,9 @@ private:
     void CollectDecals(FrameLists& out);
     void CollectBursts(FrameLists& out);
     void AddBurst(BurstKind kind, dw::Vec3 at, float size, uint32_t seed);
-    void EjectCasing(const dw::SceneObject& muzzle, dw::Vec3 at, dw::Vec3 forward, uint32_t seed);
+    void EjectCasing(int slot, dw::Vec3 at, dw::Vec3 forward, uint32_t seed);
+    // Shakes the camera by `kick`, shoving the view along `away` (a direction on the ground).
+    void Shake(const FrameLists& out, const ShakeKick& kick, dw::Vec3 away, uint32_t seed);
     void CollectScreen(dw::Engine& engine, FrameLists& out);
     void Push(FrameLists& out, int mesh, const InstanceData& d, bool blended);
     void PushFigure(FrameLists& out, const Figure& figure, const Pose& pose, const glm::mat4& place, const FigureLook& look);

@@ -161,6 +161,11 @@ bool SceneLook::CollectActor(const dw::SceneObject& o, const glm::mat4& place, F
 
     Pose pose = m.pose;
     const bool dead = o.tag() == "DeadZombie";
+    if (zombie && !dead && memory_->playerPos) {
+        const dw::Vec3 at = o.position();
+        const auto& foe = memory_->nearestFoe;
+        if (!foe || glm::length(at - *memory_->playerPos) < glm::length(*foe - *memory_->playerPos)) memory_->nearestFoe = at;
+    }
     if (dead && m.diedAt < 0) {
         m.diedAt = now_;
         const dw::Vec3 p = o.position();

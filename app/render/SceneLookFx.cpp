@@ -87,18 +87,34 @@ Surface SurfaceFor(const std::string& material, std::optional<Prop> prop) {
     return Surface::Plain;
 }
 
+// The weapon a muzzle belongs to (its weaponIndex), the pistol when none is found.
+static int SlotOf(const dw::SceneObject& muzzle) {
+    for (const dw::SceneObject* o = &muzzle; o; o = o->parent())
+        if (const Weapon* weapon = o->Get<Weapon>()) return weapon->GetWeaponIndex();
+    return 0;
+}
+
 // A spent case thrown out to the right of the gun, to lie where it lands; a shotgun's is a red
 // shell. Guns that fire no cartridges throw none.
-void SceneLook::EjectCasing(const dw::SceneObject& muzzle, dw::Vec3 at, dw::Vec3 forward, uint32_t seed) {
-    const Weapon* weapon = nullptr;
-    for (const dw::SceneObject* o = &muzzle; o && !weapon; o = o->parent()) weapon = o->Get<Weapon>();
-    const int slot = weapon ? weapon->GetWeaponIndex() : 0;
+void SceneLook::EjectCasing(int slot, dw::Vec3 at, dw::Vec3 forward, uint32_t seed) {
     if (slot == 5 || slot == 7) return;
     const dw::Vec3 f = glm::normalize(dw::Vec3(forward.x, 0, forward.z) + dw::Vec3(1e-4f, 0, 0));
     const dw::Vec3 right(f.z, 0, -f.x);
     const float r = Hash01(seed * 977ull + 13), s = Hash01(seed * 131ull + 7);
     const dw::Vec3 p = at + right * (0.7f + 0.7f * r) - f * (0.5f * s);
     marks_.Add({slot == 3 ? DecalKind::Shell : DecalKind::Casing, {p.x, 0, p.z}, slot == 3 ? 0.2f : 0.13f, r * 6.28f, now_, seed});
+}
+
+void SceneLook::Shake(const FrameLists& out, const ShakeKick& kick, dw::Vec3 away, uint32_t seed) {
+    // The ground direction as the screen shows it: along the view's right and up axes.
+    const glm::mat4& view = out.view;
+    const dw::Vec3 right(view[0][0], view[1][0], view[2][0]), up(view[0][1], view[1][1], view[2][1]);
+    away.y = 0;
+    const dw::Vec2 onScreen(glm::dot(away, right), glm::dot(away, up));
+    // The view tips toward the side it is shoved to; a push straight up or down tips either way.
+    float side = onScreen.x > 0.05f ? -1.0f : onScreen.x < -0.05f ? 1.0f : (Hash01(seed) < 0.5f ? -1.0f : 1.0f);
+    shake_.Jolt(onScreen, kick.push, kick.roll * side);
+    shake_.Rumble(kick.trauma);
 }
 
 void SceneLook::CollectEffects(dw::Engine& engine, FrameLists& out) {
@@ -124,18 +140,40 @@ void SceneLook::CollectEffects(dw::Engine& engine, FrameLists& out) {
 
         if (fx->kind == "explosion") {
             if (seen.started) {
-                const float d = glm::length(dw::Vec3(p.x, 0, p.z) - out.focus);
-                shake_.Kick(0.9f * std::clamp(1.2f - d / 25, 0.0f, 1.0f));
+                const dw::Vec3 away = out.focus - dw::Vec3(p.x, 0, p.z);
+                Shake(out, BlastKick(glm::length(away), v.size), away, v.seed);
                 marks_.Add({DecalKind::Scorch, {p.x, 0, p.z}, v.size * 1.1f, Hash01(key) * 6.28f, now_, v.seed});
                 AddBurst(BurstKind::Rubble, p, 0.8f, v.seed);
                 memory_->blasts.push_back({p, now_, v.size});
             }
             if (e < 0.45f) out.lights.push_back({p + dw::Vec3(0, 1.5f, 0), v.size * 4, dw::Vec3(1, 0.6f, 0.25f) * (5 * Sq(1 - e / 0.45f))});
-            if (e < 0.7f) {
-                const float ring = v.size * (0.4f + 2.6f * std::sqrt(e / 0.7f));
-                out.groundGlow.push_back({{p.x, 0.04f, p.z, ring}, {1, 0.7f, 0.35f, 0.9f * (1 - e / 0.7f)},
+            // A white-hot core that shrinks as the fireball cools round it.
+            if (e < 0.22f)
+                out.glowSprites.push_back({{p + dw::Vec3(0, 0.6f, 0), v.size * (1.1f - 1.5f * e)},
+                                           {1, 0.93f, 0.75f, 0.85f * (1 - e / 0.22f)}, {float(SpriteShape::Glow), 0, 0, 0}, {}});
+            // The shock front races out along the ground, thin and bright, with a scorched glow
+            // behind it that fades slower.
+            if (e < 0.45f) {
+                const float ring = v.size * (0.3f + 2.9f * std::sqrt(e / 0.45f));
+                out.groundGlow.push_back({{p.x, 0.04f, p.z, ring}, {1, 0.78f, 0.45f, 0.95f * (1 - e / 0.45f)},
                                           {float(SpriteShape::Ring), 0, 0, 0}, {}});
             }
+            if (e < 0.9f)
+                out.groundGlow.push_back({{p.x, 0.035f, p.z, v.size * 2.4f}, {1, 0.45f, 0.12f, 0.5f * Sq(1 - e / 0.9f)},
+                                          {float(SpriteShape::Glow), 0, 0, 0}, {}});
+            // Sparks thrown low and fast, each a short streak with a bright head.
+            if (e < 0.5f)
+                for (uint32_t i = 0; i < 14; ++i) {
+                    const float a = 6.2832f * (static_cast<float>(i) + Hash01(v.seed * 131ull + i)) / 14;
+                    const float rise = 0.15f + 0.5f * Hash01(v.seed * 71ull + i * 7);
+                    const dw::Vec3 dir = glm::normalize(dw::Vec3(std::sin(a), rise, std::cos(a)));
+                    const float speed = 13 + 7 * Hash01(v.seed * 29ull + i * 3);
+                    const float gone = speed * (1 - std::exp(-3 * e)) / 3;
+                    const dw::Vec3 head = p + dw::Vec3(0, 0.5f, 0) + dir * gone - dw::Vec3(0, 4.5f * e * e, 0);
+                    const float k = 1 - e / 0.5f;
+                    out.glowSprites.push_back({{head - dir * 0.45f, 0.08f}, {1, 0.8f, 0.4f, 0.95f * k},
+                                               {float(SpriteShape::Streak), 0, 0, 0.9f * k + 0.2f}, {dir, 0}});
+                }
             if (e < 0.15f) {
                 const float close = std::clamp(1.3f - glm::length(dw::Vec3(p.x, 0, p.z) - out.focus) / 20, 0.0f, 1.0f);
                 const float k = 0.45f * close * (1 - e / 0.15f);
@@ -144,7 +182,11 @@ void SceneLook::CollectEffects(dw::Engine& engine, FrameLists& out) {
             // A Tank bursts into pieces.
             if (const dw::SceneObject* parent = o.parent())
                 if (const auto* h = parent->Get<EnemyHealth>(); h && h->GetType() == ZombieType::Tank) {
-                    if (seen.started) AddBurst(BurstKind::Gibs, p, 1.3f, v.seed * 31u);
+                    if (seen.started) {
+                        AddBurst(BurstKind::Gibs, p, 1.3f, v.seed * 31u);
+                        const dw::Vec3 away = out.focus - dw::Vec3(p.x, 0, p.z);
+                        Shake(out, BurstKick(glm::length(away)), away, v.seed);
+                    }
                     EffectView g = v;
                     g.kind = "gibs";
                     g.size = 1;
@@ -152,13 +194,31 @@ void SceneLook::CollectEffects(dw::Engine& engine, FrameLists& out) {
                     EmitParticles(g, particles);
                 }
         } else if (fx->kind == "muzzle") {
-            if (seen.started) EjectCasing(o, p, v.forward, v.seed);
+            if (seen.started) {
+                const int slot = SlotOf(o);
+                EjectCasing(slot, p, v.forward, v.seed);
+                Shake(out, ShotKick(slot), -v.forward, v.seed);
+            }
             const float k = std::clamp(1 - e / std::max(0.02f, v.duration), 0.0f, 1.0f);
             out.lights.push_back({p, 5, dw::Vec3(1, 0.75f, 0.35f) * (3.5f * k)});
-            out.glowSprites.push_back({{p + v.forward * (0.12f * v.size), v.size * 2.2f * (0.6f + 0.4f * k)},
+            // Its light on the ground round the shooter's feet: at Low the only light it casts
+            // there, since the ground is lit per vertex.
+            const dw::Vec3 pool = p + v.forward * 0.6f;
+            out.groundGlow.push_back({{pool.x, 0.03f, pool.z, 4.5f}, {1, 0.7f, 0.35f, (out.quality == 0 ? 0.4f : 0.28f) * k},
+                                      {float(SpriteShape::Glow), 0, 0, 0}, {}});
+            // Two short petals to the sides: a star rather than a dot.
+            const dw::Vec3 f = glm::normalize(dw::Vec3(v.forward.x, 0, v.forward.z) + dw::Vec3(1e-4f, 0, 0));
+            const dw::Vec3 side(f.z, 0, -f.x);
+            for (float s : {-1.0f, 1.0f}) {
+                const dw::Vec3 petal = glm::normalize(f * 0.55f + side * s);
+                const float reach = v.size * (0.5f + 0.6f * k);
+                out.glowSprites.push_back({{p + petal * (reach * 0.5f), v.size * 0.3f}, {1, 0.85f, 0.5f, 0.8f * k},
+                                           {float(SpriteShape::Streak), 0, 0, reach}, {-petal, 0}});
+            }
+            out.glowSprites.push_back({{p + v.forward * (0.15f * v.size), v.size * 2.8f * (0.6f + 0.4f * k)},
                                        {1, 0.9f, 0.6f, 0.9f * k}, {float(SpriteShape::Glow), 0, 0, 0}, {}});
             // A tongue of fire out of the barrel, longest at the shot's first instant.
-            const float tongue = v.size * (1.2f + 1.6f * k);
+            const float tongue = v.size * (1.4f + 2.0f * k);
             // (A streak is brightest at its head: this one's head is at the muzzle.)
             out.glowSprites.push_back({{p + v.forward * (tongue * 0.5f), v.size * 0.55f}, {1, 0.8f, 0.4f, 0.95f * k},
                                        {float(SpriteShape::Streak), 0, 0, tongue}, {-v.forward, 0}});
@@ -278,7 +338,7 @@ void SceneLook::CollectBursts(FrameLists& out) {
             v.position = b.position + dw::Vec3(0, 0.4f, 0);
             v.size = 1.3f * b.size;
             v.elapsed = now_ - b.born;
-            v.duration = 3.0f;
+            v.duration = 4.2f;  // the last puffs fade as the burst ends
             v.seed = b.seed;
             EmitParticles(v, smoke);
         }
@@ -299,16 +359,16 @@ void SceneLook::CollectScreen(dw::Engine& engine, FrameLists& out) {
     const float h = player->GetCurrentHealth();
     if (memory_->lastPlayerHealth >= 0 && h < memory_->lastPlayerHealth) {
         memory_->hurtAt = now_;
-        shake_.Kick(0.45f);
+        // Knocked away from the nearest zombie, the likeliest striker (a poison ball from afar
+        // comes from no side the picture knows: a roll alone).
+        const uint32_t seed = static_cast<uint32_t>(now_ * 1000);
+        dw::Vec3 away(0);
+        if (memory_->nearestFoe && memory_->playerPos && glm::length(*memory_->nearestFoe - *memory_->playerPos) < 3)
+            away = *memory_->playerPos - *memory_->nearestFoe;
+        Shake(out, HitKick(memory_->lastPlayerHealth - h), away, seed);
     }
     memory_->lastPlayerHealth = h;
-    if (h > 0) {
-        const float low = std::clamp((45 - h) / 35, 0.0f, 1.0f);
-        out.vignette = low * (0.8f + 0.2f * std::sin(now_ * (5 + 4 * low)));
-    }
-    const float since = now_ - memory_->hurtAt;
-    if (since >= 0 && since < 0.3f) {
-        const float k = 0.3f * (1 - since / 0.3f) * strength;
-        if (k > out.flash.w) out.flash = {0.75f, 0.02f, 0.0f, k};
-    }
+    const EdgeTint edge = LowHealthEdge(h, now_, now_ - memory_->hurtAt);
+    out.vignette = edge.strength;
+    out.vignetteReach = edge.reach;
 }

@@ -35,6 +35,7 @@ struct SceneLook::Memory {
     std::optional<dw::Vec3> playerPos;  // the chosen character, while it lives
     float lastPlayerHealth = -1;
     float hurtAt = -10;                 // game time the character last lost health
+    std::optional<dw::Vec3> nearestFoe; // this frame's living zombie nearest the character
     std::vector<dw::Vec3> lamps;        // this frame's lamp heads
     std::vector<dw::Vec3> fires;        // this frame's camp fires
     std::vector<Burst> bursts;          // pieces still flying or lying

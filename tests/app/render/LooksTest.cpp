@@ -1,5 +1,5 @@
 // The picture's own logic: figures and their poses, the looks of the zombie kinds and of the
-// dressed character, the ground marks' budget, the shake, effect plays, and the frame lists a
+// dressed character, the ground marks' budget, effect plays, and the frame lists a
 // crowd makes.
 #include <gtest/gtest.h>
 
@@ -251,21 +251,6 @@ TEST(DebrisTest, PiecesFlyLandWhereForetoldLieOnTheGroundAndGo) {
             EXPECT_GT(glm::length(dw::Vec3(rest.x, 0, rest.z) - b.position), 1) << "thrown clear of the burst";
         }
     }
-}
-
-TEST(ScreenShakeTest, KicksAddUpToOneDrainAndFollowTheStrengthSetting) {
-    ScreenShake shake;
-    shake.Kick(0.7f);
-    shake.Kick(0.7f);
-    EXPECT_FLOAT_EQ(shake.trauma(), 1);
-    float biggest = 0;
-    for (float t = 0; t < 1; t += 0.013f) biggest = std::max(biggest, glm::length(shake.Offset(t, 1)));
-    EXPECT_GT(biggest, 0.2f);
-    EXPECT_EQ(shake.Offset(0.37f, 0), dw::Vec3(0));  // shake switched off
-    EXPECT_NEAR(glm::length(shake.Offset(0.37f, 0.5f)), 0.5f * glm::length(shake.Offset(0.37f, 1)), 1e-5f);
-    shake.Advance(0.7f);
-    EXPECT_EQ(shake.trauma(), 0);
-    EXPECT_EQ(shake.Offset(0.37f, 1), dw::Vec3(0));
 }
 
 TEST(PlayTrackerTest, RestartsShotAfterShotAreOnePlayAndAPauseStartsAfresh) {

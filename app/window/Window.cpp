@@ -22,6 +22,7 @@
 #include "app/host/FrameWatch.h"
 #include "app/host/Gl.h"
 #include "app/host/Host.h"
+#include "app/host/Phone.h"
 #include "app/run/MatchRunner.h"
 #include "app/replay/ReplayKeeper.h"
 #include "app/replay/ReplayPlayer.h"
@@ -108,6 +109,9 @@ bool WindowSession::Start(std::string& error) {
     host::GiveTurn();
     const char* driver = SDL_GetCurrentVideoDriver();
     softwarePacing_ = driver && std::string(driver) == "offscreen";
+    // A phone's page starts in its touch form (the sticks and the touch hints), not waiting for
+    // the first tap to learn there is no keyboard.
+    if (phone::TouchFirst()) device_ = InputDevice::Touch;
     QuitGame::requested = false;
     // DEADWAVE_ATTRACT_SECONDS: how long the menu waits before the attract mode (tests).
     if (const char* after = std::getenv("DEADWAVE_ATTRACT_SECONDS")) {

@@ -122,9 +122,17 @@ function start() {
   document.addEventListener('dblclick', block);
 
   installAudioWorklet('audio-worklet.js');
-  // Browsers keep audio suspended until the player touches the page.
+  // Browsers keep audio off until the player touches the page, so the audio output is made at
+  // the first touch or key, inside its handler (as some browsers ask); SDL takes it as its own,
+  // and the game opens its sound on its next frame. A context the browser suspends later (the
+  // page hidden, a call) is woken at the next touch.
   const wake = () => {
-    const ctx = window.Module && Module.SDL2 && Module.SDL2.audioContext;
+    if (!window.Module) return;
+    const SDL2 = Module.SDL2 = Module.SDL2 || {};
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!SDL2.audioContext && Context) SDL2.audioContext = new Context();
+    Module.deadwaveHeardGesture = true;
+    const ctx = SDL2.audioContext;
     if (ctx && ctx.state === 'suspended') ctx.resume();
   };
   for (const type of ['pointerdown', 'touchstart', 'keydown'])

@@ -29,5 +29,10 @@ void GiveTurn();
 // a frame the page starts late still moves the world by one display frame. On the desktop the
 // window paces itself; this returns -1 at once.
 double WaitForDisplayFrame();
+// Whether the game may open its sound output yet. A browser keeps a page's sound off until the
+// player first touches it or presses a key, so the page opens its audio output at that moment
+// and the game's start does not spend time on a device it could not play yet; on the desktop
+// the sound opens with the window.
+bool SoundMayStart();
 
 }  // namespace host

@@ -13,4 +13,6 @@ dw::Log::Sink LogSink() { return nullptr; }
 void GiveTurn() {}
 double WaitForDisplayFrame() { return -1; }
 
+bool SoundMayStart() { return true; }
+
 }  // namespace host

@@ -24,6 +24,12 @@ EM_ASYNC_JS(double, WaitForAnimationFrame, (), {
     return await new Promise((resolve) => requestAnimationFrame(resolve));
 });
 
+// Set by the page's handler of the player's first touch or key (web/page.js), which also makes
+// the audio output there, inside the gesture, as some browsers ask.
+EM_JS(int, PageHeardAGesture, (), {
+    return Module.deadwaveHeardGesture ? 1 : 0;
+});
+
 void PageLogLine(std::string_view line) { AddToPageLog(line.data(), static_cast<int>(line.size())); }
 
 // Back in the next task, through a message to ourselves: a zero timer would be held back to 4 ms
@@ -57,5 +63,7 @@ double WaitForDisplayFrame() {
     MixDueSound();
     return WaitForAnimationFrame() / 1000.0;
 }
+
+bool SoundMayStart() { return PageHeardAGesture() != 0; }
 
 }  // namespace host

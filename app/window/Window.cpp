@@ -99,13 +99,21 @@ WindowSession::~WindowSession() {
     if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
 }
 
+// A browser's page opens its sound at the player's first touch or key, and the game's output then
+// on the next frame; the clips loaded by then make their samples at that first update.
+void WindowSession::OpenSoundWhenAllowed() {
+    if (!soundWaits_ || !host::SoundMayStart()) return;
+    soundWaits_ = false;
+    audio_.Open();
+}
+
 bool WindowSession::Start(std::string& error) {
     if (!dw::gl::CheckContext(error) || !ui_.Init(window_, kFontPath, error)) return false;
     // The driver compiles the 3D shaders while the rest starts; Init below waits for them.
     renderer_.StartInit();
     renderer_.SetFade(&occluders_);
     host::GiveTurn();
-    audio_.Open();
+    OpenSoundWhenAllowed();
     host::GiveTurn();
     const char* driver = SDL_GetCurrentVideoDriver();
     softwarePacing_ = driver && std::string(driver) == "offscreen";
@@ -202,6 +210,7 @@ bool WindowSession::Frame() {
         WatchBestRunIfAsked();
     }
     StepCues(delta);
+    OpenSoundWhenAllowed();
     audio_.Update(engine_);
     WatchFrame(engine_, delta, watch_ != nullptr);
 

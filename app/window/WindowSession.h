@@ -146,6 +146,7 @@ private:
     OccluderFade occluders_;
     UiDraw ui_;
     AudioOut audio_;
+    bool soundWaits_ = true;  // the sound output is opened once the host allows it
     bool running_ = true;
     int status_ = 0;
     uint64_t frame_ = 0;
@@ -176,6 +177,7 @@ private:
     MatchCues cues_;
     bool throwHeldBefore_ = false;
     void StepCues(double seconds);
+    void OpenSoundWhenAllowed();
 
     // The ad covering the screen: how long it has been up, and whether it was last frame.
     CoverAdTimer coverAd_;

@@ -182,6 +182,9 @@ try {
   });
   check(noScroll, 'the page neither scrolls, zooms nor selects text');
 
+  const soundBefore = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none');
+  check(soundBefore === 'none', `no audio output is made before the first tap (${soundBefore})`);
+
   // Match 1: Camp, chosen on the map page; ended by the character's death.
   await tap(cdp, AT.mapNext);
   await sleep(300);

@@ -3,6 +3,7 @@
 // leaves them in (the narrow phase, and so a match, follows that order).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -27,8 +28,14 @@ class PhysicsBroadphaseTest : public ::testing::Test {
 protected:
     btBroadphaseProxy* Make(float x, float z, float half, int group) {
         const btVector3 c(x, 1, z), h(half, 1, half);
-        return bp.createProxy(c - h, c + h, CAPSULE_SHAPE_PROXYTYPE, nullptr, group,
-                              group == kPassive ? (kAll & ~kPassive) : kAll, nullptr);
+        btBroadphaseProxy* p = bp.createProxy(c - h, c + h, CAPSULE_SHAPE_PROXYTYPE, nullptr, group,
+                                              group == kPassive ? (kAll & ~kPassive) : kAll, nullptr);
+        living.push_back(p);
+        return p;
+    }
+    // The broad phase leaves its proxies to their owner (the physics world), so the test does.
+    void TearDown() override {
+        for (btBroadphaseProxy* p : living) bp.destroyProxy(p, nullptr);
     }
     // Removes `p` from the broad phase, and the same pairs from Bullet's own cache filled in the
     // same order; both must leave the same pairs in the same order.
@@ -39,9 +46,11 @@ protected:
         reference.removeOverlappingPairsContainingProxy(p, nullptr);
         const Pairs expected = Snapshot(reference);
         bp.destroyProxy(p, nullptr);
+        living.erase(std::find(living.begin(), living.end(), p));
         EXPECT_EQ(Snapshot(*bp.getOverlappingPairCache()), expected);
     }
     TwoTreeBroadphase bp{kPassive};
+    std::vector<btBroadphaseProxy*> living;
 };
 
 // A heap of small passive proxies (a crowd, in the grid) under three active ones (poison balls):

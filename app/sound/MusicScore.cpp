@@ -6,17 +6,14 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "platform/content/Assets.h"
 #include "platform/core/JsonNumber.h"
+#include "platform/media/AudioJson.h"
 
 namespace {
 
-using OJson = nlohmann::ordered_json;
-
-struct Failure {
-    std::string key;
-    std::string reason;
-};
+using dw::audiojson::Choice;
+using dw::audiojson::Failure;
+using dw::audiojson::OJson;
 
 float Number(const OJson& j, const std::string& key, float lo, float hi) {
     float v = 0;
@@ -29,16 +26,6 @@ int Whole(const OJson& j, const std::string& key, int lo, int hi) {
     if (!j.is_number_integer() || j.get<long long>() < lo || j.get<long long>() > hi)
         throw Failure{key, fmt::format("expected a whole number from {} to {}", lo, hi)};
     return static_cast<int>(j.get<long long>());
-}
-
-template <class E>
-E Choice(const OJson& j, const std::string& key, const std::vector<std::pair<std::string, E>>& names) {
-    std::string list;
-    for (const auto& [n, e] : names) {
-        if (j.is_string() && j.get<std::string>() == n) return e;
-        list += (list.empty() ? "" : ", ") + n;
-    }
-    throw Failure{key, "expected one of " + list};
 }
 
 // 16 steps of the given characters.
@@ -146,17 +133,10 @@ const MusicScore::Part& MusicScore::PartFor(MusicSection s) const {
 
 std::optional<MusicScore> LoadMusicScoreFile(const std::string& file, std::string& error) {
     try {
-        std::string text;
-        if (!dw::Assets::ReadText(file, text)) throw Failure{"", "cannot open the file"};
-        OJson j;
-        try {
-            j = OJson::parse(text);
-        } catch (const nlohmann::json::exception& e) {
-            throw Failure{"", std::string("not valid JSON: ") + e.what()};
-        }
+        const OJson j = dw::audiojson::ReadJsonFile(file);
         return ReadScore(j, file);
     } catch (const Failure& f) {
-        error = file + ": " + (f.key.empty() ? "" : f.key + ": ") + f.reason;
+        error = dw::audiojson::Message(file, f);
         return std::nullopt;
     }
 }

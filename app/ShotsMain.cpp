@@ -8,6 +8,8 @@
 //   deadwave_shots DIR --lineup        the five zombie kinds in a row, at Low and High, full
 //                                      size, shrunk to a phone's, and as a phone on its side
 //                                      draws them
+//   deadwave_shots DIR --hero          the character in every arena at Low, turned to face the
+//                                      camera and turned away, as a phone on its side draws it
 //   deadwave_shots DIR --crowd N       N zombies round the character at Low for ten seconds of
 //                                      frames; prints the frame rate and the renderer's figures
 #include <SDL.h>
@@ -243,10 +245,11 @@ void ShootArena(Picture& p, const std::string& dir, const std::string& map, int 
     }
 }
 
-// The first arena with an invulnerable character and the waves stopped, for placing zombies.
-std::unique_ptr<MatchRunner> QuietMatch(const std::string& dir, int quality) {
+// An arena (the first unless named) with an invulnerable character and the waves stopped, for
+// placing zombies.
+std::unique_ptr<MatchRunner> QuietMatch(const std::string& dir, int quality, const std::string& map = MapNames::MAPNAMES[0]) {
     RunOptions o;
-    o.map = MapNames::MAPNAMES[0];
+    o.map = map;
     o.seed = 3;
     o.invulnerable = true;
     o.timeLimit = 1e9;
@@ -391,20 +394,47 @@ int Lineup(Picture& p, const std::string& dir) {
     return 0;
 }
 
+// The character alone in each arena at Low, at play zoom: facing the camera, then its back turned.
+int Hero(Picture& p, const std::string& dir) {
+    for (size_t m = 0; m < MapNames::MAPNAMES.size(); ++m) {
+        auto started = QuietMatch(dir, 0, MapNames::MAPNAMES[m]);
+        if (!started) return 1;
+        MatchRunner& runner = *started;
+        dw::Engine& engine = runner.engine();
+        for (int i = 0; i < 120; ++i) {
+            runner.Step();
+            Follow(p, engine);
+        }
+        PlayerHealth* player = GameManager::Instance ? GameManager::Instance->Player.get() : nullptr;
+        const dw::Camera* camera = dw::Camera::Main(engine);
+        if (!player || !camera) return 1;
+        engine.SetTimeScale(0);
+        const dw::Vec3 at = player->object().position();
+        dw::Vec3 toward = camera->object().position() - at;
+        toward.y = 0;
+        for (const char* side : {"front", "back"}) {
+            player->object().LookAt(at + (side[0] == 'f' ? toward : -toward));
+            ShootPhone(p, engine, dir + "/hero-" + std::to_string(m + 1) + "-" + side + ".png");
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: deadwave_shots DIR [--lineup | --crowd N [--quality Q]]\n");
+        std::fprintf(stderr, "usage: deadwave_shots DIR [--lineup | --hero | --crowd N [--quality Q]]\n");
         return 2;
     }
     const std::string dir = argv[1];
     std::filesystem::create_directories(dir);
     int crowd = 0, quality = 0;
-    bool lineup = false;
+    bool lineup = false, hero = false;
     for (int i = 2; i < argc; ++i) {
         const std::string flag = argv[i];
         if (flag == "--lineup") lineup = true;
+        else if (flag == "--hero") hero = true;
         else if (flag == "--crowd" && i + 1 < argc) crowd = std::atoi(argv[++i]);
         else if (flag == "--quality" && i + 1 < argc) quality = std::atoi(argv[++i]);
         else {
@@ -436,6 +466,8 @@ int main(int argc, char** argv) {
             status = 1;
         } else if (lineup) {
             status = Lineup(p, dir);
+        } else if (hero) {
+            status = Hero(p, dir);
         } else if (crowd > 0) {
             status = Crowd(p, dir, crowd, quality);
         } else {

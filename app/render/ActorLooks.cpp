@@ -36,6 +36,15 @@ void Eyes(Figure& f, float head, Slot slot) {
             {side * head * 0.2f, 0.17f, head * 0.5f}, slot);
 }
 
+// Cloth as a character wears it: the palette's lightest colours toned down to a light grey of
+// their hue, so that light clothes keep their shading under the lamps and the rim light instead of
+// washing out to white at play zoom.
+dw::Color Cloth(dw::Color c) {
+    const float luma = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+    const float k = luma > kClothLuma ? kClothLuma / luma : 1.0f;
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
+
 }  // namespace
 
 Gait ZombieGait(ZombieType type) { return type == ZombieType::Crawling ? Gait::Crawler : Gait::Shambler; }
@@ -131,6 +140,7 @@ Figure ZombieFigure(ZombieType type, uint32_t seed) {
 }
 
 Figure CharacterFigure(int head, dw::Color headColor, int body, dw::Color bodyColor, dw::Color legs) {
+    headColor = Cloth(headColor), bodyColor = Cloth(bodyColor), legs = Cloth(legs);
     head = ((head % kHeadVariants) + kHeadVariants) % kHeadVariants;
     body = ((body % kBodyVariants) + kBodyVariants) % kBodyVariants;
     Build b;

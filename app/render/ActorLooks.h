@@ -19,6 +19,11 @@ Gait ZombieGait(ZombieType type);
 inline constexpr int kHeadVariants = 4;
 inline constexpr int kBodyVariants = 4;
 
+// The lightest a character's clothes are worn (by luma): lighter colours are toned down to it,
+// keeping their hue.
+inline constexpr float kClothLuma = 0.6f;
+
 // A character: head variant `head` in `headColor` (hair, helmet, hood, cap), body variant `body`
-// in `bodyColor` (hoodie, jacket, vest, armour), trousers in `legs`.
+// in `bodyColor` (hoodie, jacket, vest, armour), trousers in `legs`, each toned to kClothLuma at
+// most; the pack's flap and straps in a safety orange whatever the clothes.
 Figure CharacterFigure(int head, dw::Color headColor, int body, dw::Color bodyColor, dw::Color legs);

@@ -356,32 +356,44 @@ void Backpack(const Frame& f, const Build& b, SkinnedMesh& m) {
     auto row = [&](float y, float scale, float reach, Slot slot, bool fine = false) {
         if (!fine || !f.coarse) pack.rings.push_back(R(y * h, scale * half, reach * deep, reach * deep, T, slot, 0.8f, {0, back - deep}));
     };
+    // Its flap reaches down the back and its top stands over the shoulders, so the accent shows
+    // from behind and peeks over them from the front.
     row(1.12f, 0.9f, 0.85f, Slot::Shoes);
     row(1.2f, 1.0f, 1.0f, Slot::Shoes, true);
-    row(1.46f, 1.0f, 1.0f, Slot::Shoes, true);
-    row(1.5f, 1.04f, 1.12f, Slot::Accent);  // the flap's edge
-    row(1.57f, 0.9f, 0.95f, Slot::Accent);
+    row(1.34f, 1.0f, 1.0f, Slot::Shoes, true);
+    row(1.38f, 1.04f, 1.12f, Slot::Accent);  // the flap's edge
+    row(1.6f, 0.9f, 0.95f, Slot::Accent);
     pack.domeStart = 0.01f * h;
     pack.domeEnd = 0.015f * h;
     AddLoft(m, pack);
-    // Each strap up the chest to the top of the shoulder (its back half is hidden by the pack);
-    // the coarse figure keeps only the pack and its flap.
-    if (f.coarse) return;
+    // Each strap up the chest to the top of the shoulder (its back half is hidden by the pack),
+    // broad enough to read from the front at play zoom; the coarse cut makes them flat ridges of
+    // three sides, and only the fine one buckles them across the chest.
     const float front = vest * h;
+    const float strapHalf = f.Sides(26, 40) * 0.001f * h;
     for (float side : {-1.0f, 1.0f}) {
         Loft strap;
-        strap.segments = 4;
+        strap.segments = f.Sides(4, 3);
         const float x = side * 0.12f * w * h;
         auto ring = [&](float y, float z, float deepHalf, bool fine = false) {
-            if (!fine || !f.coarse) strap.rings.push_back(R(y * h, 0.026f * h, deepHalf * h, deepHalf * h, T, Slot::Accent, 0.8f, {x, z * h + front}));
+            if (!fine || !f.coarse) strap.rings.push_back(R(y * h, strapHalf, deepHalf * h, deepHalf * h, T, Slot::Accent, 0.8f, {x, z * h + front}));
         };
         ring(1.3f, 0.128f, 0.008f);
-        ring(1.44f, 0.136f, 0.008f, true);
-        ring(1.54f, 0.106f, 0.01f);
+        ring(1.44f, 0.136f, 0.008f);
+        ring(1.54f, 0.106f, 0.01f, true);
         ring(1.6f, 0.0f, 0.085f);  // over the shoulder to the back
         strap.domeEnd = 0.01f * h;
         AddLoft(m, strap);
     }
+    if (f.coarse) return;
+    Loft buckle;
+    buckle.segments = 4;
+    buckle.axis = {1, 0, 0};
+    buckle.across = {0, 1, 0};
+    for (float side : {-1.0f, 1.0f})
+        buckle.rings.push_back(R(side * 0.12f * w * h, 0.014f * h, 0.007f * h, 0.007f * h, T, Slot::Accent, 0.8f,
+                                 {1.38f * h, 0.137f * h + front}));
+    AddLoft(m, buckle);
 }
 
 }  // namespace

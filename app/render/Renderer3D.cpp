@@ -173,7 +173,7 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height, unsigned frameb
         const InstanceData* ground = nullptr;
         for (const MeshBatch& b : f.batches)
             if (b.shader == BatchShader::Ground && !b.instances.empty()) ground = &b.instances.front();
-        m.StampMarks(kMarksSize, ground, framebuffer);
+        m.StampMarks(kMarksSize, ground, f.features, framebuffer);
     }
 
     glViewport(0, 0, width, height);
@@ -249,6 +249,7 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height, unsigned frameb
         glUniform3f(mesh["uCut"], (f.cut.x * 0.5f + 0.5f) * static_cast<float>(width), (f.cut.y * 0.5f + 0.5f) * static_cast<float>(height),
                     f.cut.z * static_cast<float>(height));
         glUniform3fv(mesh["uCutRim"], 1, glm::value_ptr(f.mood.lampColor));
+        glUniform3fv(mesh["uPoolLight"], 1, glm::value_ptr(f.poolLight));
         glUniform1i(mesh["uLightCount"], lights);
         if (lights > 0) {
             glUniform4fv(mesh["uLightPos[0]"], lights, glm::value_ptr(lightPos[0]));

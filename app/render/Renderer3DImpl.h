@@ -43,6 +43,7 @@ constexpr float kShadowHalfExtent = 28;  // world units around the focus the sha
 // The ground layer of marks covers this square round the arena's middle (every arena fits).
 constexpr float kMarksHalfExtent = 36;
 constexpr int kMarksSize = 2048;  // texels a side: 28 a world unit
+constexpr size_t kMaxFeatures = 32;  // the things the layer is worn round (as its shader has them)
 constexpr int kFigureUnit = 3;    // the texture unit of the posed figures' texels
 
 }  // namespace r3d
@@ -65,6 +66,8 @@ struct Renderer3D::Impl {
     GLint marksFilter = 0;  // the layer's filter as last set (0: as made)
     uint32_t marksGeneration = ~0u;
     glm::vec4 marksGround{-1};  // the ground's colour and surface the layer was laid for
+    glm::mat4 marksPlace{0};    // and its placing
+    std::vector<GroundFeature> marksFeatures;  // and what stood on it
     std::vector<SpriteData> stamps;
     Stats stats;
     SceneLook look;
@@ -102,7 +105,7 @@ struct Renderer3D::Impl {
     }
     void Pack();
     void EnsureShadowMap(int size);
-    void StampMarks(int size, const InstanceData* ground, GLuint target);
+    void StampMarks(int size, const InstanceData* ground, const std::vector<GroundFeature>& features, GLuint target);
     void DrawShadowMap(const glm::mat4& lightViewProj, GLuint target);
     void DrawSprites(r3d::Program& program, const SpriteData* first, size_t count, bool flat);
     void DrawSprites(r3d::Program& program, const std::vector<SpriteData>& list, bool flat) {

@@ -1,5 +1,6 @@
 // Renderer3D's passes into its own textures: the sun's shadow map and the ground's layer of
 // marks that stay all match.
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/type_ptr.hpp>
@@ -44,10 +45,12 @@ void Renderer3D::Impl::EnsureShadowMap(int size) {
     shadowSize = size;
 }
 
-// The ground's layer: laid anew with the ground's pattern for each match, then the marks that
-// settled since the last frame stamped over it, once each: one draw however many, and none on
-// the frames without. With no ground in the picture the marks wait.
-void Renderer3D::Impl::StampMarks(int size, const InstanceData* ground, GLuint target) {
+// The ground's layer: laid anew with the ground's pattern for each match (and whenever the ground
+// or what stands on it changes), worn round what stands on it, then the marks that settled since
+// the last frame stamped over it, once each: one draw however many, and none on the frames
+// without. With no ground in the picture the marks wait.
+void Renderer3D::Impl::StampMarks(int size, const InstanceData* ground, const std::vector<GroundFeature>& features,
+                                  GLuint target) {
     if (!ground) return;
     stamps.clear();
     uint32_t generation = 0;
@@ -72,7 +75,8 @@ void Renderer3D::Impl::StampMarks(int size, const InstanceData* ground, GLuint t
         marksGeneration = ~generation;  // a new texture is laid first
     }
     const glm::vec4 look(ground->color.x, ground->color.y, ground->color.z, ground->extra.w);
-    const bool lay = generation != marksGeneration || look != marksGround;
+    const bool lay = generation != marksGeneration || look != marksGround || ground->model != marksPlace ||
+                     features != marksFeatures;
     if (!lay && stamps.empty()) return;
     glBindFramebuffer(GL_FRAMEBUFFER, marksFbo);
     glViewport(0, 0, size, size);
@@ -84,15 +88,34 @@ void Renderer3D::Impl::StampMarks(int size, const InstanceData* ground, GLuint t
         glUniform4f(bake["uMarksRect"], -kMarksHalfExtent, -kMarksHalfExtent, 0.5f / kMarksHalfExtent, 0.5f / kMarksHalfExtent);
         glUniform3f(bake["uColor"], look.x, look.y, look.z);
         glUniform1i(bake["uSurface"], static_cast<int>(std::lround(look.w)));
+        // The box's top: its centre and half its extents on the ground.
+        const glm::mat4& box = ground->model;
+        glUniform4f(bake["uBounds"], box[3].x, box[3].z, 0.5f * glm::length(glm::vec3(box[0])),
+                    0.5f * glm::length(glm::vec3(box[2])));
+        const size_t count = std::min<size_t>(features.size(), kMaxFeatures);
+        std::vector<glm::vec4> at(count), turn(count);
+        for (size_t i = 0; i < count; ++i) {
+            const GroundFeature& g = features[i];
+            at[i] = {g.at, g.half};
+            turn[i] = {std::cos(g.turn), std::sin(g.turn), static_cast<float>(g.kind), 0};
+        }
+        glUniform1i(bake["uFeatureCount"], static_cast<int>(count));
+        if (count > 0) {
+            glUniform4fv(bake["uFeatureAt[0]"], static_cast<GLsizei>(count), glm::value_ptr(at[0]));
+            glUniform4fv(bake["uFeatureTurn[0]"], static_cast<GLsizei>(count), glm::value_ptr(turn[0]));
+        }
         glBindVertexArray(quadVao);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         ++stats.drawCalls;
         marksGeneration = generation;
         marksGround = look;
+        marksPlace = ground->model;
+        marksFeatures = features;
     }
     if (!stamps.empty()) {
+        // The marks blend over the colour and leave the baked light (the alpha) as it was.
         glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         glUseProgram(sprite.id);
         const glm::mat4 projection = MarksProjection();
         glUniformMatrix4fv(sprite["uViewProj"], 1, GL_FALSE, glm::value_ptr(projection));

@@ -5,57 +5,6 @@ const char* const kGroundDefine = "#define GROUND 1\n";
 const char* const kCutDefine = "#define CUT 1\n";
 const char* const kSoftDefine = "#define SOFT 1\n";
 
-const char* const kPatternGLSL = R"(float Hash(vec2 p) {
-    p = fract(p * vec2(123.34, 456.21));
-    p += dot(p, p + 45.32);
-    return fract(p.x * p.y);
-}
-float Noise(vec2 p) {
-    vec2 i = floor(p);
-    vec2 f = fract(p);
-    vec2 u = f * f * (3.0 - 2.0 * f);
-    return mix(mix(Hash(i), Hash(i + vec2(1.0, 0.0)), u.x), mix(Hash(i + vec2(0.0, 1.0)), Hash(i + vec2(1.0, 1.0)), u.x), u.y);
-}
-// Patterns made from the world position `uv` across a face, `n` its normal: asphalt, dirt,
-// concrete slabs, planks, ribbed metal, canvas. Without detail only the cheap grain.
-vec3 Pattern(int s, vec3 base, vec2 uv, vec3 n, bool detail) {
-    float grain = Hash(floor(uv * 22.0));
-    if (!detail) return base * (0.9 + 0.16 * grain);
-    if (s == 1) {
-        float patchy = Noise(uv * 0.18);
-        float crack = smoothstep(0.47, 0.5, abs(Noise(uv * 0.6) - 0.5)) * step(0.6, Noise(uv * 0.07 + 3.0));
-        return base * (0.8 + 0.24 * grain) * (0.82 + 0.32 * patchy) * (1.0 - 0.5 * crack);
-    }
-    if (s == 2) {
-        float big = Noise(uv * 0.22);
-        float mid = Noise(uv * 1.4);
-        vec3 c = mix(base * 0.85, base * 1.1, big);
-        c = mix(c, c * vec3(0.8, 0.95, 0.7), smoothstep(0.6, 0.85, Noise(uv * 0.5 + 7.0)) * 0.6);
-        return c * (0.84 + 0.22 * mid) * (0.9 + 0.14 * grain);
-    }
-    if (s == 3) {
-        vec2 g = abs(fract(uv / 3.0) - 0.5);
-        float joint = smoothstep(0.482, 0.495, max(g.x, g.y));
-        float stain = Noise(uv * 0.35);
-        return base * (0.86 + 0.1 * grain + 0.14 * stain) * (1.0 - 0.35 * joint);
-    }
-    if (s == 4) {
-        float along = abs(n.y) > 0.6 ? uv.y : uv.y;
-        float plank = floor(along * 3.5);
-        float tone = Hash(vec2(plank, 3.0));
-        float fibre = Noise(vec2(uv.x * 1.5, along * 30.0));
-        float gap = smoothstep(0.42, 0.5, abs(fract(along * 3.5) - 0.5));
-        return base * (0.78 + 0.3 * tone) * (0.88 + 0.18 * fibre) * (1.0 - 0.45 * gap);
-    }
-    if (s == 5) {
-        float rib = 0.5 + 0.5 * sin((uv.x + uv.y) * 10.0);
-        return base * (0.78 + 0.26 * rib) * (0.92 + 0.1 * grain);
-    }
-    if (s == 6) return base * (0.9 + 0.1 * Hash(floor(uv * 40.0)));
-    return base;
-}
-)";
-
 const char* const kMeshVS = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 #ifndef SKIN
@@ -127,7 +76,9 @@ void main() {
     vLit = light;
     if (iExtra.w > 6.5 && iExtra.w < 8.5) {
         float rim = 1.0 - max(dot(n, normalize(uCameraPos - w.xyz)), 0.0);
-        vec3 rimLight = iExtra.w > 7.5 ? vec3(0.4, 0.95, 1.2) : uSky + vec3(0.2);
+        // The player's rim as HeroRim has it (the fragment shaders' library).
+        float hero = 0.7 - 0.5 * dot(vColor.rgb, vec3(0.3, 0.59, 0.11));
+        vec3 rimLight = iExtra.w > 7.5 ? vec3(0.4, 0.95, 1.2) * hero : uSky + vec3(0.2);
         vExtra.rgb += vColor.rgb * 0.14 + rimLight * (rim * rim * 1.1);
     }
 #endif
@@ -157,12 +108,14 @@ float Cut(float alpha) {
 }
 // The ground's top is its layer: the pattern baked in once, and blood, scorches and casings
 // stamped over it as they come (its sides keep their plain colour).
-vec3 Ground(vec3 base) {
-    if (abs(vWorld.y) > 0.05) return base;
-    return textureLod(uMarks, (vWorld.xz - uMarksRect.xy) * uMarksRect.zw, 0.0).rgb;
+// Its alpha is the pools of light baked into it (none off the top).
+vec4 Ground(vec3 base) {
+    if (abs(vWorld.y) > 0.05) return vec4(base, 0.0);
+    return textureLod(uMarks, (vWorld.xz - uMarksRect.xy) * uMarksRect.zw, 0.0);
 }
 #ifdef LOW
 in vec3 vLit;
+uniform vec3 uPoolLight;  // the light of the pools baked into the ground's layer
 void main() {
     float alpha = vColor.a;
 #ifdef CUT
@@ -172,10 +125,13 @@ void main() {
     vec3 c = vColor.rgb;
     if (vExtra.w > -0.5) {
         vec3 base = c;
+        vec3 lit = vLit;
 #ifdef GROUND
-        base = Ground(base);
+        vec4 laid = Ground(base);
+        base = laid.rgb;
+        lit += uPoolLight * laid.a;
 #endif
-        c = base * vLit + vExtra.rgb;
+        c = base * lit + vExtra.rgb;
     }
 #ifdef CUT
     c = mix(c, uCutRim, rim);
@@ -222,7 +178,7 @@ void main() {
         if (!gl_FrontFacing) n = -n;
         int surface = int(vExtra.w + 0.5);
 #ifdef GROUND
-        base = Ground(base);
+        base = Ground(base).rgb;
 #else
         vec2 uv = abs(n.y) > 0.6 ? vWorld.xz : (abs(n.x) > 0.6 ? vWorld.zy : vWorld.xy);
         if (surface > 0 && surface < 7) base = Pattern(surface, base, uv, n, uDetail);
@@ -242,7 +198,7 @@ void main() {
             float rim = 1.0 - max(dot(n, normalize(uCameraPos - vWorld)), 0.0);
             // Figures keep a little of their own colour in the dark and a rim of sky light; the
             // player's figure a rim of its ring's light.
-            vec3 rimLight = surface == 8 ? vec3(0.4, 0.95, 1.2) : uSky + vec3(0.2);
+            vec3 rimLight = surface == 8 ? vec3(0.4, 0.95, 1.2) * HeroRim(base) : uSky + vec3(0.2);
             c += base * 0.14 + rimLight * (rim * rim * 1.1);
         }
     }
@@ -400,16 +356,4 @@ void main() {
     float red = t * t * (3.0 - 2.0 * t) * uRed.x * 0.9 * (1.0 - 0.45 * smoothstep(0.82, 0.97, vUv.y));
     vec3 rgb = mix(vec3(0.45, 0.0, 0.0), vec3(0.85, 0.05, 0.03), t) * red + uFlash.rgb * uFlash.a;
     fragColor = vec4(rgb, clamp(dark + red + uFlash.a, 0.0, 1.0));
-})";
-
-// The ground's layer laid anew: its pattern over the whole square, opaque, for the marks to be
-// stamped over. Drawn with kPostVS over the layer; kPatternGLSL goes before it.
-const char* const kBakeFS = R"(in vec2 vUv;
-uniform vec4 uMarksRect;
-uniform vec3 uColor;
-uniform int uSurface;
-out vec4 fragColor;
-void main() {
-    vec2 xz = uMarksRect.xy + vUv / uMarksRect.zw;
-    fragColor = vec4(Pattern(uSurface, uColor, xz, vec3(0.0, 1.0, 0.0), true), 1.0);
 })";

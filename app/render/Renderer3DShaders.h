@@ -2,8 +2,8 @@
 // The 3D renderer's shaders. Valid as GLSL 3.30 core and as GLSL ES 3.00: no version line (the
 // build's prelude adds it), float literals written as floats, `texture` lookups, declared outputs.
 
-// The surface patterns (Hash, Noise, Pattern), put before the mesh shader's fragment stage and
-// the ground's bake.
+// The surface patterns (Hash, Noise, Pattern, HeroRim), put before the mesh shader's fragment
+// stage and the ground's bake (these two in Renderer3DGroundShaders.cpp).
 extern const char* const kPatternGLSL;
 // Instanced lit meshes: per-vertex position, normal and colour (rgb, paint), per-instance model
 // matrix, colour and extra (emission rgb; surface pattern, negative for unlit). Compiled twice:
@@ -24,7 +24,8 @@ extern const char* const kSpriteFS;
 // Full-screen tints over the world: the low-health vignette and flashes.
 extern const char* const kPostVS;
 extern const char* const kPostFS;
-// The ground's pattern baked into its layer (kPostVS, kPatternGLSL first).
+// The ground's pattern baked into its layer, worn round the footprints of what stands on it,
+// with the pools of light in its alpha (kPostVS, kPatternGLSL first).
 extern const char* const kBakeFS;
 
 // The lines that make the variants.

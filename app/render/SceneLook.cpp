@@ -75,6 +75,8 @@ void FrameLists::Clear() {
     glowSprites.clear();
     behind.clear();
     lights.clear();
+    features.clear();
+    poolLight = dw::Vec3(0);
     vignette = 0;
     flash = glm::vec4(0);
     cut = glm::vec3(0);
@@ -324,6 +326,17 @@ bool SceneLook::CollectProp(const dw::SceneObject& o, const dw::Renderer& r, con
     Push(out, recipes_.Prop(static_cast<int>(*prop), r.size), d, false);
 
     const dw::Vec3 base = dw::Vec3(model * glm::vec4(0, 0, 0, 1));
+    if (*prop != Prop::LampPost && *prop != Prop::Pillar && base.y < 0.3f) {
+        // Its footprint as the ground's layer sees it (what is stacked on it adds none): the
+        // box's x and z axes as placed.
+        const dw::Vec3 ax(model * glm::vec4(r.size.x * 0.5f, 0, 0, 0)), az(model * glm::vec4(0, 0, r.size.z * 0.5f, 0));
+        GroundFeature g;
+        g.at = {base.x, base.z};
+        g.half = {glm::length(dw::Vec2(ax.x, ax.z)), glm::length(dw::Vec2(az.x, az.z))};
+        g.turn = std::atan2(ax.z, ax.x);
+        g.kind = *prop == Prop::FirePit ? FeatureKind::Hearth : *prop == Prop::Tent ? FeatureKind::Dwelling : FeatureKind::Obstacle;
+        out.features.push_back(g);
+    }
     if (*prop == Prop::LampPost) {
         const dw::Vec3 top = dw::Vec3(model * glm::vec4(0, r.size.y, 0, 1));
         out.lights.push_back({top - dw::Vec3(0, 0.4f, 0), 13, out.mood.lampColor * 2.4f});
@@ -334,8 +347,11 @@ bool SceneLook::CollectProp(const dw::SceneObject& o, const dw::Renderer& r, con
     } else if (*prop == Prop::FirePit) {
         const float flicker = 0.8f + 0.12f * std::sin(now_ * 17) + 0.08f * std::sin(now_ * 29 + 1);
         out.lights.push_back({base + dw::Vec3(0, 1.0f, 0), 12, dw::Vec3(1.0f, 0.5f, 0.15f) * (2.6f * flicker)});
-        out.groundGlow.push_back({{base.x, 0.03f, base.z, out.quality == 0 ? 9.0f : 7.0f},
-                                  {1, 0.45f, 0.12f, (out.quality == 0 ? 0.32f : 0.22f) * flicker}, {float(SpriteShape::Glow), 0, 0, 0}, {}});
+        // At Low its pool is baked into the ground's layer and flickers by this; above, the
+        // ground is lit per pixel and a glow adds the haze.
+        if (out.quality == 0) out.poolLight = dw::Vec3(1.0f, 0.48f, 0.16f) * (1.7f * flicker);
+        else
+            out.groundGlow.push_back({{base.x, 0.03f, base.z, 7.0f}, {1, 0.45f, 0.12f, 0.22f * flicker}, {float(SpriteShape::Glow), 0, 0, 0}, {}});
         memory_->fires.push_back(base);
     } else if (*prop == Prop::Pump) {
         out.lights.push_back({base + dw::Vec3(0, 1.4f, 0.8f), 3, dw::Vec3(0.3f, 0.9f, 0.6f) * 0.6f});

@@ -65,6 +65,20 @@ struct SpriteData {
     glm::vec4 axis{0};        // a streak's direction
 };
 
+// What the ground's layer is laid round when a match starts: the wear of the ground about the
+// things that stand on it. A hearth (a camp fire) has a trodden clearing, ash and a pool of
+// light baked round it; a dwelling (a tent) a path worn to the hearth; every other obstacle a
+// dark rim of shade about its footprint.
+enum class FeatureKind : int { Hearth = 1, Dwelling, Obstacle };
+
+struct GroundFeature {
+    glm::vec2 at{0};    // the footprint's centre on the ground (x, z)
+    glm::vec2 half{0};  // half its extents along its own axes
+    float turn = 0;     // radians about the vertical, from x toward z
+    FeatureKind kind = FeatureKind::Obstacle;
+    bool operator==(const GroundFeature&) const = default;
+};
+
 // The light of an arena.
 struct Mood {
     dw::Vec3 sunDir{-0.4f, 1, -0.35f};  // toward the sun, unit
@@ -91,6 +105,10 @@ struct FrameLists {
     std::vector<SpriteData> glowSprites;  // camera-facing and streaks, added
     std::vector<SpriteData> behind;       // camera-facing, added only where something hides them
     std::vector<PointLight> lights;
+    std::vector<GroundFeature> features;  // laid into the ground's layer when it is laid anew
+    // The light of the pools baked into the ground's layer this frame (a fire's flicker): at Low
+    // the ground's top takes it times the pool's strength there.
+    dw::Vec3 poolLight{0};
     float vignette = 0;                   // 0 to 1: the red edge of low health
     float vignetteReach = 0;              // 0 to 1: how far in from the edge the red reaches
     glm::vec4 flash{0};                   // a full-screen tint: rgb, strength

@@ -51,7 +51,7 @@ Mood MoodFor(const std::string& scene) {
         m.sunDir = glm::normalize(dw::Vec3(-0.85f, 0.42f, 0.5f));
         m.sunColor = {1.0f, 0.55f, 0.3f};
         m.sky = {0.34f, 0.27f, 0.38f};
-        m.ground = {0.2f, 0.13f, 0.1f};
+        m.ground = {0.32f, 0.2f, 0.13f};  // the earth's warm bounce keeps the shaded sides of tents and logs in sight
         m.fog = {0.2f, 0.13f, 0.15f};
         m.lampColor = {1.0f, 0.6f, 0.3f};
         m.fogNear = 30, m.fogFar = 100;

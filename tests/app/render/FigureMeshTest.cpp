@@ -3,6 +3,8 @@
 // exactly as the rigid parts moved, and bends the body smoothly at its joints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -71,9 +73,9 @@ TEST(FigureMeshTest, EveryFigureIsClosedWoundOutwardAndBoundToItsSkeleton) {
         ASSERT_EQ(m.indices.size() % 3, 0u);
         // The body's lofts, then one piece per part worn on it.
         size_t lofts = n.figure.build.shins < 1 ? 6 : 8;  // torso, head, arms, legs, and shoes on whole legs
-        // Head gear (a hat with a peak is two), a pack with its two straps.
+        // Head gear (a hat with a peak is two), a pack with its two straps and the buckle across them.
         constexpr size_t kHeadwearLofts[] = {0, 1, 2, 1, 2};
-        lofts += kHeadwearLofts[static_cast<size_t>(n.figure.build.headwear)] + (n.figure.build.pack ? 3 : 0);
+        lofts += kHeadwearLofts[static_cast<size_t>(n.figure.build.headwear)] + (n.figure.build.pack ? 4 : 0);
         EXPECT_EQ(m.pieceStarts.size(), lofts + n.figure.parts.size() - n.figure.bodyParts);
         for (const SkinVertex& v : m.vertices) {
             ASSERT_LT(v.bones[0], kBoneCount);
@@ -223,9 +225,20 @@ TEST(FigureMeshTest, WornPiecesSitOnTheirBoneAndTheCoarseCharacterStaysCheap) {
             EXPECT_GT(top, bareTop + 0.01f) << "the gear adds to the head's outline";
             EXPECT_LT(backmost, bareBack - 0.005f) << "the pack stands out from the back";
             EXPECT_TRUE(accent);
-            // The rigid gear cost 434 to 476 triangles by variant at the lowest quality.
-            EXPECT_LE(SculptFigure(f, FigureDetail::Coarse).indices.size() / 3, 476u);
-            EXPECT_LT(SculptFigure(f, FigureDetail::Coarse).indices.size(), dressed.indices.size() / 2 + 60);
+            // The pack's straps run up the chest in the accent colour in both cuts, so the
+            // character shows it from the front as well as on its back.
+            const SkinnedMesh coarse = SculptFigure(f, FigureDetail::Coarse);
+            const float chest = rest[static_cast<size_t>(Bone::Torso)].y;
+            for (const SkinnedMesh* cut : {&dressed, &coarse}) {
+                const bool strapsInFront = std::any_of(cut->vertices.begin(), cut->vertices.end(), [&](const SkinVertex& v) {
+                    return v.slot == Slot::Accent && v.position.z > 0.1f && v.position.y > chest && std::abs(v.position.x) > 0.1f;
+                });
+                EXPECT_TRUE(strapsInFront) << (cut == &coarse ? "coarse" : "fine");
+            }
+            // The rigid gear cost 434 to 476 triangles by variant at the lowest quality; the
+            // sculpted gear with its straps stays within a tenth more than that.
+            EXPECT_LE(coarse.indices.size() / 3, 524u);
+            EXPECT_LT(coarse.indices.size(), dressed.indices.size() / 2 + 60);
         }
 }
 

@@ -155,6 +155,13 @@ TEST(CharacterLookTest, HeadsAndBodiesAreVariantsInTheirColours) {
             EXPECT_TRUE(headColoured) << "head " << head;
         }
     EXPECT_GE(partCounts.size(), 4u);
+    // The palette's white is worn as a light grey of its hue, which keeps its shading under the
+    // lamps; darker colours are worn as chosen.
+    const dw::Color white{0.9f, 0.9f, 0.88f, 1};
+    const dw::Color worn = CharacterFigure(0, white, 0, white, legs).colors[static_cast<size_t>(Slot::Shirt)];
+    EXPECT_NEAR(0.3f * worn.r + 0.59f * worn.g + 0.11f * worn.b, kClothLuma, 0.01f);
+    EXPECT_NEAR(worn.r / worn.b, white.r / white.b, 1e-3f);
+    EXPECT_EQ(CharacterFigure(0, red, 0, blue, legs).colors[static_cast<size_t>(Slot::Shirt)], blue);
     // Indexes past the variants wrap instead of reading past them.
     EXPECT_EQ(CharacterFigure(5, red, -1, blue, legs).parts.size(), CharacterFigure(1, red, 3, blue, legs).parts.size());
     EXPECT_EQ(CharacterFigure(5, red, -1, blue, legs).build.headwear, CharacterFigure(1, red, 3, blue, legs).build.headwear);

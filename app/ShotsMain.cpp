@@ -12,6 +12,7 @@
 //                                      camera and turned away, as a phone on its side draws it
 //   deadwave_shots DIR --crowd N       N zombies round the character at Low for ten seconds of
 //                                      frames; prints the frame rate and the renderer's figures
+//                                      (--quality Q another quality, --arena A another arena)
 #include <SDL.h>
 
 #include <algorithm>
@@ -265,9 +266,15 @@ std::unique_ptr<MatchRunner> QuietMatch(const std::string& dir, int quality, con
     return runner;
 }
 
-// A crowd round the character, drawn frame after frame at Low: the frame rate of software GL.
-int Crowd(Picture& p, const std::string& dir, int zombies, int quality) {
-    auto started = QuietMatch(dir, quality);
+// A crowd round the character in arena `arena` (1 the first), drawn frame after frame: the frame
+// rate of software GL.
+int Crowd(Picture& p, const std::string& dir, int zombies, int quality, int arena) {
+    const auto& maps = MapNames::MAPNAMES;
+    if (arena < 1 || arena > static_cast<int>(maps.size())) {
+        std::fprintf(stderr, "deadwave_shots: no arena %d (1 to %zu)\n", arena, maps.size());
+        return 2;
+    }
+    auto started = QuietMatch(dir, quality, maps[static_cast<size_t>(arena - 1)]);
     if (!started) return 1;
     MatchRunner& runner = *started;
     dw::Engine& engine = runner.engine();
@@ -318,7 +325,8 @@ int Crowd(Picture& p, const std::string& dir, int zombies, int quality) {
                 "frame preparation %.2f ms, game step %.2f ms\n",
                 zombies, quality, frames / seconds, frames, drawCalls, instances, prep / std::max(1, frames),
                 simulation / std::max(1, frames));
-    Shoot(p, engine, dir + "/crowd-" + std::to_string(zombies) + "-q" + std::to_string(quality) + ".png");
+    Shoot(p, engine, dir + "/crowd-" + std::to_string(zombies) + "-q" + std::to_string(quality) +
+                         (arena == 1 ? "" : "-a" + std::to_string(arena)) + ".png");
     return 0;
 }
 
@@ -424,12 +432,12 @@ int Hero(Picture& p, const std::string& dir) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: deadwave_shots DIR [--lineup | --hero | --crowd N [--quality Q]]\n");
+        std::fprintf(stderr, "usage: deadwave_shots DIR [--lineup | --hero | --crowd N [--quality Q] [--arena A]]\n");
         return 2;
     }
     const std::string dir = argv[1];
     std::filesystem::create_directories(dir);
-    int crowd = 0, quality = 0;
+    int crowd = 0, quality = 0, arena = 1;
     bool lineup = false, hero = false;
     for (int i = 2; i < argc; ++i) {
         const std::string flag = argv[i];
@@ -437,6 +445,7 @@ int main(int argc, char** argv) {
         else if (flag == "--hero") hero = true;
         else if (flag == "--crowd" && i + 1 < argc) crowd = std::atoi(argv[++i]);
         else if (flag == "--quality" && i + 1 < argc) quality = std::atoi(argv[++i]);
+        else if (flag == "--arena" && i + 1 < argc) arena = std::atoi(argv[++i]);
         else {
             std::fprintf(stderr, "deadwave_shots: unknown argument %s\n", flag.c_str());
             return 2;
@@ -469,7 +478,7 @@ int main(int argc, char** argv) {
         } else if (hero) {
             status = Hero(p, dir);
         } else if (crowd > 0) {
-            status = Crowd(p, dir, crowd, quality);
+            status = Crowd(p, dir, crowd, quality, arena);
         } else {
             const auto& maps = MapNames::MAPNAMES;
             for (size_t m = 0; m < maps.size(); ++m) {

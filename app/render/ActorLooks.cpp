@@ -143,7 +143,10 @@ Figure CharacterFigure(int head, dw::Color headColor, int body, dw::Color bodyCo
     headColor = Cloth(headColor), bodyColor = Cloth(bodyColor), legs = Cloth(legs);
     head = ((head % kHeadVariants) + kHeadVariants) % kHeadVariants;
     body = ((body % kBodyVariants) + kBodyVariants) % kBodyVariants;
+    // Sturdier than the dead, arms and legs a little bold, so the character's outline holds at
+    // play zoom from the front as well as from behind.
     Build b;
+    b.bulk = 1.14f;
     if (body == 3) b.width = 1.1f;
     if (body == 1) b.width = 0.95f;
     constexpr Top kTops[kBodyVariants] = {Top::LongSleeves, Top::Jacket, Top::Vest, Top::Armour};

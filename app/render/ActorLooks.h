@@ -21,7 +21,7 @@ inline constexpr int kBodyVariants = 4;
 
 // The lightest a character's clothes are worn (by luma): lighter colours are toned down to it,
 // keeping their hue.
-inline constexpr float kClothLuma = 0.6f;
+inline constexpr float kClothLuma = 0.66f;
 
 // A character: head variant `head` in `headColor` (hair, helmet, hood, cap), body variant `body`
 // in `bodyColor` (hoodie, jacket, vest, armour), trousers in `legs`, each toned to kClothLuma at

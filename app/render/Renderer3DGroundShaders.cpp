@@ -14,9 +14,9 @@ float Noise(vec2 p) {
     return mix(mix(Hash(i), Hash(i + vec2(1.0, 0.0)), u.x), mix(Hash(i + vec2(0.0, 1.0)), Hash(i + vec2(1.0, 1.0)), u.x), u.y);
 }
 // How strongly the player's own figure takes its rim of ring light: a small figure seen from
-// above is nearly all rim, so less than the others', and less still on light cloth, which would
-// wash out to the ring's colour under it.
-float HeroRim(vec3 base) { return 0.7 - 0.5 * dot(base, vec3(0.3, 0.59, 0.11)); }
+// above is nearly all rim, so less than the others', and light cloth, bright enough in the dark
+// without it, less again: it would wash out to the ring's colour.
+float HeroRim(vec3 base) { return clamp(0.9 - dot(base, vec3(0.3, 0.59, 0.11)), 0.3, 0.8); }
 // Patterns made from the world position `uv` across a face, `n` its normal: asphalt, dirt,
 // concrete slabs, planks, ribbed metal, canvas. Without detail only the cheap grain.
 vec3 Pattern(int s, vec3 base, vec2 uv, vec3 n, bool detail) {
@@ -115,7 +115,7 @@ void main() {
             // A footpath that wanders a little on its way to the fire.
             vec2 bend = (vec2(Noise(xz * 0.12 + 1.0), Noise(xz * 0.12 + 8.0)) - 0.5) * 3.2;
             float d = ToSegment(xz + bend, uFeatureAt[i].xy, uFeatureAt[hearth].xy);
-            worn = max(worn, (1.0 - smoothstep(0.3, 0.85, d + wobble * 0.35)) * 0.75);
+            worn = max(worn, (1.0 - smoothstep(0.2, 0.65, d + wobble * 0.3)) * 0.7);
         }
         shade = max(shade, 1.0 - smoothstep(-0.1, kind == 2 ? 1.6 : 0.9, away));
     }

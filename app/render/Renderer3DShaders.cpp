@@ -73,11 +73,13 @@ void main() {
         float fall = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
         light += uLightColor[i].rgb * (fall * fall) * (0.25 + 0.75 * max(dot(n, d / max(dist, 0.001)), 0.0));
     }
+    // Canvas lets a little light through: a tent's shaded side stays a tent, not a hole.
+    if (iExtra.w > 5.5 && iExtra.w < 6.5) light += vec3(0.3);
     vLit = light;
     if (iExtra.w > 6.5 && iExtra.w < 8.5) {
         float rim = 1.0 - max(dot(n, normalize(uCameraPos - w.xyz)), 0.0);
         // The player's rim as HeroRim has it (the fragment shaders' library).
-        float hero = 0.7 - 0.5 * dot(vColor.rgb, vec3(0.3, 0.59, 0.11));
+        float hero = clamp(0.9 - dot(vColor.rgb, vec3(0.3, 0.59, 0.11)), 0.3, 0.8);
         vec3 rimLight = iExtra.w > 7.5 ? vec3(0.4, 0.95, 1.2) * hero : uSky + vec3(0.2);
         vExtra.rgb += vColor.rgb * 0.14 + rimLight * (rim * rim * 1.1);
     }
@@ -193,6 +195,8 @@ void main() {
             float fall = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
             light += uLightColor[i].rgb * (fall * fall) * (0.25 + 0.75 * max(dot(n, d / max(dist, 0.001)), 0.0));
         }
+        // Canvas lets a little light through: a tent's shaded side stays a tent, not a hole.
+        if (surface == 6) light += vec3(0.3);
         c = base * light + vExtra.rgb;
         if (surface == 7 || surface == 8) {
             float rim = 1.0 - max(dot(n, normalize(uCameraPos - vWorld)), 0.0);

@@ -247,10 +247,11 @@ bool SceneLook::CollectActor(const dw::SceneObject& o, const glm::mat4& place, F
         const float pulse = 0.85f + 0.15f * std::sin(now_ * 4);
         out.groundGlow.push_back({{p.x, 0.035f, p.z, 2.0f}, {0.35f, 0.85f, 1.0f, 0.95f * pulse}, {float(SpriteShape::Ring), 0, 0, 0}, {}});
         out.groundGlow.push_back({{p.x, 0.03f, p.z, 2.6f}, {0.3f, 0.7f, 1.0f, 0.22f}, {float(SpriteShape::Glow), 0, 0, 0}, {}});
-        // Hidden behind a crowd or a wall, it shows through as a ring of the same light (a
-        // little before the chest, so that its own body never hides it).
+        // Hidden behind a crowd or a wall, it shows through as a ring of the same light: a metre
+        // before the chest, so that its own body never hides it (nearer, its head stood in front
+        // of the ring seen from above and wore the ring's light as a cyan cap).
         const dw::Vec3 chest = p + dw::Vec3(0, 1.0f, 0);
-        const dw::Vec3 front = chest + glm::normalize(out.cameraPos - chest) * 0.45f;
+        const dw::Vec3 front = chest + glm::normalize(out.cameraPos - chest) * 1.0f;
         out.behind.push_back({{front, 1.5f}, {0.35f, 0.85f, 1.0f, 0.9f}, {float(SpriteShape::Ring), 0, 0, 0}, {}});
         out.behind.push_back({{front, 1.1f}, {0.3f, 0.7f, 1.0f, 0.35f}, {float(SpriteShape::Glow), 0, 0, 0}, {}});
     }

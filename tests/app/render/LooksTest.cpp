@@ -339,6 +339,12 @@ TEST_F(CrowdLookTest, OnlyTheChosenCharacterIsRingedAndAZombieKilledInABlastIsTo
             EXPECT_NEAR(g.centreSize.x, player->object().position().x, 1e-3f);
         }
     EXPECT_EQ(rings, 1) << "the other characters of the arena are not ringed";
+    // The ring that shows through what hides the character (it faces the camera) stands nearer
+    // than the top of its head, or the head would wear its light.
+    const dw::Vec3 crown = player->object().position() + dw::Vec3(0, 1.9f, 0);
+    ASSERT_FALSE(f.behind.empty());
+    for (const SpriteData& b : f.behind)
+        EXPECT_LT(glm::dot(dw::Vec3(b.centreSize) - f.cameraPos, f.cameraForward), glm::dot(crown - f.cameraPos, f.cameraForward));
 
     // One dies away from any blast: a pool, no pieces.
     const size_t before = look_.marks().made();

@@ -68,6 +68,7 @@ struct Renderer3D::Impl {
     glm::vec4 marksGround{-1};  // the ground's colour and surface the layer was laid for
     glm::mat4 marksPlace{0};    // and its placing
     std::vector<GroundFeature> marksFeatures;  // and what stood on it
+    bool marksStamped = false;  // marks were stamped on the layer since it was laid
     std::vector<SpriteData> stamps;
     Stats stats;
     SceneLook look;

@@ -75,8 +75,10 @@ void Renderer3D::Impl::StampMarks(int size, const InstanceData* ground, const st
         marksGeneration = ~generation;  // a new texture is laid first
     }
     const glm::vec4 look(ground->color.x, ground->color.y, ground->color.z, ground->extra.w);
+    // What stands on the ground wears the layer only until the first mark lands on it: a prop
+    // that moved later would otherwise wipe the match's marks.
     const bool lay = generation != marksGeneration || look != marksGround || ground->model != marksPlace ||
-                     features != marksFeatures;
+                     (!marksStamped && features != marksFeatures);
     if (!lay && stamps.empty()) return;
     glBindFramebuffer(GL_FRAMEBUFFER, marksFbo);
     glViewport(0, 0, size, size);
@@ -111,6 +113,7 @@ void Renderer3D::Impl::StampMarks(int size, const InstanceData* ground, const st
         marksGround = look;
         marksPlace = ground->model;
         marksFeatures = features;
+        marksStamped = false;
     }
     if (!stamps.empty()) {
         // The marks blend over the colour and leave the baked light (the alpha) as it was.
@@ -121,6 +124,7 @@ void Renderer3D::Impl::StampMarks(int size, const InstanceData* ground, const st
         glUniformMatrix4fv(sprite["uViewProj"], 1, GL_FALSE, glm::value_ptr(projection));
         DrawSprites(sprite, stamps, true);
         glDisable(GL_BLEND);
+        marksStamped = true;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, target);
 }

@@ -276,9 +276,9 @@ public:
 
     // For a type whose report handlers return at once, doing nothing, for every other collider:
     // reports then come only from colliders whose objects carry one of `tags`, and the physics
-    // world does not even test the others for touching (a poison ball flying through a crowd of
-    // zombies). An object that takes one of these tags while it overlaps is reported as entering
-    // at the next step.
+    // world makes no pair for the others (a poison ball flying through a crowd of zombies). An
+    // object that takes one of these tags while it overlaps is reported as entering at the next
+    // step.
     TypeBuilder& HearsTags(std::initializer_list<std::string_view> tags) {
         for (std::string_view tag : tags) info_.heardTags.push_back(Interned(tag));
         return *this;

@@ -11,10 +11,13 @@ bool Overlap(const btBroadphaseProxy* a, const btBroadphaseProxy* b) {
     return TestAabbAgainstAabb2(a->m_aabbMin, a->m_aabbMax, b->m_aabbMin, b->m_aabbMax);
 }
 
-// Removes the pairs whose exact boxes no longer overlap.
+// Removes the pairs whose exact boxes no longer overlap, and those the cache's filter no longer
+// wants (its answer may change between steps: a trigger's pairs depend on what its object hears).
 struct StalePairs final : btOverlapCallback {
+    const btHashedOverlappingPairCache* cache;
     bool processOverlap(btBroadphasePair& pair) override {
-        return !Overlap(pair.m_pProxy0, pair.m_pProxy1);
+        return !Overlap(pair.m_pProxy0, pair.m_pProxy1) ||
+               !cache->needsBroadphaseCollision(pair.m_pProxy0, pair.m_pProxy1);
     }
 };
 
@@ -260,6 +263,7 @@ void TwoTreeBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin,
 
 void TwoTreeBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     StalePairs stale;
+    stale.cache = &pairs_;
     pairs_.processAllOverlappingPairs(&stale, dispatcher);
 
     struct Collector : btDbvt::ICollide {

@@ -68,12 +68,8 @@ void PhysicsWorld::Impl::CollectTouching() {
         const auto* ob = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
         auto* a = static_cast<const PhysicsProxy*>(oa->getUserPointer());
         auto* b = static_cast<const PhysicsProxy*>(ob->getUserPointer());
+        // The cache holds no trigger pair that nobody on either side hears (PairFilter).
         if (!a || !b || !(a->trigger || b->trigger)) continue;
-        // Nobody on either side hears about the other (a zombie a poison ball passes through):
-        // the reports would change nothing.
-        const SceneObject& sa = a->collider->object();
-        const SceneObject& sb = b->collider->object();
-        if (!sa.HearsContactsFrom(sb) && !sb.HearsContactsFrom(sa)) continue;
         if (detail::ShapesOverlap(*oa, *ob)) add(a, b, true);
     }
     std::sort(touching.begin(), touching.end());

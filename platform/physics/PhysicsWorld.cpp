@@ -105,12 +105,19 @@ bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadph
     if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
         !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
         return false;
-    // A pair with a trigger only reports; when no component of either object hears reports (a
-    // body lying on the ground, say), the pair would change nothing.
+    // A pair with a trigger only reports; when no component of either object hears reports about
+    // the other (a body lying on the ground, a zombie a poison ball passes through), the pair
+    // would change nothing. The broad phase asks again at every step, for the pairs it keeps as
+    // for the overlaps it has no pair for, so a tag taken on or given up is seen at the next.
+    const auto* ca = static_cast<const btCollisionObject*>(a->m_clientObject);
+    const auto* cb = static_cast<const btCollisionObject*>(b->m_clientObject);
+    if (ca->hasContactResponse() && cb->hasContactResponse()) return true;  // no trigger
     const PhysicsProxy* pa = ProxyOf(a);
     const PhysicsProxy* pb = ProxyOf(b);
     if (!pa || !pb || !(pa->trigger || pb->trigger)) return true;
-    return pa->collider->object().HasContactListeners() || pb->collider->object().HasContactListeners();
+    const SceneObject& oa = pa->collider->object();
+    const SceneObject& ob = pb->collider->object();
+    return oa.HearsContactsFrom(ob) || ob.HearsContactsFrom(oa);
 }
 
 // ---------------------------------------------------------------- Impl: membership

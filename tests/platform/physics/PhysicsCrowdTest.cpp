@@ -165,17 +165,18 @@ TEST_F(PhysicsCrowdTest, TriggersNobodyHearsMakeNoPairs) {
     EXPECT_EQ(listener->names, (std::vector<std::string>{"Ground", "Z0", "Z1", "Z2", "Z3", "Z4"}));
 }
 
-// A poison ball in a crowd: a trigger whose only listener hears the player touches none of the
-// zombies around it (they are not tested nor reported) and still reports the player; with no declaration, or a second listener that
-// hears everything, every overlap is reported. A zombie that takes the player's tag while inside
-// the ball is reported from the next step.
+// A poison ball in a crowd: a trigger whose only listener hears the player makes no pair with the
+// zombies around it and still reports the player; with no declaration, or a second listener that
+// hears everything, every overlap is paired and reported. A zombie that takes the player's tag
+// while inside the ball is paired and reported from the next step, and loses its pair (with no
+// further report) when it gives the tag up.
 TEST_F(PhysicsCrowdTest, ListenersThatHearSomeTagsPairOnlyWithThem) {
     struct Case {
         const char* what;
         bool limited;     // the ball's listener hears only "Player"
         bool hearsAll;    // a second listener on the ball hears every tag
         std::vector<std::string> reported;
-        size_t touching;
+        size_t pairs;
     };
     const std::vector<std::string> everyone = {"Z0", "Z1", "Z2", "Player"};
     const Case cases[] = {
@@ -208,13 +209,25 @@ TEST_F(PhysicsCrowdTest, ListenersThatHearSomeTagsPairOnlyWithThem) {
         engine.StepFrame(0.02f);
         dw::PhysicsWorld& physics = *engine.system<dw::PhysicsWorld>();
         EXPECT_EQ(log->names, c.reported) << c.what;
-        EXPECT_EQ(physics.touchingPairCount(), c.touching) << c.what;
+        EXPECT_EQ(physics.candidatePairCount(), c.pairs) << c.what;
+        EXPECT_EQ(physics.touchingPairCount(), c.pairs) << c.what;
 
         if (!c.limited || c.hearsAll) continue;
         first->SetTag("Player");
         engine.StepFrame(0.02f);
         EXPECT_EQ(log->names, (std::vector<std::string>{"Player", "Z0"})) << c.what;
+        EXPECT_EQ(physics.candidatePairCount(), 2u) << c.what;
         EXPECT_EQ(physics.touchingPairCount(), 2u) << c.what;
+
+        first->SetTag("DeadZombie");
+        engine.StepFrame(0.02f);
+        EXPECT_EQ(log->names, (std::vector<std::string>{"Player", "Z0"})) << c.what;
+        EXPECT_EQ(physics.candidatePairCount(), 1u) << c.what;
+        EXPECT_EQ(physics.touchingPairCount(), 1u) << c.what;
+        // Taken on again: entered afresh.
+        first->SetTag("Player");
+        engine.StepFrame(0.02f);
+        EXPECT_EQ(log->names, (std::vector<std::string>{"Player", "Z0", "Z0"})) << c.what;
     }
 }
 

@@ -49,6 +49,16 @@ public:
         searchContext_ = context;
     }
 
+    // What the caller's filter wants to reach at once from a proxy (the collider's object): the
+    // search of a shot in a crowd asks the filter about each overlap, and this saves the walk
+    // through the collision object to the collider.
+    static void SetOwner(btBroadphaseProxy* proxy, const void* owner) {
+        static_cast<Proxy*>(proxy)->owner = owner;
+    }
+    static const void* OwnerOf(const btBroadphaseProxy* proxy) {
+        return static_cast<const Proxy*>(proxy)->owner;
+    }
+
     btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax,
                                    int shapeType, void* userPtr, int group, int mask,
                                    btDispatcher* dispatcher) override;
@@ -92,8 +102,14 @@ private:
         };
         int activeIndex = -1;  // in active_
         int slot = -1;         // in its grid bucket
+        const void* owner = nullptr;
     };
     static constexpr uint16_t kUncounted = 0xffff;
+
+public:
+    static constexpr size_t kProxyBytes = sizeof(Proxy);  // for asking for a proxy's lines early
+
+private:
 
     // Bullet's hashed pair cache, which finds a removed proxy's pairs by a scan of every pair.
     // This one counts each proxy's pairs, so that a proxy with none costs nothing; an active

@@ -18,6 +18,26 @@ namespace {
 
 constexpr float kMinMass = 1e-4f;
 
+// Asks for the cache lines that hold bytes [from, to) of the block at `p`.
+inline void PrefetchBytes(const void* p, size_t from, size_t to) {
+    const auto first = reinterpret_cast<uintptr_t>(p) + from;
+    const auto end = reinterpret_cast<uintptr_t>(p) + to;
+    for (uintptr_t line = first & ~uintptr_t(63); line < end; line += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+
+// The fields of a Bullet object that Sync reads or writes for a collider that stands or is moved
+// by position: its transform, and its box handle, shape, flags and surface values.
+struct ObjectFields : btCollisionObject {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static constexpr size_t PlaceFrom() { return offsetof(ObjectFields, m_worldTransform); }
+    static constexpr size_t PlaceTo() { return PlaceFrom() + sizeof(btTransform); }
+    static constexpr size_t KeepFrom() { return offsetof(ObjectFields, m_broadphaseHandle); }
+    static constexpr size_t KeepTo() { return offsetof(ObjectFields, m_restitution) + sizeof(btScalar); }
+#pragma GCC diagnostic pop
+};
+
 // Each axis of `v` kept between 0 and `limit`: contacts may take velocity away, never add it.
 Vec3 ClampTowardZero(Vec3 v, Vec3 limit) {
     Vec3 out;
@@ -202,6 +222,8 @@ void PhysicsWorld::Impl::Rebuild(PhysicsProxy& p) {
         world.addCollisionObject(obj.get(), group, mask);
         p.object = std::move(obj);
     }
+    if (btBroadphaseProxy* handle = p.object->getBroadphaseHandle())
+        detail::TwoTreeBroadphase::SetOwner(handle, &o);
 }
 
 // Applies field changes and places the Bullet object from its scene object. `stepping`: a step of
@@ -284,22 +306,22 @@ void PhysicsWorld::Impl::SyncAll(float dt, bool stepping) {
     for (size_t i = 0; i < n; ++i) {
         // Each collider's pieces live in separate allocations: ask for the ones ahead early, a
         // piece once the one that points at it has come, so that the loads of a dozen colliders
-        // overlap this one's work instead of waiting in turn.
-        if (i + 12 < n) __builtin_prefetch(proxies[i + 12].get());
+        // overlap this one's work instead of waiting in turn. Each piece is asked for by the
+        // bytes Sync reads of it, which may straddle lines wherever its block begins.
+        if (i + 12 < n) PrefetchBytes(proxies[i + 12].get(), 0, sizeof(PhysicsProxy));
         if (i + 8 < n) {
             const PhysicsProxy& ahead = *proxies[i + 8];
-            __builtin_prefetch(ahead.collider);
-            __builtin_prefetch(ahead.object.get());
+            PrefetchBytes(ahead.collider, 0, sizeof(CapsuleCollider));
+            if (const btCollisionObject* next = ahead.object.get()) {
+                PrefetchBytes(next, ObjectFields::PlaceFrom(), ObjectFields::PlaceTo());
+                PrefetchBytes(next, ObjectFields::KeepFrom(), ObjectFields::KeepTo());
+            }
         }
         if (i + 4 < n) {
             const PhysicsProxy& ahead = *proxies[i + 4];
-            const char* o = reinterpret_cast<const char*>(&ahead.collider->object());
-            __builtin_prefetch(o);
-            __builtin_prefetch(o + 64);
-            if (const btCollisionObject* next = ahead.object.get()) {
-                __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
-                __builtin_prefetch(next->getBroadphaseHandle());
-            }
+            PrefetchBytes(&ahead.collider->object(), 0, sizeof(SceneObject));
+            if (const btCollisionObject* next = ahead.object.get())
+                PrefetchBytes(next->getBroadphaseHandle(), 0, detail::TwoTreeBroadphase::kProxyBytes);
         }
         PhysicsProxy& p = *proxies[i];
         Sync(p, dt, stepping);

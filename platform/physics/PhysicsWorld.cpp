@@ -109,15 +109,16 @@ bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadph
     // the other (a body lying on the ground, a zombie a poison ball passes through), the pair
     // would change nothing. The broad phase asks again at every step, for the pairs it keeps as
     // for the overlaps it has no pair for, so a tag taken on or given up is seen at the next.
-    const auto* ca = static_cast<const btCollisionObject*>(a->m_clientObject);
-    const auto* cb = static_cast<const btCollisionObject*>(b->m_clientObject);
-    if (ca->hasContactResponse() && cb->hasContactResponse()) return true;  // no trigger
-    const PhysicsProxy* pa = ProxyOf(a);
-    const PhysicsProxy* pb = ProxyOf(b);
-    if (!pa || !pb || !(pa->trigger || pb->trigger)) return true;
-    const SceneObject& oa = pa->collider->object();
-    const SceneObject& ob = pb->collider->object();
-    return oa.HearsContactsFrom(ob) || ob.HearsContactsFrom(oa);
+    // A passive collider is never a trigger; the active side of a pair is one of few, at hand.
+    auto trigger = [](const btBroadphaseProxy* p) {
+        return p->m_collisionFilterGroup != kGroupPassive &&
+               !static_cast<const btCollisionObject*>(p->m_clientObject)->hasContactResponse();
+    };
+    if (!trigger(a) && !trigger(b)) return true;
+    const auto* oa = static_cast<const SceneObject*>(TwoTreeBroadphase::OwnerOf(a));
+    const auto* ob = static_cast<const SceneObject*>(TwoTreeBroadphase::OwnerOf(b));
+    if (!oa || !ob) return true;
+    return oa->HearsContactsFrom(*ob) || ob->HearsContactsFrom(*oa);
 }
 
 // ---------------------------------------------------------------- Impl: membership

@@ -146,22 +146,87 @@ void TwoTreeBroadphase::GridRemove(Proxy* p) {
     if (bucket.capacity() > 32 && bucket.size() * 4 < bucket.capacity()) bucket.shrink_to_fit();
 }
 
+TwoTreeBroadphase::CellRange TwoTreeBroadphase::CellsUnder(const btVector3& mn,
+                                                           const btVector3& mx) const {
+    CellRange r;
+    r.x0 = CellOf(mn.x() - gridHalf_);
+    r.x1 = CellOf(mx.x() + gridHalf_);
+    r.z0 = CellOf(mn.z() - gridHalf_);
+    r.z1 = CellOf(mx.z() + gridHalf_);
+    r.wide = (double(r.x1) - r.x0 + 1) * (double(r.z1) - r.z0 + 1) > double(kBuckets);
+    return r;
+}
+
 template <class F>
 void TwoTreeBroadphase::VisitGrid(const btVector3& mn, const btVector3& mx, F&& f) const {
     if (gridCount_ == 0) return;
-    const int x0 = CellOf(mn.x() - gridHalf_), x1 = CellOf(mx.x() + gridHalf_);
-    const int z0 = CellOf(mn.z() - gridHalf_), z1 = CellOf(mx.z() + gridHalf_);
-    const double cells = (double(x1) - x0 + 1) * (double(z1) - z0 + 1);
-    if (cells > double(kBuckets)) {
+    const CellRange r = CellsUnder(mn, mx);
+    if (r.wide) {
         // A search wider than the table: every grid proxy once.
         for (const auto& bucket : buckets_)
             for (Proxy* p : bucket) f(p);
         return;
     }
-    for (int x = x0; x <= x1; ++x)
-        for (int z = z0; z <= z1; ++z)
+    for (int x = r.x0; x <= r.x1; ++x)
+        for (int z = r.z0; z <= r.z1; ++z)
             for (Proxy* p : buckets_[BucketOf(x, z)])
                 if (p->cell.x == x && p->cell.z == z) f(p);  // other cells share the bucket
+}
+
+void TwoTreeBroadphase::FindGridHits() {
+    gridHits_.clear();
+    cellSearches_.clear();
+    wideSearchers_.clear();
+    if (gridCount_ == 0) return;
+    for (size_t i = 0; i < active_.size(); ++i) {
+        const Proxy* p = active_[i];
+        if (!p->searches) continue;
+        const CellRange r = CellsUnder(p->m_aabbMin, p->m_aabbMax);
+        if (r.wide) {
+            wideSearchers_.push_back(static_cast<int>(i));
+            continue;
+        }
+        for (int x = r.x0; x <= r.x1; ++x)
+            for (int z = r.z0; z <= r.z1; ++z) cellSearches_.push_back({x, z, static_cast<int>(i)});
+    }
+    // Cell by cell, each grid proxy against every search over its cell: shots flying through a
+    // crowd search the same cells, and this reads each proxy there (and, through the filter, its
+    // object) once rather than once per search.
+    std::sort(cellSearches_.begin(), cellSearches_.end(), [](const CellSearch& a, const CellSearch& b) {
+        return a.x != b.x ? a.x < b.x : a.z != b.z ? a.z < b.z : a.searcher < b.searcher;
+    });
+    for (size_t first = 0; first < cellSearches_.size();) {
+        const int x = cellSearches_[first].x, z = cellSearches_[first].z;
+        size_t end = first + 1;
+        while (end < cellSearches_.size() && cellSearches_[end].x == x && cellSearches_[end].z == z) ++end;
+        const auto& bucket = buckets_[BucketOf(x, z)];
+        for (size_t slot = 0; slot < bucket.size(); ++slot) {
+            Proxy* other = bucket[slot];
+            if (other->cell.x != x || other->cell.z != z) continue;  // other cells share the bucket
+            for (size_t k = first; k < end; ++k) {
+                Proxy* p = active_[static_cast<size_t>(cellSearches_[k].searcher)];
+                if (Overlap(p, other) && pairs_.needsBroadphaseCollision(p, other))
+                    gridHits_.push_back({cellSearches_[k].searcher, x, z, static_cast<int>(slot), other});
+            }
+        }
+        first = end;
+    }
+    // As wide as the table: every grid proxy once, in the table's order (cell 0, 0 for all).
+    for (int searcher : wideSearchers_) {
+        Proxy* p = active_[static_cast<size_t>(searcher)];
+        int order = 0;
+        for (const auto& bucket : buckets_)
+            for (Proxy* other : bucket) {
+                if (Overlap(p, other) && pairs_.needsBroadphaseCollision(p, other))
+                    gridHits_.push_back({searcher, 0, 0, order, other});
+                ++order;
+            }
+    }
+    std::sort(gridHits_.begin(), gridHits_.end(), [](const GridHit& a, const GridHit& b) {
+        if (a.searcher != b.searcher) return a.searcher < b.searcher;
+        if (a.x != b.x) return a.x < b.x;
+        return a.z != b.z ? a.z < b.z : a.slot < b.slot;
+    });
 }
 
 TwoTreeBroadphase::~TwoTreeBroadphase() {
@@ -279,10 +344,13 @@ void TwoTreeBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     } collect;
     collect.pairs = &pairs_;
     for (Proxy* p : active_) p->searches = !searchTest_ || searchTest_(searchContext_, p);
+    FindGridHits();
     // A handful of active proxies (shots and pickups in flight) are paired among themselves by
     // testing each pair: walking their tree costs more, in branches that go either way, than that.
     const bool scanActive = active_.size() <= kScannedActive;
-    for (Proxy* p : active_) {
+    size_t hit = 0;
+    for (size_t i = 0; i < active_.size(); ++i) {
+        Proxy* p = active_[i];
         if (!p->searches) continue;
         collect.self = p;
         btDbvtVolume v = btDbvtVolume::FromMM(p->m_aabbMin, p->m_aabbMax);
@@ -292,10 +360,8 @@ void TwoTreeBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
             if (t.m_root && Intersect(t.m_root->volume, v))  // skips the walk's set-up
                 t.collideTVNoStackAlloc(t.m_root, v, stack_, collect);
         }
-
-        VisitGrid(p->m_aabbMin, p->m_aabbMax, [&](Proxy* other) {
-            if (Overlap(p, other)) pairs_.addOverlappingPair(p, other);
-        });
+        for (; hit < gridHits_.size() && gridHits_[hit].searcher == static_cast<int>(i); ++hit)
+            pairs_.addOverlappingPair(p, gridHits_[hit].other);
     }
     if (scanActive) {
         // From a compact copy: the proxies themselves lie apart in memory. A pair counts when

@@ -146,9 +146,19 @@ private:
     static size_t BucketOf(int x, int z);
     void GridInsert(Proxy* p);
     void GridRemove(Proxy* p);
+    // The cells under [mn, mx] widened by gridHalf_, and whether they are more than the table has
+    // buckets (then every grid proxy is visited once instead).
+    struct CellRange {
+        int x0, x1, z0, z1;
+        bool wide;
+    };
+    CellRange CellsUnder(const btVector3& mn, const btVector3& mx) const;
     // Calls f(proxy) once for each grid proxy whose cell lies under [mn, mx] widened by gridHalf_;
     // the caller tests the boxes.
     template <class F> void VisitGrid(const btVector3& mn, const btVector3& mx, F&& f) const;
+    // The overlaps of the searching active proxies with grid proxies that the pair filter wants,
+    // into gridHits_, in the order in which one search after another would meet them.
+    void FindGridHits();
 
     int passiveGroup_;
     SearchTest searchTest_ = nullptr;
@@ -169,6 +179,19 @@ private:
         bool searches;
     };
     std::vector<ScanBox> scan_;  // scratch for pairing the active proxies
+    // Scratch for FindGridHits: a searching proxy under a cell, and an overlap found. `searcher`
+    // is the searcher's place in active_; a hit's `slot` its grid proxy's place in the bucket.
+    struct CellSearch {
+        int x, z;
+        int searcher;
+    };
+    struct GridHit {
+        int searcher, x, z, slot;
+        Proxy* other;
+    };
+    std::vector<CellSearch> cellSearches_;
+    std::vector<GridHit> gridHits_;
+    std::vector<int> wideSearchers_;  // places in active_ of searches wider than the table
 };
 
 }  // namespace dw::detail

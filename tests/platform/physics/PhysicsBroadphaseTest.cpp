@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -93,6 +94,69 @@ TEST_F(PhysicsBroadphaseTest, RemovedProxiesTakeTheirPairsAndLeaveTheRestInBulle
     bp.calculateOverlappingPairs(nullptr);
     RemoveAndCompare(second);
     EXPECT_EQ(bp.getOverlappingPairCache()->getNumOverlappingPairs(), 15);
+}
+
+// Rejects the pairs with a proxy whose id is a multiple of 5, as a filter that hears only some
+// colliders would.
+struct EveryFifthUnheard final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        return a->m_uniqueId % 5 != 0 && b->m_uniqueId % 5 != 0;
+    }
+};
+
+// Shots in a crowd: the pairs with the grid's proxies are made as one search after another would
+// meet them (searcher by searcher; under each, cell by cell along x then z, and within a cell
+// in the order its proxies came), whatever the order the searches are carried out in, and none
+// that the filter does not want. A search wider than the table pairs with what it overlaps.
+TEST_F(PhysicsBroadphaseTest, GridPairsComeInTheOrderOfOneSearchAfterAnother) {
+    EveryFifthUnheard filter;
+    bp.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    std::vector<btBroadphaseProxy*> crowd;
+    for (int i = 0; i < 120; ++i) {
+        // Spread over a few cells and on both sides of 0, out of cell order.
+        const float x = -3.7f + 0.61f * static_cast<float>((i * 7) % 13);
+        const float z = -2.9f + 0.53f * static_cast<float>((i * 5) % 11);
+        crowd.push_back(Make(x, z, 0.4f, kPassive));
+    }
+    std::vector<btBroadphaseProxy*> shots;
+    for (int i = 0; i < 6; ++i)  // apart from each other, over shared cells
+        shots.push_back(Make(-3.0f + 1.3f * static_cast<float>(i), 0.8f * static_cast<float>(i % 3) - 1, 0.5f, kActive));
+    bp.calculateOverlappingPairs(nullptr);
+
+    auto overlaps = [](const btBroadphaseProxy* a, const btBroadphaseProxy* b) {
+        return TestAabbAgainstAabb2(a->m_aabbMin, a->m_aabbMax, b->m_aabbMin, b->m_aabbMax);
+    };
+    auto cell = [](const btBroadphaseProxy* p, int axis) {
+        return static_cast<int>(std::floor((p->m_aabbMin[axis] + p->m_aabbMax[axis]) / 2 / 2));
+    };
+    Pairs expected;
+    for (const btBroadphaseProxy* shot : shots) {
+        std::vector<const btBroadphaseProxy*> met;
+        for (const btBroadphaseProxy* p : crowd)
+            if (overlaps(shot, p) && p->m_uniqueId % 5 != 0 && shot->m_uniqueId % 5 != 0) met.push_back(p);
+        std::stable_sort(met.begin(), met.end(), [&](const btBroadphaseProxy* a, const btBroadphaseProxy* b) {
+            return std::pair(cell(a, 0), cell(a, 2)) < std::pair(cell(b, 0), cell(b, 2));
+        });
+        for (const btBroadphaseProxy* p : met) expected.emplace_back(p->m_uniqueId, shot->m_uniqueId);
+    }
+    ASSERT_GT(expected.size(), 30u);
+    // Bullet's cache keeps each pair with the lower id first.
+    for (auto& [a, b] : expected)
+        if (a > b) std::swap(a, b);
+    EXPECT_EQ(Snapshot(*bp.getOverlappingPairCache()), expected);
+
+    // A search wider than the table of cells meets the whole crowd but the unheard.
+    Make(0, 0, 150, kActive);
+    bp.calculateOverlappingPairs(nullptr);
+    const Pairs after = Snapshot(*bp.getOverlappingPairCache());
+    ASSERT_GE(after.size(), expected.size());
+    EXPECT_EQ(Pairs(after.begin(), after.begin() + static_cast<long>(expected.size())), expected);
+    size_t heard = 0;
+    for (const btBroadphaseProxy* p : crowd) heard += p->m_uniqueId % 5 != 0;
+    size_t heardShots = 0;
+    for (const btBroadphaseProxy* p : shots) heardShots += p->m_uniqueId % 5 != 0;
+    EXPECT_EQ(after.size() - expected.size(), heard + heardShots);
+    bp.getOverlappingPairCache()->setOverlapFilterCallback(nullptr);
 }
 
 }  // namespace

@@ -189,9 +189,9 @@ void TwoTreeBroadphase::FindGridHits() {
         for (int x = r.x0; x <= r.x1; ++x)
             for (int z = r.z0; z <= r.z1; ++z) cellSearches_.push_back({x, z, static_cast<int>(i)});
     }
-    // Cell by cell, each grid proxy against every search over its cell: shots flying through a
-    // crowd search the same cells, and this reads each proxy there (and, through the filter, its
-    // object) once rather than once per search.
+    // Cell by cell, every search over a cell against its proxies: shots flying through a crowd
+    // search the same cells, and this brings each proxy there (and, through the filter, its
+    // object) in once rather than once per search.
     std::sort(cellSearches_.begin(), cellSearches_.end(), [](const CellSearch& a, const CellSearch& b) {
         return a.x != b.x ? a.x < b.x : a.z != b.z ? a.z < b.z : a.searcher < b.searcher;
     });
@@ -199,14 +199,23 @@ void TwoTreeBroadphase::FindGridHits() {
         const int x = cellSearches_[first].x, z = cellSearches_[first].z;
         size_t end = first + 1;
         while (end < cellSearches_.size() && cellSearches_[end].x == x && cellSearches_[end].z == z) ++end;
+        // The cell's boxes side by side, then one search after another against them: the filter
+        // asks about one shot and many of one kind in a row.
         const auto& bucket = buckets_[BucketOf(x, z)];
+        cellBoxes_.clear();
         for (size_t slot = 0; slot < bucket.size(); ++slot) {
-            Proxy* other = bucket[slot];
+            const Proxy* other = bucket[slot];
             if (other->cell.x != x || other->cell.z != z) continue;  // other cells share the bucket
-            for (size_t k = first; k < end; ++k) {
-                Proxy* p = active_[static_cast<size_t>(cellSearches_[k].searcher)];
-                if (Overlap(p, other) && pairs_.needsBroadphaseCollision(p, other))
-                    gridHits_.push_back({cellSearches_[k].searcher, x, z, static_cast<int>(slot), other});
+            cellBoxes_.push_back({other->m_aabbMin, other->m_aabbMax, static_cast<int>(slot)});
+        }
+        for (size_t k = first; k < end; ++k) {
+            Proxy* p = active_[static_cast<size_t>(cellSearches_[k].searcher)];
+            const btVector3 mn = p->m_aabbMin, mx = p->m_aabbMax;
+            for (const CellBox& box : cellBoxes_) {
+                if (!TestAabbAgainstAabb2(mn, mx, box.mn, box.mx)) continue;
+                Proxy* other = bucket[static_cast<size_t>(box.slot)];
+                if (pairs_.needsBroadphaseCollision(p, other))
+                    gridHits_.push_back({cellSearches_[k].searcher, x, z, box.slot, other});
             }
         }
         first = end;
@@ -326,6 +335,46 @@ void TwoTreeBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin,
     aabbMax = proxy->m_aabbMax;
 }
 
+void TwoTreeBroadphase::MarkActiveWalks() {
+    const size_t n = active_.size();
+    walks_.assign(n, 0);
+    scan_.clear();
+    sweep_.clear();
+    for (size_t i = 0; i < n; ++i) {
+        const Proxy* p = active_[i];
+        scan_.push_back({p->m_aabbMin, p->m_aabbMax, active_[i], p->searches});
+        bool ordinary = true;  // finite and not inside out, so that the sweep finds its overlaps
+        for (int axis = 0; axis < 3; ++axis)
+            ordinary = ordinary && std::isfinite(p->m_aabbMin[axis]) && std::isfinite(p->m_aabbMax[axis]) &&
+                       p->m_aabbMin[axis] <= p->m_aabbMax[axis];
+        if (ordinary)
+            sweep_.push_back(static_cast<int>(i));
+        else
+            walks_[i] = p->searches;
+    }
+    // Along x: each box against those that begin before it ends.
+    std::sort(sweep_.begin(), sweep_.end(), [this](int a, int b) {
+        return scan_[static_cast<size_t>(a)].mn.x() < scan_[static_cast<size_t>(b)].mn.x();
+    });
+    // Whether the walk of `self` would make the pair with `other`, as the collector decides.
+    auto walkMakes = [this](const ScanBox& self, const ScanBox& other) {
+        return self.searches && !(other.searches && other.proxy->m_uniqueId <= self.proxy->m_uniqueId) &&
+               pairs_.needsBroadphaseCollision(self.proxy, other.proxy);
+    };
+    for (size_t i = 0; i < sweep_.size(); ++i) {
+        const auto ai = static_cast<size_t>(sweep_[i]);
+        const ScanBox& a = scan_[ai];
+        for (size_t j = i + 1; j < sweep_.size(); ++j) {
+            const auto bj = static_cast<size_t>(sweep_[j]);
+            const ScanBox& b = scan_[bj];
+            if (b.mn.x() > a.mx.x()) break;
+            if (!TestAabbAgainstAabb2(a.mn, a.mx, b.mn, b.mx)) continue;
+            if (!walks_[ai] && walkMakes(a, b)) walks_[ai] = 1;
+            if (!walks_[bj] && walkMakes(b, a)) walks_[bj] = 1;
+        }
+    }
+}
+
 void TwoTreeBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     StalePairs stale;
     stale.cache = &pairs_;
@@ -348,6 +397,7 @@ void TwoTreeBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     // A handful of active proxies (shots and pickups in flight) are paired among themselves by
     // testing each pair: walking their tree costs more, in branches that go either way, than that.
     const bool scanActive = active_.size() <= kScannedActive;
+    if (!scanActive) MarkActiveWalks();
     size_t hit = 0;
     for (size_t i = 0; i < active_.size(); ++i) {
         Proxy* p = active_[i];
@@ -356,7 +406,7 @@ void TwoTreeBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
         btDbvtVolume v = btDbvtVolume::FromMM(p->m_aabbMin, p->m_aabbMax);
         for (int k = 0; k < kTrees; ++k) {
             const btDbvt& t = trees_[k];
-            if (k == kActiveTree && scanActive) continue;
+            if (k == kActiveTree && (scanActive || !walks_[i])) continue;
             if (t.m_root && Intersect(t.m_root->volume, v))  // skips the walk's set-up
                 t.collideTVNoStackAlloc(t.m_root, v, stack_, collect);
         }

@@ -159,6 +159,9 @@ private:
     // The overlaps of the searching active proxies with grid proxies that the pair filter wants,
     // into gridHits_, in the order in which one search after another would meet them.
     void FindGridHits();
+    // Which searching active proxies' walks of the active tree would make a pair (walks_, by
+    // place in active_): most shots in a volley overlap each other and want none of it.
+    void MarkActiveWalks();
 
     int passiveGroup_;
     SearchTest searchTest_ = nullptr;
@@ -189,9 +192,16 @@ private:
         int searcher, x, z, slot;
         Proxy* other;
     };
+    struct CellBox {
+        btVector3 mn, mx;
+        int slot;
+    };
     std::vector<CellSearch> cellSearches_;
+    std::vector<CellBox> cellBoxes_;  // of one cell's proxies
     std::vector<GridHit> gridHits_;
     std::vector<int> wideSearchers_;  // places in active_ of searches wider than the table
+    std::vector<char> walks_;
+    std::vector<int> sweep_;  // places in active_, by the low x of their boxes
 };
 
 }  // namespace dw::detail

@@ -158,6 +158,21 @@ struct TouchPair {
 // component of either object would hear.
 struct PairFilter final : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+    // Forgets what it learnt of the objects: before each step's search, as their components and
+    // tags may have changed since the last.
+    void Forget() { heard_[0] = heard_[1] = {}; }
+
+private:
+    // Whether `hearer` hears colliders of `other`'s object, remembered for the last hearer and tag
+    // asked about on each side of a pair: a shot's search asks about it and a crowd of one tag
+    // over and over.
+    struct Heard {
+        const SceneObject* hearer = nullptr;
+        const std::string* tag = nullptr;
+        bool hears = false;
+    };
+    static bool Hears(const SceneObject& hearer, const SceneObject& other, Heard& memo);
+    mutable Heard heard_[2];
 };
 
 }  // namespace detail

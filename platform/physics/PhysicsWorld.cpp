@@ -118,7 +118,14 @@ bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadph
     const auto* oa = static_cast<const SceneObject*>(TwoTreeBroadphase::OwnerOf(a));
     const auto* ob = static_cast<const SceneObject*>(TwoTreeBroadphase::OwnerOf(b));
     if (!oa || !ob) return true;
-    return oa->HearsContactsFrom(*ob) || ob->HearsContactsFrom(*oa);
+    return Hears(*oa, *ob, heard_[0]) || Hears(*ob, *oa, heard_[1]);
+}
+
+bool detail::PairFilter::Hears(const SceneObject& hearer, const SceneObject& other, Heard& memo) {
+    if (!hearer.HasContactListeners()) return false;
+    const std::string* tag = &other.tag();
+    if (memo.hearer != &hearer || memo.tag != tag) memo = {&hearer, tag, hearer.HearsContactsFrom(other)};
+    return memo.hears;
 }
 
 // ---------------------------------------------------------------- Impl: membership
@@ -215,6 +222,7 @@ void PhysicsWorld::PhysicsStep(float dt) {
     if (dt <= 0) return;
     Impl& m = *impl_;
     m.SyncAll(dt, true);
+    m.pairFilter.Forget();
     if (m.bodies.empty()) {
         // Nothing moves by physics: the contact search alone, without the solver's passes over
         // every object.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -156,6 +157,46 @@ TEST_F(PhysicsBroadphaseTest, GridPairsComeInTheOrderOfOneSearchAfterAnother) {
     size_t heardShots = 0;
     for (const btBroadphaseProxy* p : shots) heardShots += p->m_uniqueId % 5 != 0;
     EXPECT_EQ(after.size() - expected.size(), heard + heardShots);
+    bp.getOverlappingPairCache()->setOverlapFilterCallback(nullptr);
+}
+
+// A volley: more active proxies than are scanned pair by pair, heaped on each other, some that do
+// not search for pairs themselves (ids that are multiples of 3) and some that nobody hears: every
+// pair of overlapping ones that is heard and has a searching end is made, and no other.
+TEST_F(PhysicsBroadphaseTest, AVolleyPairsWhereverItIsHeard) {
+    EveryFifthUnheard filter;
+    bp.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    bp.SetSearchTest([](const void*, const btBroadphaseProxy* p) { return p->m_uniqueId % 3 != 0; }, nullptr);
+    std::vector<btBroadphaseProxy*> volley;
+    for (int i = 0; i < 60; ++i)
+        volley.push_back(Make(0.37f * static_cast<float>((i * 7) % 17), 0.41f * static_cast<float>((i * 3) % 7),
+                              0.3f, kActive));
+    for (int step = 0; step < 2; ++step) {
+        bp.calculateOverlappingPairs(nullptr);
+        std::set<std::pair<int, int>> expected;  // by id, lower first, as Bullet keeps them
+        for (size_t i = 0; i < volley.size(); ++i)
+            for (size_t j = i + 1; j < volley.size(); ++j) {
+                const btBroadphaseProxy* a = volley[i];
+                const btBroadphaseProxy* b = volley[j];
+                const bool searched = a->m_uniqueId % 3 != 0 || b->m_uniqueId % 3 != 0;
+                const bool heard = a->m_uniqueId % 5 != 0 && b->m_uniqueId % 5 != 0;
+                if (searched && heard &&
+                    TestAabbAgainstAabb2(a->m_aabbMin, a->m_aabbMax, b->m_aabbMin, b->m_aabbMax))
+                    expected.emplace(a->m_uniqueId, b->m_uniqueId);
+            }
+        const Pairs made = Snapshot(*bp.getOverlappingPairCache());
+        ASSERT_GT(expected.size(), 40u);
+        const std::set<std::pair<int, int>> madeSet(made.begin(), made.end());
+        EXPECT_EQ(madeSet, expected) << step;
+        EXPECT_EQ(made.size(), expected.size()) << step;
+        // The volley moves on a little, over each other.
+        for (size_t i = 0; i < volley.size(); ++i) {
+            btVector3 mn, mx;
+            bp.getAabb(volley[i], mn, mx);
+            const btVector3 d(0.05f * static_cast<float>(i % 4), 0, -0.04f * static_cast<float>(i % 3));
+            bp.setAabb(volley[i], mn + d, mx + d, nullptr);
+        }
+    }
     bp.getOverlappingPairCache()->setOverlapFilterCallback(nullptr);
 }
 

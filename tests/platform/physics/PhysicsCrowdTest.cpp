@@ -231,4 +231,21 @@ TEST_F(PhysicsCrowdTest, ListenersThatHearSomeTagsPairOnlyWithThem) {
     }
 }
 
+// A ball in a crowd that hears only the player, and then a listener that hears everyone: what
+// the filter learnt of the ball in one step does not outlive it.
+TEST_F(PhysicsCrowdTest, ABallThatComesToHearEveryoneMeetsTheCrowdAtTheNextStep) {
+    for (int i = 0; i < 3; ++i) Capsule("Z" + std::to_string(i), {0.3f * i - 0.3f, 0.9f, 0})->SetTag("Zombie");
+    dw::SceneObject* ball = e.CreateObject("Ball");
+    ball->SetPosition({0, 1, 0.3f});
+    auto* sphere = ball->Add<dw::SphereCollider>();
+    sphere->radius = 0.3f;
+    sphere->isTrigger = true;
+    ball->Add<PlayerEnterLog>();
+    e.StepFrame(0.02f);
+    EXPECT_EQ(world().candidatePairCount(), 0u);
+    auto* all = ball->Add<EnterLog>();
+    e.StepFrame(0.02f);
+    EXPECT_EQ(all->names, (std::vector<std::string>{"Z0", "Z1", "Z2"}));
+}
+
 }  // namespace

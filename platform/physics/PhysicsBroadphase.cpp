@@ -99,7 +99,7 @@ void TwoTreeBroadphase::FindGridHits() {
     if (gridCount_ == 0) return;
     for (size_t i = 0; i < active_.size(); ++i) {
         const Proxy* p = active_[i];
-        if (!p->searches) continue;
+        if (!p->searches || !p->searchesPassive) continue;
         const CellRange r = CellsUnder(p->m_aabbMin, p->m_aabbMax);
         if (r.wide) {
             wideSearchers_.push_back(static_cast<int>(i));
@@ -311,7 +311,11 @@ void TwoTreeBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
         }
     } collect;
     collect.pairs = &pairs_;
-    for (Proxy* p : active_) p->searches = !searchTest_ || searchTest_(searchContext_, p);
+    for (Proxy* p : active_) {
+        const Search search = searchTest_ ? searchTest_(searchContext_, p) : Search::kAll;
+        p->searches = search != Search::kNothing;
+        p->searchesPassive = search == Search::kAll;
+    }
     FindGridHits();
     // A handful of active proxies (shots and pickups in flight) are paired among themselves by
     // testing each pair: walking their tree costs more, in branches that go either way, than that.
@@ -326,6 +330,7 @@ void TwoTreeBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
         for (int k = 0; k < kTrees; ++k) {
             const btDbvt& t = trees_[k];
             if (k == kActiveTree && (scanActive || !walks_[i])) continue;
+            if (k == kPassiveTree && !p->searchesPassive) continue;
             if (t.m_root && Intersect(t.m_root->volume, v))  // skips the walk's set-up
                 t.collideTVNoStackAlloc(t.m_root, v, stack_, collect);
         }

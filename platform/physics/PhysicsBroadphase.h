@@ -41,9 +41,12 @@ public:
     explicit TwoTreeBroadphase(int passiveGroup);
     ~TwoTreeBroadphase() override;
 
-    // Whether an active proxy searches for its pairs itself. One that does not (a trigger whose
-    // pairs all need the other side to want them) is still found by the searches of the others.
-    using SearchTest = bool (*)(const void* context, const btBroadphaseProxy*);
+    // What an active proxy searches for its pairs itself at a step: nothing (a trigger whose pairs
+    // all need the other side to want them: the searches of the others find those), the other
+    // active proxies alone (a trigger that wants no passive collider: a shot in a crowd that it
+    // does not hear), or every proxy.
+    enum class Search : uint8_t { kNothing, kActive, kAll };
+    using SearchTest = Search (*)(const void* context, const btBroadphaseProxy*);
     void SetSearchTest(SearchTest test, const void* context) {
         searchTest_ = test;
         searchContext_ = context;
@@ -93,6 +96,7 @@ private:
         DW_POOLED_ALLOCATION
         uint8_t tree = kActiveTree;  // a Home
         bool searches = true;        // this step
+        bool searchesPassive = true;  // this step, the passive tree and the grid too
         // Pairs in the cache that hold it; past kUncounted no longer counted (then its pairs are
         // found by a scan of all pairs).
         uint16_t pairs = 0;

@@ -241,6 +241,8 @@ struct PhysicsWorld::Impl {
     std::vector<detail::TouchPair> current;     // scratch for one step
     std::vector<detail::PhysicsProxy*> bodies;  // proxies with a body, gathered by SyncAll
     size_t passiveListeners = 0;  // solid colliders with no dynamic body whose objects hear reports
+    // An object of each tag that such colliders' objects carry, as of the last sync.
+    std::vector<const SceneObject*> passiveTagHolders;
     std::vector<Handle<Component>> receivers;   // scratch for one report
 };
 

@@ -302,6 +302,8 @@ void PhysicsWorld::Impl::SyncAll(float dt, bool stepping) {
     syncDirty = false;
     bodies.clear();
     passiveListeners = 0;
+    passiveTagHolders.clear();
+    const std::string* lastTag = nullptr;
     const size_t n = proxies.size();
     for (size_t i = 0; i < n; ++i) {
         // Each collider's pieces live in separate allocations: ask for the ones ahead early, a
@@ -326,7 +328,17 @@ void PhysicsWorld::Impl::SyncAll(float dt, bool stepping) {
         PhysicsProxy& p = *proxies[i];
         Sync(p, dt, stepping);
         if (p.hasBody) bodies.push_back(&p);
-        if (!p.trigger && !p.dynamic() && p.collider->object().HasContactListeners()) ++passiveListeners;
+        if (!p.trigger && !p.dynamic()) {
+            const SceneObject& o = p.collider->object();
+            if (o.HasContactListeners()) ++passiveListeners;
+            // A crowd is of one tag or a few, mostly in runs.
+            if (&o.tag() != lastTag) {
+                lastTag = &o.tag();
+                if (std::none_of(passiveTagHolders.begin(), passiveTagHolders.end(),
+                                 [&](const SceneObject* h) { return &h->tag() == lastTag; }))
+                    passiveTagHolders.push_back(&o);
+            }
+        }
     }
 }
 

@@ -51,11 +51,19 @@ const PhysicsProxy* ProxyOf(const btBroadphaseProxy* p) {
 }
 
 // A trigger that nobody on its object hears only pairs with colliders whose objects do. While no
-// passive collider's object hears reports, those are all active ones, whose searches find it.
-bool SearchesItself(const void* context, const btBroadphaseProxy* p) {
+// passive collider's object hears reports, those are all active ones, whose searches find it; and
+// a trigger that hears none of the passive colliders' tags then pairs with active ones alone.
+// Asked during the step's search, right after the sync that gathered the passive colliders.
+detail::TwoTreeBroadphase::Search SearchOf(const void* context, const btBroadphaseProxy* p) {
+    using Search = detail::TwoTreeBroadphase::Search;
+    const auto& world = *static_cast<const PhysicsWorld::Impl*>(context);
     const PhysicsProxy* proxy = ProxyOf(p);
-    return !proxy || !proxy->trigger || proxy->collider->object().HasContactListeners() ||
-           static_cast<const PhysicsWorld::Impl*>(context)->passiveListeners > 0;
+    if (!proxy || !proxy->trigger || world.passiveListeners > 0) return Search::kAll;
+    const SceneObject& o = proxy->collider->object();
+    if (!o.HasContactListeners()) return Search::kNothing;
+    for (const SceneObject* holder : world.passiveTagHolders)
+        if (o.HearsContactsFrom(*holder)) return Search::kAll;
+    return Search::kActive;
 }
 
 }  // namespace
@@ -139,7 +147,7 @@ PhysicsWorld::Impl::Impl() {
     world.setForceUpdateAllAabbs(false);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&pairFilter);
     dispatcher.setNearCallback(&NearCallback);
-    broadphase.SetSearchTest(&SearchesItself, this);
+    broadphase.SetSearchTest(&SearchOf, this);
 }
 
 PhysicsWorld::Impl::~Impl() {

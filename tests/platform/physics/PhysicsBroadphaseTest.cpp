@@ -166,7 +166,11 @@ TEST_F(PhysicsBroadphaseTest, GridPairsComeInTheOrderOfOneSearchAfterAnother) {
 TEST_F(PhysicsBroadphaseTest, AVolleyPairsWhereverItIsHeard) {
     EveryFifthUnheard filter;
     bp.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
-    bp.SetSearchTest([](const void*, const btBroadphaseProxy* p) { return p->m_uniqueId % 3 != 0; }, nullptr);
+    bp.SetSearchTest(
+        [](const void*, const btBroadphaseProxy* p) {
+            return p->m_uniqueId % 3 != 0 ? TwoTreeBroadphase::Search::kAll : TwoTreeBroadphase::Search::kNothing;
+        },
+        nullptr);
     std::vector<btBroadphaseProxy*> volley;
     for (int i = 0; i < 60; ++i)
         volley.push_back(Make(0.37f * static_cast<float>((i * 7) % 17), 0.41f * static_cast<float>((i * 3) % 7),

@@ -1,150 +1,84 @@
-// The interface's looks as a game's: framed panels, buttons with a face that lights under the
-// pointer and sinks when pressed, the health bar beside the HP text, the weapon's and the
-// grenade's icons beside their counts, and a backdrop behind the main menu. All drawn with
-// ImGui's shapes, from the model's own rectangles and colours; the texts stay as the model says.
-#include <cctype>
-#include <string_view>
-
+// The interface's looks as a game's: one frame for every panel, buttons with a face that lights
+// under the pointer and sinks when pressed, tabs that show which page is open, the map's picture
+// on a card, and a backdrop behind the main menu. All drawn with ImGui's shapes, from the
+// model's own rectangles and colours; the texts stay as the model says.
 #include "app/window/UiDrawImpl.h"
 
-namespace {
-
-// The number in a text ("HP 64%" is 64), or -1 when it has none.
-int NumberIn(std::string_view s) {
-    int n = -1;
-    for (char ch : s) {
-        if (std::isdigit(static_cast<unsigned char>(ch))) n = (n < 0 ? 0 : n * 10) + (ch - '0');
-        else if (n >= 0) break;
-    }
-    return n;
-}
-
-// A weapon's silhouette in a box, pointing right: a body, a barrel and a grip, sized by kind.
-void WeaponIcon(ImDrawList* dl, const PixelRect& r, std::string_view name, ImU32 ink, ImU32 edge) {
-    const float w = r.width(), h = r.height();
-    auto box = [&](float x0, float y0, float x1, float y1) {
-        const ImVec2 a{r.x0 + x0 * w, r.y0 + y0 * h}, b{r.x0 + x1 * w, r.y0 + y1 * h};
-        dl->AddRectFilled(a, b, ink, 2);
-        dl->AddRect(a, b, edge, 2, 0, 1.5f);
-    };
-    if (name == "Pistol") {
-        box(0.30f, 0.30f, 0.80f, 0.48f);
-        box(0.32f, 0.46f, 0.46f, 0.80f);
-    } else if (name == "Shotgun") {
-        box(0.02f, 0.36f, 0.98f, 0.48f);
-        box(0.02f, 0.46f, 0.28f, 0.70f);
-        box(0.50f, 0.48f, 0.66f, 0.58f);
-    } else if (name == "Flamethrower") {
-        box(0.10f, 0.34f, 0.80f, 0.52f);
-        box(0.80f, 0.38f, 0.98f, 0.48f);
-        dl->AddCircleFilled({r.x0 + 0.30f * w, r.y0 + 0.68f * h}, 0.16f * h, ink);
-        dl->AddCircle({r.x0 + 0.30f * w, r.y0 + 0.68f * h}, 0.16f * h, edge, 16, 1.5f);
-    } else if (name == "Rocket Launcher") {
-        box(0.02f, 0.32f, 0.98f, 0.52f);
-        box(0.40f, 0.52f, 0.50f, 0.74f);
-        box(0.90f, 0.28f, 0.98f, 0.56f);
-    } else {
-        // The rifles and machine guns: a stock, a long body, a magazine; longer for the heavier.
-        const bool heavy = name == "Heavy Machine Gun" || name == "Frenzy Gun";
-        const bool long_ = heavy || name == "Marksman Rifle" || name == "Assault Rifle";
-        const float end = long_ ? 0.98f : 0.82f;
-        box(0.02f, 0.38f, 0.20f, 0.62f);
-        box(0.18f, 0.34f, end, 0.50f);
-        box(0.48f, 0.50f, 0.60f, heavy ? 0.86f : 0.76f);
-        if (name == "Marksman Rifle") box(0.40f, 0.22f, 0.70f, 0.32f);
-    }
-}
-
-void GrenadeIcon(ImDrawList* dl, dw::Vec2 c, float radius, ImU32 ink, ImU32 edge) {
-    dl->AddCircleFilled({c.x, c.y + radius * 0.15f}, radius, ink, 24);
-    dl->AddCircle({c.x, c.y + radius * 0.15f}, radius, edge, 24, 1.5f);
-    dl->AddRectFilled({c.x - radius * 0.35f, c.y - radius * 1.15f}, {c.x + radius * 0.35f, c.y - radius * 0.7f}, ink, 2);
-    dl->AddLine({c.x + radius * 0.3f, c.y - radius * 1.0f}, {c.x + radius * 1.0f, c.y - radius * 0.3f}, edge, 2.5f);
-    // The segments of its shell.
-    dl->AddLine({c.x - radius * 0.9f, c.y + radius * 0.15f}, {c.x + radius * 0.9f, c.y + radius * 0.15f}, edge, 1);
-    dl->AddLine({c.x, c.y - radius * 0.75f}, {c.x, c.y + radius * 1.1f}, edge, 1);
-}
-
-}  // namespace
-
+// Every frame of the game is this one: a dark face lit from the top, a faint edge, a shadow
+// under it and the accent along its top edge.
 void UiDraw::Impl::Panel(ImDrawList* dl, const PixelRect& r, dw::Color color) {
     const ImVec2 a{r.x0, r.y0}, b{r.x1, r.y1};
-    const dw::Color top = Scaled(color, 1.35f), bottom = Scaled(color, 0.8f);
-    dl->AddRectFilled(a, b, Col(bottom), 12);
-    dl->AddRectFilledMultiColor({r.x0 + 2, r.y0 + 2}, {r.x1 - 2, r.y0 + std::min(r.height() * 0.5f, 160.0f)}, Col(top, 0.5f),
-                                Col(top, 0.5f), Col(bottom, 0), Col(bottom, 0));
-    dl->AddRect(a, b, IM_COL32(255, 255, 255, 38), 12, 0, 2);
-    // A red bar along the top edge: the game's accent.
-    dl->AddRectFilled({r.x0 + 14, r.y0 - 2}, {r.x1 - 14, r.y0 + 3}, IM_COL32(200, 54, 36, 230), 2);
+    const float round = std::min(10.0f, r.height() * 0.25f);
+    const dw::Color top = Scaled(color, 1.45f), bottom = Scaled(color, 0.8f);
+    dl->AddRectFilled({a.x + 1, a.y + 4}, {b.x + 1, b.y + 4}, Col({0, 0, 0, 0.3f * color.a}), round);
+    dl->AddRectFilled(a, b, Col(bottom), round);
+    dl->AddRectFilledMultiColor({r.x0 + 2, r.y0 + 2}, {r.x1 - 2, r.y0 + std::min(r.height() * 0.5f, 160.0f)},
+                                Col(top, 0.6f), Col(top, 0.6f), Col(bottom, 0), Col(bottom, 0));
+    dl->AddRect(a, b, IM_COL32(255, 255, 255, 42), round, 0, 1.5f);
+    const float inset = std::max(round, 8.0f);
+    dl->AddRectFilled({r.x0 + inset, r.y0 - 1.5f}, {r.x1 - inset, r.y0 + 2.5f}, Col(kAccent), 2);
 }
 
 void UiDraw::Impl::ButtonFace(ImDrawList* dl, const PixelRect& r, dw::Color color, bool pressed, bool hover,
                               bool enabled) {
-    float lift = hover && enabled && !pressed ? 1.18f : 1.0f;
-    if (pressed) lift = 0.78f;
+    hover = hover && enabled && !pressed;
+    float lift = hover ? 1.22f : 1.0f;
+    if (pressed) lift = 0.7f;
     if (!enabled) color = {0.3f, 0.3f, 0.3f, color.a};
-    const float sink = pressed ? 2 : 0;
+    const float sink = pressed ? 3 : 0;
     const ImVec2 a{r.x0, r.y0 + sink}, b{r.x1, r.y1 + sink};
-    // A shadow under it, then the face lit from above, its edge, and a highlight at the top.
-    if (!pressed) dl->AddRectFilled({r.x0 + 1, r.y0 + 4}, {r.x1 + 1, r.y1 + 4}, IM_COL32(0, 0, 0, 90), 8);
+    // Under the pointer a warm glow round it; pressed it sinks onto its shadow, darker, with the
+    // light at its top gone.
+    if (hover) dl->AddRect({a.x - 3, a.y - 3}, {b.x + 3, b.y + 3}, IM_COL32(255, 200, 120, 70), 10, 0, 4);
+    if (!pressed) dl->AddRectFilled({r.x0 + 1, r.y0 + 4}, {r.x1 + 1, r.y1 + 4}, IM_COL32(0, 0, 0, 100), 8);
     dl->AddRectFilled(a, b, Col(Scaled(color, 0.82f * lift)), 8);
-    dl->AddRectFilledMultiColor({a.x + 2, a.y + 2}, {b.x - 2, a.y + r.height() * 0.5f}, Col(Scaled(color, 1.3f * lift)),
-                                Col(Scaled(color, 1.3f * lift)), Col(Scaled(color, 1.0f * lift)),
-                                Col(Scaled(color, 1.0f * lift)));
-    dl->AddRect(a, b, hover && enabled ? IM_COL32(255, 226, 170, 150) : IM_COL32(255, 255, 255, 55), 8, 0, 2);
-    dl->AddLine({a.x + 8, a.y + 2}, {b.x - 8, a.y + 2}, IM_COL32(255, 255, 255, 60), 1.5f);
-}
-
-float UiDraw::Impl::HudBottom(const dw::UiWorld& ui) const {
-    float bottom = 0;
-    for (const dw::Canvas* canvas : ui.CanvasesInDrawOrder()) {
-        const dw::SceneObject* hud = canvas->object().FindChild("HUD");
-        if (!hud || !hud->activeInHierarchy()) continue;
-        for (const auto& line : hud->children()) {
-            const dw::Text* t = line->Get<dw::Text>();
-            const dw::RectPlacement* p = line->Get<dw::RectPlacement>();
-            if (!t || !p || t->text.empty() || !line->activeInHierarchy() || line->name() == "Frenzy") continue;
-            const PixelRect r = ToPixels(ui.RectOf(*p), screenHeight);
-            // Only the lines along the top edge; a caption in mid-screen is not a line.
-            if (r.y0 < screenHeight * 0.3f) bottom = std::max(bottom, r.y1);
-        }
+    if (pressed) {
+        dl->AddRectFilledMultiColor({a.x + 2, a.y + 2}, {b.x - 2, a.y + r.height() * 0.35f}, IM_COL32(0, 0, 0, 90),
+                                    IM_COL32(0, 0, 0, 90), IM_COL32(0, 0, 0, 0), IM_COL32(0, 0, 0, 0));
+    } else {
+        dl->AddRectFilledMultiColor({a.x + 2, a.y + 2}, {b.x - 2, a.y + r.height() * 0.5f},
+                                    Col(Scaled(color, 1.3f * lift)), Col(Scaled(color, 1.3f * lift)),
+                                    Col(Scaled(color, 1.0f * lift)), Col(Scaled(color, 1.0f * lift)));
+        dl->AddLine({a.x + 8, a.y + 2}, {b.x - 8, a.y + 2}, IM_COL32(255, 255, 255, 60), 1.5f);
     }
-    return bottom;
+    dl->AddRect(a, b, hover ? IM_COL32(255, 214, 150, 220) : IM_COL32(255, 255, 255, 55), 8, 0, 2);
 }
 
-void UiDraw::Impl::HudExtras(ImDrawList* dl, const dw::SceneObject& o, const PixelRect& r, const dw::Text& t) {
-    const dw::SceneObject* parent = o.parent();
-    const std::string_view parentName = parent ? std::string_view(parent->name()) : std::string_view();
-    const float size = static_cast<float>(t.fontSize) * textScale;
-    if (parentName == "HUD" && o.name() == "Health") {
-        // A bar beside the text, green to red as it empties.
-        const int pct = NumberIn(t.text);
-        if (pct < 0) return;
-        const float k = std::clamp(static_cast<float>(pct) / 100.0f, 0.0f, 1.0f);
-        const float width = FontFor(size)->CalcTextSizeA(size, FLT_MAX, 0, t.text.c_str()).x;
-        const float x0 = r.x0 + width + size * 0.4f;
-        const float h = size * 0.42f;
-        const float y0 = r.centre().y - h * 0.5f;
-        const float barWidth = std::min(240.0f, std::max(120.0f, r.width() * 0.9f));
-        dl->AddRectFilled({x0 - 3, y0 - 3}, {x0 + barWidth + 3, y0 + h + 3}, IM_COL32(0, 0, 0, 170), 5);
-        const dw::Color fill{std::min(1.0f, 2 * (1 - k)), std::min(1.0f, 2 * k) * 0.85f, 0.12f, 1};
-        if (k > 0) dl->AddRectFilled({x0, y0}, {x0 + barWidth * k, y0 + h}, Col(fill), 3);
-        dl->AddRectFilledMultiColor({x0, y0}, {x0 + barWidth * k, y0 + h * 0.45f}, IM_COL32(255, 255, 255, 70),
-                                    IM_COL32(255, 255, 255, 70), IM_COL32(255, 255, 255, 0), IM_COL32(255, 255, 255, 0));
-        for (int tick = 1; tick < 4; ++tick) {
-            const float x = x0 + barWidth * static_cast<float>(tick) * 0.25f;
-            dl->AddLine({x, y0}, {x, y0 + h}, IM_COL32(0, 0, 0, 120), 1.5f);
-        }
-    } else if (parentName == "HUD" && o.name() == "Ammo" && !weaponName.empty()) {
-        // The weapon in hand left of its count, its name's silhouette.
-        const float width = FontFor(size)->CalcTextSizeA(size, FLT_MAX, 0, t.text.c_str()).x;
-        const float iconH = std::min(size * 0.55f, 70.0f);
-        const PixelRect icon{r.x1 - width - iconH * 2.4f - 12, r.centre().y - iconH * 0.5f, r.x1 - width - 12,
-                             r.centre().y + iconH * 0.5f};
-        WeaponIcon(dl, icon, weaponName, IM_COL32(235, 235, 225, 255), IM_COL32(0, 0, 0, 200));
-    } else if (parentName == "Grenades" && o.name() == "Count") {
-        const float radius = std::min(r.height() * 0.32f, 16.0f);
-        GrenadeIcon(dl, {r.x0 + radius + 6, r.centre().y}, radius, IM_COL32(96, 122, 70, 255), IM_COL32(20, 26, 14, 255));
+void UiDraw::Impl::TabFace(ImDrawList* dl, const PixelRect& r, bool selected, bool pressed, bool hover) {
+    if (!selected) {
+        // The other pages' tabs stay flat and dark, lifting under the pointer.
+        ButtonFace(dl, r, hover ? dw::Color{0.2f, 0.22f, 0.26f, 1} : dw::Color{0.13f, 0.14f, 0.17f, 1}, pressed,
+                   hover, true);
+        return;
+    }
+    // The page showing: its tab lit in the accent, outlined, with a bar and a notch under it
+    // pointing at the page.
+    const ImVec2 a{r.x0, r.y0}, b{r.x1, r.y1};
+    dl->AddRectFilled({a.x - 3, a.y - 3}, {b.x + 3, b.y + 3}, IM_COL32(230, 70, 40, 60), 11);
+    dl->AddRectFilledMultiColor(a, b, IM_COL32(226, 66, 42, 255), IM_COL32(226, 66, 42, 255),
+                                IM_COL32(142, 26, 18, 255), IM_COL32(142, 26, 18, 255));
+    dl->AddRect(a, b, IM_COL32(255, 222, 170, 230), 6, 0, 2);
+    dl->AddLine({a.x + 8, a.y + 2}, {b.x - 8, a.y + 2}, IM_COL32(255, 255, 255, 90), 1.5f);
+    const float cx = r.centre().x;
+    dl->AddRectFilled({a.x + 6, b.y + 4}, {b.x - 6, b.y + 8}, IM_COL32(255, 206, 130, 255), 2);
+    dl->AddTriangleFilled({cx - 9, b.y + 8}, {cx + 9, b.y + 8}, {cx, b.y + 16}, IM_COL32(255, 206, 130, 255));
+}
+
+void UiDraw::Impl::PictureCard(ImDrawList* dl, const PixelRect& r) {
+    const float pad = 10;
+    const PixelRect card{r.x0 - pad, r.y0 - pad, r.x1 + pad, r.y1 + pad};
+    Panel(dl, card, {0.1f, 0.11f, 0.14f, 0.96f});
+    // A faint survey grid under the picture, and marks at its corners.
+    for (float x = r.x0 + 20; x < r.x1; x += 28)
+        dl->AddLine({x, r.y0}, {x, r.y1}, IM_COL32(255, 255, 255, 10), 1);
+    for (float y = r.y0 + 14; y < r.y1; y += 28)
+        dl->AddLine({r.x0, y}, {r.x1, y}, IM_COL32(255, 255, 255, 10), 1);
+    const float m = 18, t = 2.5f;
+    const ImU32 mark = IM_COL32(255, 222, 170, 150);
+    for (const ImVec2 corner : {ImVec2{r.x0, r.y0}, ImVec2{r.x1, r.y0}, ImVec2{r.x0, r.y1}, ImVec2{r.x1, r.y1}}) {
+        const float dx = corner.x == r.x0 ? m : -m, dy = corner.y == r.y0 ? m : -m;
+        const ImVec2 pts[] = {{corner.x, corner.y + dy}, corner, {corner.x + dx, corner.y}};
+        dl->AddPolyline(pts, 3, mark, 0, t);
     }
 }
 

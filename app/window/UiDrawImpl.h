@@ -1,8 +1,10 @@
 #pragma once
-// The interface drawing's own parts, shared by its files: UiDraw.cpp (fonts, texts, pictures,
-// the canvases' objects, the pointer), UiDrawOverlays.cpp (dropdown lists, house ads, the
-// cursor, prompts) and UiDrawArt.cpp (the game's looks: panels, buttons, the HUD's bars and
-// icons, the menu's backdrop). Only these files include it.
+// The interface drawing's own parts, shared by its files: UiDraw.cpp (fonts, the frame's order,
+// the settings), UiDrawText.cpp (texts and their measures), UiDrawObjects.cpp (the canvases'
+// objects and their pictures), UiDrawPointer.cpp (presses and hover), UiDrawOverlays.cpp
+// (dropdown lists, house ads, the cursor, prompts), UiDrawArt.cpp (the game's looks: panels,
+// buttons, tabs, the map's card, the menu's backdrop) and UiDrawHud.cpp (the HUD's clusters,
+// bars and icons). Only these files include it.
 #include "app/window/UiDraw.h"
 
 #include <SDL.h>
@@ -48,6 +50,11 @@ inline dw::Color Scaled(dw::Color c, float k) { return {c.r * k, c.g * k, c.b * 
 
 inline dw::Color Times(dw::Color a, dw::Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
+// The game's accent, along the top of every panel and under the selected tab, and the fill of
+// the HUD's panels.
+constexpr dw::Color kAccent{0.80f, 0.22f, 0.15f, 0.92f};
+constexpr dw::Color kHudPanel{0.06f, 0.07f, 0.09f, 0.72f};
+
 // A pressed and hovered look over a control's rectangle.
 inline void Feedback(ImDrawList* dl, const PixelRect& r, bool pressed, bool hover, bool interactable) {
     if (!interactable) dl->AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, IM_COL32(40, 40, 40, 110));
@@ -91,7 +98,9 @@ struct UiDraw::Impl {
     dw::Vec2 marginTopLeft{0}, marginBottomRight{0};
     std::string promptTitle, promptLine;
     std::string weaponName;  // the weapon in the player's hand, for its icon
-    float hudBottom = 0;     // where the HUD's lines end this frame; score popups stay below
+    const dw::SceneObject* hudObject = nullptr;  // the HUD drawn this frame, and its clusters' panels
+    std::vector<PixelRect> hudPanels;
+    float hudBottom = 0;     // where the HUD's panels end this frame; score popups stay below
 
     std::map<std::string, GLuint> textures;        // by picture path; 0 when it would not load
     std::map<std::string, bool> missingPictures;   // names that name no picture asset
@@ -129,6 +138,9 @@ struct UiDraw::Impl {
     }
     void Text(ImDrawList* dl, const std::string& text, float size, dw::Color color,
               dw::TextAlignment alignment, const PixelRect& box, bool wrap, bool outline = false);
+    // Where a one-line text stands in `box` as Text draws it: across its advance, and down from
+    // the top of the digits to the baseline (with `ink`, the extent of its own glyphs instead).
+    PixelRect TextExtent(const dw::Text& t, const PixelRect& box, bool ink = false) const;
     const dw::Picture* PictureNamed(const std::string& name);
     GLuint TextureOf(const dw::Picture& picture);
     void DrawPicture(ImDrawList* dl, const dw::Picture& picture, dw::Color tint, const PixelRect& r);
@@ -141,6 +153,7 @@ struct UiDraw::Impl {
     void DrawTree(ImDrawList* dl, const dw::UiWorld& ui, const dw::SceneObject& o) {
         if (!o.activeInHierarchy()) return;
         if (!touchControlsShown && IsTouchControl(o)) return;
+        if (&o == hudObject) HudFrames(dl);
         DrawObject(dl, ui, o);
         for (const auto& child : o.children()) DrawTree(dl, ui, *child);
     }
@@ -155,7 +168,16 @@ struct UiDraw::Impl {
     // The game's looks (UiDrawArt.cpp).
     void Panel(ImDrawList* dl, const PixelRect& r, dw::Color color);
     void ButtonFace(ImDrawList* dl, const PixelRect& r, dw::Color color, bool pressed, bool hover, bool enabled);
-    void HudExtras(ImDrawList* dl, const dw::SceneObject& o, const PixelRect& r, const dw::Text& t);
+    // A menu's tab: lit in the accent with a bar under it while its page shows.
+    void TabFace(ImDrawList* dl, const PixelRect& r, bool selected, bool pressed, bool hover);
+    // A drawn picture on a card: shadow, face, frame and corner marks round it.
+    void PictureCard(ImDrawList* dl, const PixelRect& r);
     void MenuBackdrop(ImDrawList* dl, dw::Vec2 screen);
-    float HudBottom(const dw::UiWorld& ui) const;
+    // The HUD (UiDrawHud.cpp): its clusters measured for the frame, their panels, and what goes
+    // beside its texts.
+    void LayOutHud(const dw::UiWorld& ui);
+    void HudFrames(ImDrawList* dl);
+    void HudExtras(ImDrawList* dl, const dw::SceneObject& o, const PixelRect& r, const dw::Text& t);
+    PixelRect HealthBarRect(const PixelRect& line, const dw::Text& t) const;
+    PixelRect WeaponIconRect(const PixelRect& line, const dw::Text& t) const;
 };

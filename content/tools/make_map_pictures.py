@@ -3,7 +3,8 @@
 from above and a little to the south, made from the arena scene itself (every renderer's shape
 raised to its height in its material's colour, lit from the north-west, with its shadow on a
 grained ground, lamps and fires glowing, the edges darkened), so a picture never shows a layout
-the arena does not have.
+the arena does not have. Round the arena the picture is clear, and the map page's card shows
+through it.
 
     python3 content/tools/make_map_pictures.py
 
@@ -19,7 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 CONTENT = os.path.normpath(os.path.join(HERE, ".."))
 ARENAS = {"ParkingLot": "parking_lot", "Camp": "camp", "GasStation": "gas_station"}
 WIDTH, HEIGHT = 560, 280
-BACKDROP = (0.10, 0.11, 0.13)
+CLEAR = (0.0, 0.0, 0.0, 0.0)
 SAMPLES = 2  # per pixel and axis
 
 
@@ -87,7 +88,7 @@ def draw(scene):
     scale = h / (2 * half) * 0.86  # the whole arena fits the height, its walls raised included
     lift = 0.55 * scale            # picture pixels up per unit of height: seen from the south
     cx, cy = w / 2, h / 2 + 0.05 * h
-    pixels = [[BACKDROP] * w for _ in range(h)]
+    pixels = [[CLEAR] * w for _ in range(h)]
 
     def inside(shape, px, pz, hx, hz, c, s, wx, wz):
         dx, dz = wx - px, wz - pz
@@ -124,11 +125,13 @@ def draw(scene):
         base = f[7][:3]
         # A coarse grain, in blocks, so the picture stays small to store and to download.
         fill(f, lambda old, _top, _h, x, y, base=base: tuple(
-            min(1.0, ch * (0.9 + 0.12 * round(4 * noise(x // 8, y // 8)) / 4)) for ch in base))
+            min(1.0, ch * (0.9 + 0.12 * round(4 * noise(x // 8, y // 8)) / 4)) for ch in base) + (1.0,))
     # Shadows of what stands, cast to the south-east.
     standing = sorted([f for f in shapes if f[0] > 0.05], key=lambda f: -f[3])
     for f in standing:
-        fill(f, lambda old, *_: tuple(ch * 0.55 for ch in old), offset=(0.35 * f[0], -0.45 * f[0]))
+        # Off the ground the shadow falls on the card: a translucent black.
+        fill(f, lambda old, *_: tuple(ch * 0.55 for ch in old[:3]) + (old[3] if old[3] > 0 else 0.45,),
+             offset=(0.35 * f[0], -0.45 * f[0]))
     # Light pools.
     for gx, gz, radius, colour in glowing(ground_objects):
         r_px = radius * scale
@@ -139,14 +142,14 @@ def draw(scene):
                 d = math.hypot(x - X, y - Y) / r_px
                 if d < 1:
                     k = 0.55 * (1 - d) ** 2
-                    row[x] = tuple(min(1.0, a + k * b) for a, b in zip(row[x], colour))
+                    row[x] = tuple(min(1.0, a + k * b) for a, b in zip(row[x][:3], colour)) + (row[x][3],)
     # What stands, far to near, raised to its height: lit tops, darker sides.
     for f in standing:
         base = f[7][:3]
 
         def shade(old, top, ph, x, y, base=base):
             k = 1.12 if top else 0.62
-            return tuple(min(1.0, ch * k) for ch in base)
+            return tuple(min(1.0, ch * k) for ch in base) + (1.0,)
         fill(f, shade, height_of=lambda f: max(0.0, f[0]))
     # The edges darkened, the middle kept.
     for y in range(h):
@@ -154,17 +157,20 @@ def draw(scene):
         for x in range(w):
             d = math.hypot((x - w / 2) / (w / 2), (y - h / 2) / (h / 2))
             k = 1.0 - 0.45 * max(0.0, round(20 * (d - 0.55)) / 20)
-            row[x] = tuple(ch * k for ch in row[x])
+            row[x] = tuple(ch * k for ch in row[x][:3]) + (row[x][3],)
     rows = []
     for y in range(HEIGHT):
         row = bytearray(b"\x00")
         for x in range(WIDTH):
-            acc = [0.0, 0.0, 0.0]
+            # Averaged weighted by cover, so an edge keeps its colour as it fades.
+            acc = [0.0, 0.0, 0.0, 0.0]
             for sy in range(SAMPLES):
                 for sx in range(SAMPLES):
                     p = pixels[y * SAMPLES + sy][x * SAMPLES + sx]
-                    acc = [a + b for a, b in zip(acc, p)]
-            row += bytes(int(round(255 * min(1.0, a / SAMPLES ** 2))) for a in acc) + b"\xff"
+                    acc = [acc[0] + p[0] * p[3], acc[1] + p[1] * p[3], acc[2] + p[2] * p[3], acc[3] + p[3]]
+            cover = acc[3]
+            rgb = [a / cover if cover > 0 else 0.0 for a in acc[:3]]
+            row += bytes(int(round(255 * min(1.0, a))) for a in rgb) + bytes([int(round(255 * cover / SAMPLES ** 2))])
         rows.append(bytes(row))
     return b"".join(rows)
 

@@ -82,6 +82,35 @@ void UiDraw::Impl::PictureCard(ImDrawList* dl, const PixelRect& r) {
     }
 }
 
+void UiDraw::Impl::TouchStickFace(ImDrawList* dl, dw::Vec2 centre, dw::Vec2 knob, float radius, bool dragging) {
+    // A dark base, ringed, with marks at its four edges; held, the ring takes the accent.
+    const ImVec2 c = V(centre);
+    dl->AddCircleFilled(c, radius, IM_COL32(0, 0, 0, dragging ? 80 : 55), 48);
+    dl->AddCircle(c, radius, dragging ? Col(kAccent) : IM_COL32(255, 255, 255, 110), 48, 3);
+    dl->AddCircle(c, radius * 0.62f, IM_COL32(255, 255, 255, 28), 40, 1.5f);
+    const float tip = radius * 0.9f, base = radius * 0.78f, half = radius * 0.08f;
+    for (const dw::Vec2 d : {dw::Vec2{0, -1}, dw::Vec2{1, 0}, dw::Vec2{0, 1}, dw::Vec2{-1, 0}}) {
+        const dw::Vec2 side{-d.y, d.x};
+        dl->AddTriangleFilled(V(centre + d * tip), V(centre + d * base + side * half), V(centre + d * base - side * half),
+                              IM_COL32(255, 255, 255, 90));
+    }
+    const float k = radius * 0.42f;
+    dl->AddCircleFilled({knob.x, knob.y + 3}, k, IM_COL32(0, 0, 0, 70), 32);
+    dl->AddCircleFilled(V(knob), k, dragging ? IM_COL32(245, 240, 232, 235) : IM_COL32(235, 235, 230, 175), 32);
+    dl->AddCircle(V(knob), k, IM_COL32(20, 20, 24, 160), 32, 2);
+    dl->AddCircle(V(knob), k * 0.6f, IM_COL32(0, 0, 0, 35), 24, 2);
+}
+
+void UiDraw::Impl::TouchButtonFace(ImDrawList* dl, const PixelRect& r, dw::Color color, bool held) {
+    const float radius = std::min(r.width(), r.height()) * 0.5f * (held ? 0.94f : 1.0f);
+    const ImVec2 c = V(r.centre());
+    const dw::Color ring{std::min(1.0f, color.r * 1.3f + 0.1f), std::min(1.0f, color.g * 1.3f + 0.1f),
+                         std::min(1.0f, color.b * 1.3f + 0.1f), 0.9f};
+    dl->AddCircleFilled(c, radius, held ? Col(Scaled(ring, 0.55f), 0.85f) : IM_COL32(10, 12, 16, 150), 40);
+    dl->AddCircle(c, radius, Col(ring), 40, 3);
+    dl->AddCircle(c, radius - 5, held ? Col(kAccent) : IM_COL32(255, 255, 255, 30), 40, 2);
+}
+
 void UiDraw::Impl::MenuBackdrop(ImDrawList* dl, dw::Vec2 screen) {
     const ImVec2 a = V(-marginTopLeft), b = V(screen + marginBottomRight);
     // Night falling to a red glow at the bottom, the horde's silhouettes against it, and the

@@ -65,11 +65,11 @@ PixelRect UiDraw::Impl::HealthBarRect(const PixelRect& line, const dw::Text& t) 
 }
 
 PixelRect UiDraw::Impl::WeaponIconRect(const PixelRect& line, const dw::Text& t) const {
-    // As tall as the count's digits, centred on what the count shows (the digits, or the
-    // infinity of an endless magazine, which sits lower), just left of it.
+    // As tall as the count's digits (within reason: an endless magazine's infinity is drawn
+    // large), centred on what the count shows, just left of it.
     const PixelRect digits = TextExtent(t, line);
     const PixelRect ink = TextExtent(t, line, true);
-    const float h = digits.height() * 1.05f;
+    const float h = std::min(digits.height() * 1.05f, 54.0f);
     const float cy = (ink.y0 + ink.y1) * 0.5f;
     const float x1 = ink.x0 - digits.height() * 0.35f;
     return {x1 - h * kWeaponIconAspect, cy - h * 0.5f, x1, cy + h * 0.5f};

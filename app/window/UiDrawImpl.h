@@ -173,6 +173,9 @@ struct UiDraw::Impl {
     // A drawn picture on a card: shadow, face, frame and corner marks round it.
     void PictureCard(ImDrawList* dl, const PixelRect& r);
     void MenuBackdrop(ImDrawList* dl, dw::Vec2 screen);
+    // The touch controls: a stick's base and knob, a round button ringed in its colour.
+    void TouchStickFace(ImDrawList* dl, dw::Vec2 centre, dw::Vec2 knob, float radius, bool dragging);
+    void TouchButtonFace(ImDrawList* dl, const PixelRect& r, dw::Color color, bool held);
     // The HUD (UiDrawHud.cpp): its clusters measured for the frame, their panels, and what goes
     // beside its texts.
     void LayOutHud(const dw::UiWorld& ui);

@@ -94,10 +94,7 @@ void UiDraw::Impl::DrawObject(ImDrawList* dl, const dw::UiWorld& ui, const dw::S
             } else if (o.Get<dw::TouchStick>()) {
                 // A stick is its ring and knob, drawn below; no square behind them.
             } else if (const auto* touch = o.Get<dw::TouchButton>()) {
-                const float radius = std::min(r.width(), r.height()) * 0.5f;
-                const dw::Color face = Scaled(image->color, touch->held() ? 1.35f : 1.0f);
-                dl->AddCircleFilled(V(r.centre()), radius, Col(face, 0.8f), 40);
-                dl->AddCircle(V(r.centre()), radius, IM_COL32(255, 255, 255, 130), 40, 3);
+                TouchButtonFace(dl, r, image->color, touch->held());
             } else if (slider) {
                 // The slider draws its own track.
             } else if (!control && o.name() == "Grenades" && o.FindChild("Count")) {
@@ -150,18 +147,11 @@ void UiDraw::Impl::DrawObject(ImDrawList* dl, const dw::UiWorld& ui, const dw::S
             if (!o.Get<dw::Image>()) Feedback(dl, r, Pressed(ui, dropdown), hovered, dropdown->interactable);
         } else if (const auto* stick = dynamic_cast<const dw::TouchStick*>(c.get())) {
             const float radius = std::max(stick->radius, 8.0f);
-            const dw::Vec2 centre = r.centre();
             const dw::Vec2 knob = StickKnobCentre(r, {stick->Horizontal(), stick->Vertical()}, radius);
-            const int a = stick->dragging() ? 90 : 55;
-            dl->AddCircleFilled(V(centre), radius, IM_COL32(255, 255, 255, a / 3), 48);
-            dl->AddCircle(V(centre), radius, IM_COL32(255, 255, 255, a + 40), 48, 3);
-            dl->AddCircleFilled(V(knob), radius * 0.42f, IM_COL32(255, 255, 255, a + 70), 32);
+            TouchStickFace(dl, r.centre(), knob, radius, stick->dragging());
         } else if (const auto* touch = dynamic_cast<const dw::TouchButton*>(c.get())) {
             if (!hasImage) {
-                const float radius = std::min(r.width(), r.height()) * 0.5f;
-                dl->AddCircleFilled(V(r.centre()), radius,
-                                    touch->held() ? IM_COL32(255, 255, 255, 120) : IM_COL32(255, 255, 255, 50), 40);
-                dl->AddCircle(V(r.centre()), radius, IM_COL32(255, 255, 255, 140), 40, 2);
+                TouchButtonFace(dl, r, {0.8f, 0.8f, 0.8f, 1}, touch->held());
             } else if (touch->held()) {
                 Feedback(dl, r, true, false, true);
             }

@@ -157,21 +157,36 @@ HudSide SideOf(const dw::RectPlacement& placement) {
     return HudSide::Centre;
 }
 
+namespace {
+
+bool Within(const dw::SceneObject& o, const dw::SceneObject& ancestor) {
+    for (const dw::SceneObject* p = &o; p; p = p->parent())
+        if (p == &ancestor) return true;
+    return false;
+}
+
+}  // namespace
+
 const dw::SceneObject* PageShownBy(const dw::Button& button) {
     auto sets = [](const dw::UiCall& c, bool active) {
         const bool* arg = std::get_if<bool>(&c.argument);
         return c.operation == "SetObjectActive" && arg && *arg == active && c.target.get();
     };
     // A tab may show more than its page (the character page shows the character too): the
-    // page is what it shows in place of its siblings.
+    // page is what it shows in place of its siblings. A button on one of those pages (a page's
+    // Back) switches pages too, but is no tab.
     for (const dw::UiCall& shown : button.onClick.calls) {
         if (!sets(shown, true)) continue;
         const dw::SceneObject& page = shown.target.get()->object();
         if (!page.parent()) continue;
         int hidden = 0;
-        for (const dw::UiCall& c : button.onClick.calls)
-            if (sets(c, false) && c.target.get()->object().parent() == page.parent()) ++hidden;
-        if (hidden >= 2) return &page;
+        bool onAPage = Within(button.object(), page);
+        for (const dw::UiCall& c : button.onClick.calls) {
+            if (!sets(c, false) || c.target.get()->object().parent() != page.parent()) continue;
+            ++hidden;
+            onAPage = onAPage || Within(button.object(), c.target.get()->object());
+        }
+        if (hidden >= 2 && !onAPage) return &page;
     }
     return nullptr;
 }

@@ -36,6 +36,6 @@ enum class HudSide { Left, Centre, Right };
 HudSide SideOf(const dw::RectPlacement& placement);
 
 // The page a tab shows: an object its click makes active while making at least two of that
-// object's siblings inactive (a menu's pages, one at a time). nullptr for any other button. The
-// tab reads as selected while its page is active.
+// object's siblings inactive (a menu's pages, one at a time), from a button on none of those
+// pages. nullptr for any other button. The tab reads as selected while its page is active.
 const dw::SceneObject* PageShownBy(const dw::Button& button);

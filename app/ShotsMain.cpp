@@ -31,6 +31,7 @@
 #include "app/run/MatchRunner.h"
 #include "app/render/Renderer3D.h"
 #include "app/window/UiDraw.h"
+#include "app/window/WindowRules.h"
 #include "app/render/OccluderFade.h"
 #include "match/GameManager.h"
 #include "match/MapNames.h"
@@ -98,6 +99,7 @@ void Prepare(dw::Engine& engine, int quality) {
 void Shoot(Picture& p, dw::Engine& engine, const std::string& path, int shrink = 1) {
     p.fade.Update(engine, kDelta);
     p.renderer.Draw(engine, kWidth, kHeight);
+    p.ui.SetWeaponInHand(WeaponInHandName(engine));  // as the window shows it
     p.ui.Draw(engine);
     glFinish();
     const auto& s = p.renderer.stats();

@@ -95,6 +95,8 @@ const Place kMenuCompact[] = {
     {"Menu Canvas/SettingsPage/Back", kCentre, {0, -240}, {220, 88}},
     {"Menu Canvas/ControlsPage/Reset", kCentre, {-120, -245}, {260, 80}},
     {"Menu Canvas/ControlsPage/Back", kCentre, {140, -245}, {200, 80}},
+    // The hint beside the buttons: the taller buttons cover the line it has above them.
+    {"Menu Canvas/ControlsPage/Status", kCentre, {385, -245}, {230, 80}},
 };
 
 // The main menu held upright: a bar with the title and Quit, the tabs two by two under it, and

@@ -65,7 +65,7 @@ void UiDraw::Impl::TabFace(ImDrawList* dl, const PixelRect& r, bool selected, bo
 }
 
 void UiDraw::Impl::PictureCard(ImDrawList* dl, const PixelRect& r) {
-    const float pad = 10;
+    const float pad = 8;
     const PixelRect card{r.x0 - pad, r.y0 - pad, r.x1 + pad, r.y1 + pad};
     Panel(dl, card, {0.1f, 0.11f, 0.14f, 0.96f});
     // A faint survey grid under the picture, and marks at its corners.

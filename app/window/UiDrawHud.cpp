@@ -24,7 +24,7 @@ PixelRect Union(const PixelRect& a, const PixelRect& b) {
     return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
-bool IsHudLine(const dw::SceneObject& hud, const dw::SceneObject& line) {
+bool ShowsALine(const dw::SceneObject& hud, const dw::SceneObject& line) {
     const dw::Text* t = line.Get<dw::Text>();
     return line.parent() == &hud && t && t->IsActiveAndEnabled() && !t->text.empty() && line.activeInHierarchy() &&
            line.Get<dw::RectPlacement>() && line.name() != "Frenzy";
@@ -78,34 +78,54 @@ PixelRect UiDraw::Impl::WeaponIconRect(const PixelRect& line, const dw::Text& t)
 void UiDraw::Impl::LayOutHud(const dw::UiWorld& ui) {
     hudObject = nullptr;
     hudPanels.clear();
+    hudRaise.clear();
     hudBottom = 0;
-    PixelRect sides[3];
-    bool used[3] = {false, false, false};
-    for (const dw::Canvas* canvas : ui.CanvasesInDrawOrder()) {
-        const dw::SceneObject* hud = canvas->object().FindChild("HUD");
-        if (!hud || !hud->activeInHierarchy()) continue;
-        hudObject = hud;
-        for (const auto& child : hud->children()) {
-            const dw::SceneObject& line = *child;
-            if (!IsHudLine(*hud, line)) continue;
-            const dw::RectPlacement& placement = *line.Get<dw::RectPlacement>();
-            const PixelRect r = ToPixels(ui.RectOf(placement), screenHeight);
-            // Only the lines along the top edge; a caption in mid-screen is not a line.
-            if (r.y0 >= screenHeight * 0.3f) continue;
-            const dw::Text& t = *line.Get<dw::Text>();
-            PixelRect extent = TextExtent(t, r);
-            if (line.name() == "Health" && NumberIn(t.text) >= 0) extent = Union(extent, HealthBarRect(r, t));
-            if (line.name() == "Ammo" && !weaponName.empty()) extent = Union(extent, WeaponIconRect(r, t));
-            const int side = static_cast<int>(SideOf(placement));
-            sides[side] = used[side] ? Union(sides[side], extent) : extent;
-            used[side] = true;
+    const dw::SceneObject* hud = nullptr;
+    for (const dw::Canvas* canvas : ui.CanvasesInDrawOrder())
+        if (const dw::SceneObject* h = canvas->object().FindChild("HUD"); h && h->activeInHierarchy()) {
+            hud = h;
+            break;
         }
-        break;
+    if (!hud) return;
+    hudObject = hud;
+    // The lines along the top edge (a caption in mid-screen is not a line), by side.
+    struct Line {
+        const dw::SceneObject* object;
+        PixelRect rect;
+    };
+    std::vector<Line> lines[3];
+    std::vector<HudRow> rows[3];
+    for (const auto& child : hud->children()) {
+        const dw::SceneObject& line = *child;
+        const dw::RectPlacement* placement = line.Get<dw::RectPlacement>();
+        if (!placement || !line.Get<dw::Text>() || line.name() == "Frenzy") continue;
+        const PixelRect r = ToPixels(ui.RectOf(*placement), screenHeight);
+        if (r.y0 >= screenHeight * 0.3f) continue;
+        const int side = static_cast<int>(SideOf(*placement));
+        lines[side].push_back({&line, r});
+        rows[side].push_back({r, ShowsALine(*hud, line)});
     }
     for (int side = 0; side < 3; ++side) {
-        if (!used[side]) continue;
-        const PixelRect& s = sides[side];
-        const PixelRect panel{s.x0 - 12, s.y0 - 10, s.x1 + 12, s.y1 + 10};
+        const std::vector<float> up = CloseUpRows(rows[side]);
+        PixelRect extent;
+        bool any = false;
+        for (size_t i = 0; i < lines[side].size(); ++i) {
+            if (!rows[side][i].shown) continue;
+            PixelRect r = lines[side][i].rect;
+            if (up[i] > 0) {
+                r.y0 -= up[i], r.y1 -= up[i];
+                hudRaise.emplace_back(lines[side][i].object, up[i]);
+            }
+            const dw::SceneObject& line = *lines[side][i].object;
+            const dw::Text& t = *line.Get<dw::Text>();
+            PixelRect e = TextExtent(t, r);
+            if (line.name() == "Health" && NumberIn(t.text) >= 0) e = Union(e, HealthBarRect(r, t));
+            if (line.name() == "Ammo" && !weaponName.empty()) e = Union(e, WeaponIconRect(r, t));
+            extent = any ? Union(extent, e) : e;
+            any = true;
+        }
+        if (!any) continue;
+        const PixelRect panel{extent.x0 - 12, extent.y0 - 10, extent.x1 + 12, extent.y1 + 10};
         hudPanels.push_back(panel);
         hudBottom = std::max(hudBottom, panel.y1);
     }

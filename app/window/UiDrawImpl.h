@@ -100,6 +100,7 @@ struct UiDraw::Impl {
     std::string weaponName;  // the weapon in the player's hand, for its icon
     const dw::SceneObject* hudObject = nullptr;  // the HUD drawn this frame, and its clusters' panels
     std::vector<PixelRect> hudPanels;
+    std::vector<std::pair<const dw::SceneObject*, float>> hudRaise;  // lines drawn higher, closing empty rows
     float hudBottom = 0;     // where the HUD's panels end this frame; score popups stay below
 
     std::map<std::string, GLuint> textures;        // by picture path; 0 when it would not load

@@ -1,6 +1,7 @@
 #include "app/window/UiDrawLayout.h"
 
 #include <algorithm>
+#include <cfloat>
 
 dw::Vec2 ScreenFit::ToScreen(dw::Vec2 windowPoint) const {
     const dw::Vec2 p = windowPoint - origin;
@@ -116,4 +117,32 @@ std::vector<dw::Vec2> CursorArrowOutline(const PixelRect& box) {
     std::vector<dw::Vec2> out;
     for (const dw::Vec2& u : unit) out.push_back({box.x0 + u.x * box.width(), box.y0 + u.y * box.height()});
     return out;
+}
+
+std::vector<float> CloseUpRows(const std::vector<HudRow>& lines) {
+    std::vector<float> up(lines.size(), 0);
+    float firstTop = FLT_MAX;
+    for (const HudRow& l : lines)
+        if (l.shown) firstTop = std::min(firstTop, l.rect.y0);
+    std::vector<std::pair<float, float>> gaps;
+    for (const HudRow& e : lines) {
+        if (e.shown || e.rect.y0 < firstTop) continue;
+        const bool crossed = std::any_of(lines.begin(), lines.end(), [&](const HudRow& s) {
+            return s.shown && s.rect.y0 < e.rect.y1 && s.rect.y1 > e.rect.y0;
+        });
+        if (!crossed) gaps.emplace_back(e.rect.y0, e.rect.y1);
+    }
+    // Empty lines side by side (a caption and its value) hold one row.
+    std::sort(gaps.begin(), gaps.end());
+    std::vector<std::pair<float, float>> rows;
+    for (const auto& g : gaps) {
+        if (!rows.empty() && g.first <= rows.back().second) rows.back().second = std::max(rows.back().second, g.second);
+        else rows.push_back(g);
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i].shown) continue;
+        for (const auto& row : rows)
+            if (row.second <= lines[i].rect.y0) up[i] += row.second - row.first;
+    }
+    return up;
 }

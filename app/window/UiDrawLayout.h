@@ -78,3 +78,14 @@ float FitLineSize(float size, float width, float room, float smallest);
 // hot spot), clockwise on screen. Points 0, 1 and 6 are the head, a triangle; points 2 to 5 the
 // tail, a convex quad that overlaps the head, so the two fills cover the whole outline.
 std::vector<dw::Vec2> CursorArrowOutline(const PixelRect& box);
+
+// A line of one of the HUD's clusters: where the model puts it, and whether it shows (an empty
+// line shows nothing).
+struct HudRow {
+    PixelRect rect;
+    bool shown = true;
+};
+// How far up each line is drawn so that the cluster keeps no empty row between the lines it
+// shows: a row that only empty lines hold, below the cluster's first shown line, closes up, and
+// every shown line below it moves up by its height. 0 for the empty lines themselves.
+std::vector<float> CloseUpRows(const std::vector<HudRow>& lines);

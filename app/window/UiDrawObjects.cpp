@@ -66,6 +66,8 @@ void UiDraw::Impl::DrawObject(ImDrawList* dl, const dw::UiWorld& ui, const dw::S
     const dw::RectPlacement* placement = o.Get<dw::RectPlacement>();
     if (!placement || !placement->IsActiveAndEnabled()) return;
     PixelRect r = ToPixels(ui.RectOf(*placement), screenHeight);
+    for (const auto& [line, up] : hudRaise)
+        if (line == &o) r.y0 -= up, r.y1 -= up;
     // A score popup rising into the HUD's lines is held below them.
     if (o.Get<FloatingEnemyScore>() && r.y0 < hudBottom) {
         const float down = hudBottom - r.y0;

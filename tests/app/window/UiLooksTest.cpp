@@ -2,6 +2,8 @@
 // shipped menus are tabs of which page.
 #include "app/window/UiLooks.h"
 
+#include "app/window/UiDrawLayout.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -85,6 +87,37 @@ TEST(WeaponSilhouetteTest, AnUnknownNameStillGetsAGun) {
     const auto& shape = WeaponSilhouette("Water Pistol", &known);
     EXPECT_FALSE(known);
     EXPECT_EQ(&shape, &WeaponSilhouette("Assault Rifle"));
+}
+
+TEST(CloseUpRowsTest, AnEmptyRowBetweenShownLinesClosesUp) {
+    // The score's cluster: score, multiplier (caption and value side by side), the weapon bonus
+    // (caption and value, empty with the pistol in hand), the old best score.
+    const PixelRect score{430, 4, 850, 60}, multCaption{372, 60, 632, 96}, mult{648, 60, 808, 96},
+        bonusCaption{372, 96, 632, 132}, bonus{648, 96, 808, 132}, best{430, 133, 850, 163};
+    struct Case {
+        const char* what;
+        std::vector<HudRow> rows;
+        std::vector<float> up;
+    };
+    const Case cases[] = {
+        {"every line shown", {{score}, {multCaption}, {mult}, {bonusCaption}, {bonus}, {best}}, {0, 0, 0, 0, 0, 0}},
+        {"the bonus row empty: the best score moves up by its height",
+         {{score}, {multCaption}, {mult}, {bonusCaption, false}, {bonus, false}, {best}},
+         {0, 0, 0, 0, 0, 36}},
+        {"only the bonus value empty: its caption still holds the row",
+         {{score}, {multCaption}, {mult}, {bonusCaption}, {bonus, false}, {best}}, {0, 0, 0, 0, 0, 0}},
+        {"two empty rows close up together",
+         {{score}, {multCaption, false}, {mult, false}, {bonusCaption, false}, {bonus, false}, {best}},
+         {0, 0, 0, 0, 0, 72}},
+        {"a row a shown line reaches into stays",
+         {{{430, 4, 850, 70}}, {multCaption, false}, {mult, false}, {bonusCaption}, {bonus}, {best}},
+         {0, 0, 0, 0, 0, 0}},
+        {"rows above the first shown line stay: nothing moves up past the top",
+         {{score, false}, {multCaption, false}, {mult, false}, {bonusCaption}, {bonus}, {best}},
+         {0, 0, 0, 0, 0, 0}},
+        {"an empty row at the bottom moves nothing", {{score}, {multCaption}, {mult}, {best, false}}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CloseUpRows(c.rows), c.up) << c.what;
 }
 
 class MenuTabsTest : public menutest::MenuFixture {

@@ -64,6 +64,24 @@ void UiDraw::Impl::TabFace(ImDrawList* dl, const PixelRect& r, bool selected, bo
     dl->AddTriangleFilled({cx - 9, b.y + 8}, {cx + 9, b.y + 8}, {cx, b.y + 16}, IM_COL32(255, 206, 130, 255));
 }
 
+void UiDraw::Impl::ScreenCard(ImDrawList* dl, const dw::UiWorld& ui, const dw::SceneObject& screen) {
+    if (screen.name() != "Pause Screen" && screen.name() != "Game Over") return;
+    PixelRect card{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (const auto& child : screen.children()) {
+        const dw::RectPlacement* placement = child->Get<dw::RectPlacement>();
+        // Its own lines and buttons; not the blocker, nor a page over it with a blocker of its own.
+        if (!placement || !child->activeInHierarchy() || child->name() == "Blocker" || child->FindChild("Blocker"))
+            continue;
+        const PixelRect r = ToPixels(ui.RectOf(*placement), screenHeight);
+        const dw::Text* t = child->Get<dw::Text>();
+        if (t && t->text.empty()) continue;
+        const PixelRect e = t && !child->Get<dw::UiControl>() ? TextExtent(*t, r) : r;
+        card = {std::min(card.x0, e.x0), std::min(card.y0, e.y0), std::max(card.x1, e.x1), std::max(card.y1, e.y1)};
+    }
+    if (card.x0 > card.x1) return;
+    Panel(dl, {card.x0 - 36, card.y0 - 28, card.x1 + 36, card.y1 + 28}, {0.08f, 0.09f, 0.11f, 0.9f});
+}
+
 void UiDraw::Impl::PictureCard(ImDrawList* dl, const PixelRect& r) {
     const float pad = 8;
     const PixelRect card{r.x0 - pad, r.y0 - pad, r.x1 + pad, r.y1 + pad};

@@ -32,7 +32,7 @@ bool ShowsALine(const dw::SceneObject& hud, const dw::SceneObject& line) {
 
 // An icon's pieces in `box`: every outline first, thick, then every fill over them, so the
 // pieces read as one silhouette with one dark edge round it.
-void DrawIcon(ImDrawList* dl, const std::vector<IconPiece>& pieces, const PixelRect& box, ImU32 ink, ImU32 accent,
+void DrawIcon(ImDrawList* dl, const std::vector<IconPiece>& pieces, const PixelRect& box, dw::Color ink, ImU32 accent,
               ImU32 edge, float edgeWidth) {
     const float w = box.width(), h = box.height();
     std::vector<ImVec2> pts;
@@ -45,11 +45,20 @@ void DrawIcon(ImDrawList* dl, const std::vector<IconPiece>& pieces, const PixelR
         if (p.radius > 0) dl->AddCircle(pts[0], p.radius * h, edge, 24, edgeWidth * 2);
         else dl->AddPolyline(pts.data(), static_cast<int>(pts.size()), edge, ImDrawFlags_Closed, edgeWidth * 2);
     }
-    for (const IconPiece& p : pieces) {
-        place(p);
-        const ImU32 fill = p.accent ? accent : ink;
-        if (p.radius > 0) dl->AddCircleFilled(pts[0], p.radius * h, fill, 24);
-        else dl->AddConvexPolyFilled(pts.data(), static_cast<int>(pts.size()), fill);
+    // The fills twice: in the ink above the middle, a shade darker below it (grips, magazines,
+    // the underside), so the silhouette reads as lit from above.
+    const ImU32 light = Col(ink), shade = Col(Scaled(ink, 0.75f));
+    const float middle = box.y0 + h * 0.47f;
+    for (int half = 0; half < 2; ++half) {
+        if (half == 0) dl->PushClipRect({box.x0 - edgeWidth, box.y0 - edgeWidth}, {box.x1 + edgeWidth, middle}, true);
+        else dl->PushClipRect({box.x0 - edgeWidth, middle}, {box.x1 + edgeWidth, box.y1 + edgeWidth}, true);
+        for (const IconPiece& p : pieces) {
+            place(p);
+            const ImU32 fill = p.accent ? accent : half == 0 ? light : shade;
+            if (p.radius > 0) dl->AddCircleFilled(pts[0], p.radius * h, fill, 24);
+            else dl->AddConvexPolyFilled(pts.data(), static_cast<int>(pts.size()), fill);
+        }
+        dl->PopClipRect();
     }
 }
 
@@ -162,12 +171,12 @@ void UiDraw::Impl::HudExtras(ImDrawList* dl, const dw::SceneObject& o, const Pix
     } else if (parentName == "HUD" && o.name() == "Ammo" && !weaponName.empty()) {
         const PixelRect icon = WeaponIconRect(r, t);
         const float edge = std::clamp(icon.height() * 0.045f, 1.2f, 3.0f);
-        DrawIcon(dl, WeaponSilhouette(weaponName), icon, IM_COL32(236, 232, 220, 255), Col(kAccent),
+        DrawIcon(dl, WeaponSilhouette(weaponName), icon, {0.93f, 0.91f, 0.86f, 1}, Col(kAccent),
                  IM_COL32(6, 6, 8, 235), edge);
     } else if (parentName == "Grenades" && o.name() == "Count") {
         const float side = std::min(r.height() * 0.78f, 36.0f);
         const PixelRect icon{r.x0 + 8, r.centre().y - side * 0.5f, r.x0 + 8 + side, r.centre().y + side * 0.5f};
-        DrawIcon(dl, GrenadeSilhouette(), icon, IM_COL32(110, 136, 78, 255), Col(kAccent), IM_COL32(8, 10, 6, 235),
+        DrawIcon(dl, GrenadeSilhouette(), icon, {0.45f, 0.55f, 0.32f, 1}, Col(kAccent), IM_COL32(8, 10, 6, 235),
                  1.5f);
     }
 }

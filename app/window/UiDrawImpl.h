@@ -156,7 +156,10 @@ struct UiDraw::Impl {
         if (!touchControlsShown && IsTouchControl(o)) return;
         if (&o == hudObject) HudFrames(dl);
         DrawObject(dl, ui, o);
-        for (const auto& child : o.children()) DrawTree(dl, ui, *child);
+        for (const auto& child : o.children()) {
+            DrawTree(dl, ui, *child);
+            if (child->name() == "Blocker") ScreenCard(dl, ui, o);
+        }
     }
     void DrawDropdownList(ImDrawList* dl, const dw::UiWorld& ui);
     void DrawCaption(ImDrawList* dl, const Caption& c, dw::Vec2 screen);
@@ -171,6 +174,9 @@ struct UiDraw::Impl {
     void ButtonFace(ImDrawList* dl, const PixelRect& r, dw::Color color, bool pressed, bool hover, bool enabled);
     // A menu's tab: lit in the accent with a bar under it while its page shows.
     void TabFace(ImDrawList* dl, const PixelRect& r, bool selected, bool pressed, bool hover);
+    // The pause and game-over screens: their title, lines and buttons on one panel, over the
+    // screen's blocker. Nothing for other screens.
+    void ScreenCard(ImDrawList* dl, const dw::UiWorld& ui, const dw::SceneObject& screen);
     // A drawn picture on a card: shadow, face, frame and corner marks round it.
     void PictureCard(ImDrawList* dl, const PixelRect& r);
     void MenuBackdrop(ImDrawList* dl, dw::Vec2 screen);

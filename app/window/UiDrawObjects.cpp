@@ -100,7 +100,15 @@ void UiDraw::Impl::DrawObject(ImDrawList* dl, const dw::UiWorld& ui, const dw::S
             } else if (slider) {
                 // The slider draws its own track.
             } else if (!control && o.name() == "Grenades" && o.FindChild("Count")) {
-                Panel(dl, r, kHudPanel);  // the grenades left, framed as the HUD's clusters are
+                // The grenades left, framed as the HUD's clusters are, their caption inside.
+                PixelRect frame = r;
+                const dw::SceneObject* caption = o.FindChild("Caption");
+                const dw::Text* t = caption ? caption->Get<dw::Text>() : nullptr;
+                if (t && caption->activeInHierarchy() && caption->Get<dw::RectPlacement>() && !t->text.empty()) {
+                    const PixelRect c = TextExtent(*t, ToPixels(ui.RectOf(*caption->Get<dw::RectPlacement>()), screenHeight));
+                    frame = {std::min(r.x0, c.x0 - 8), std::min(r.y0, c.y0 - 6), std::max(r.x1, c.x1 + 8), r.y1};
+                }
+                Panel(dl, frame, kHudPanel);
             } else if (!control && !blocker && r.width() >= 200 && r.height() >= 150 && !o.Get<FlashFade>()) {
                 Panel(dl, r, image->color);
             } else {

@@ -24,6 +24,7 @@
 #include "app/window/TouchTargets.h"
 #include "app/window/UiDrawLayout.h"
 #include "app/window/UiGl.h"
+#include "match/FloatingEnemyScore.h"
 #include "platform/ads/Ads.h"
 #include "platform/content/Assets.h"
 #include "platform/media/Display.h"
@@ -156,7 +157,12 @@ struct UiDraw::Impl {
         if (!touchControlsShown && IsTouchControl(o)) return;
         if (&o == hudObject) HudFrames(dl);
         DrawObject(dl, ui, o);
+        // Score popups first, under the rest of the interface: under the HUD's panels, and
+        // under the pause screen that stopped them.
+        for (const auto& child : o.children())
+            if (child->Get<FloatingEnemyScore>()) DrawTree(dl, ui, *child);
         for (const auto& child : o.children()) {
+            if (child->Get<FloatingEnemyScore>()) continue;
             DrawTree(dl, ui, *child);
             if (child->name() == "Blocker") ScreenCard(dl, ui, o);
         }

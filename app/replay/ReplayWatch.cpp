@@ -21,6 +21,8 @@ namespace {
 
 // Frames a window frame may run at most when pacing (skipping has its own budget).
 constexpr int kMostFramesPerFrame = 12;
+// Watch time owed beyond this is dropped, so a slow display never races to catch up.
+constexpr double kMostOwed = 0.25;
 constexpr int kMostFramesPerSkip = 60 * 60 * 10;
 
 dw::RectPlacement* Place(dw::SceneObject* o, dw::Vec2 at, dw::Vec2 size) {
@@ -186,12 +188,14 @@ void ReplayWatch::Frame(double realSeconds) {
     if (!paused_ && !done()) {
         owed_ += realSeconds * speed_;
         for (int n = 0; n < kMostFramesPerFrame && !done(); ++n) {
+            // A recorded frame longer than the most time owed (a stall while it was recorded)
+            // plays once that much is owed, or it would never play and the watch would stop.
             const double next = replay_.frames[player_->frame()].delta;
-            if (owed_ < next) break;
-            owed_ -= next;
+            if (owed_ < std::min(next, kMostOwed)) break;
+            owed_ = std::max(owed_ - next, 0.0);
             Step();
         }
-        owed_ = std::min(owed_, 0.25);
+        owed_ = std::min(owed_, kMostOwed);
     } else {
         owed_ = 0;
         // The arena still draws and its interface still lays out; nothing of the match runs.

@@ -37,6 +37,22 @@ TEST_F(ReplayWatchTest, WindowFramesRunTheRecordedFramesAtTheChosenSpeed) {
     }
 }
 
+// A frame recorded during a stall (longer than the time a watch may owe) still plays, once the
+// most that may be owed has passed, and the frames after it go on at the usual pace.
+TEST_F(ReplayWatchTest, AFrameRecordedInAStallDoesNotStopTheWatch) {
+    matchstatics::ResetArenaStatics();
+    dw::Engine engine;
+    Replay replay = Golden("camp");
+    ASSERT_GT(replay.frames.size(), 100u);
+    replay.frames[2].delta = 0.4f;
+    ReplayWatch watch(engine, std::move(replay));
+    std::string error;
+    ASSERT_TRUE(watch.Start(error)) << error;
+    for (int i = 0; i < 120; ++i) watch.Frame(1.0 / 60);
+    // Two frames, about 0.25 s waiting on the long one, then the rest of the 2 s at 1/60 s each.
+    EXPECT_GT(watch.frame(), 90u);
+}
+
 TEST_F(ReplayWatchTest, KeysAndTheBarsButtonsSteerIt) {
     dw::Engine engine;
     ReplayWatch watch(engine, Golden("frenzy"));

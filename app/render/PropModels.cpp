@@ -318,11 +318,14 @@ MeshData BuildWeapon(int slot) {
             b.Box({0, 0.17f, 0.3f}, {0.05f, 0.07f, 0.14f}, kGunMetal);
             b.Box({0, -0.07f, 0.05f}, {0.05f, 0.12f, 0.06f}, kGunMetal, 0, -10);
             break;
-        case 8:  // frenzy gun: a glowing core in a dark frame
-            b.Box({0, 0.02f, 0.15f}, {0.12f, 0.12f, 0.5f}, Paint());
-            b.Box({0, 0.02f, 0.12f}, {0.16f, 0.06f, 0.4f}, kGunMetal);
-            b.Cylinder({0, 0.03f, 0.5f}, 0.08f, 0.25f, 2, Paint(1.2f));
+        case 8:  // frenzy gun: a dark gun whose core glows through slots along it and at the muzzle
+            b.Box({0, 0.02f, 0.12f}, {0.1f, 0.1f, 0.46f}, kGunMetal);
+            b.Box({0, 0.075f, 0.13f}, {0.045f, 0.014f, 0.38f}, Paint(1.1f));
+            for (float side : {-1.0f, 1.0f}) b.Box({side * 0.052f, 0.02f, 0.13f}, {0.008f, 0.035f, 0.36f}, Paint(0.9f));
+            b.Cylinder({0, 0.03f, 0.42f}, 0.05f, 0.18f, 2, kSteel);
+            b.Cylinder({0, 0.03f, 0.52f}, 0.075f, 0.04f, 2, Paint(1.2f));
             b.Box({0, -0.08f, -0.02f}, {0.05f, 0.12f, 0.06f}, kGunMetal, 0, -15);
+            b.Box({0, 0.0f, -0.2f}, {0.06f, 0.09f, 0.14f}, kGunMetal);
             break;
         default:  // pistol
             b.Box({0, 0.02f, 0.1f}, {0.07f, 0.08f, 0.3f}, kGunMetal);

@@ -14,6 +14,7 @@
 #include "platform/core/Engine.h"
 #include "platform/media/Effects.h"
 #include "platform/media/Rendering.h"
+#include "platform/physics/Collider.h"
 #include "platform/core/SceneObject.h"
 #include "match/GameManager.h"
 #include "player/PlayerHealth.h"
@@ -104,6 +105,15 @@ uint64_t Dress(const dw::SceneObject* model, ActorMemory& m, float& alpha) {
     return look;
 }
 
+// A character passed over at the choice: made intangible when the other was chosen, and never
+// dressed. It stays where it stood, but it is nobody the player plays or meets, so it is not
+// drawn; the start screen shows it dressed by the customization's choice, as a candidate.
+bool Passed(const dw::SceneObject& character, const dw::SceneObject* model) {
+    const auto* body = character.Get<dw::CapsuleCollider>();
+    if (!body || body->enabled()) return false;
+    return ShownChild(Child(model, "Heads")) < 0 && ShownChild(Child(model, "Bodies")) < 0;
+}
+
 }  // namespace
 
 // The customization screen's display character: dressed like the arenas' characters, at ease on
@@ -133,10 +143,12 @@ bool SceneLook::CollectActor(const dw::SceneObject& o, const glm::mat4& place, F
     const PlayerSelect* character = zombie ? nullptr : o.Get<PlayerSelect>();
     if (!zombie && !character) return false;
 
+    const dw::SceneObject* model = Child(&o, "Model");
+    if (character && !memory_->presenting && Passed(o, model)) return true;
+
     ActorMemory& m = memory_->actors[KeyOf(*animator)];
     m.lastSeen = now_;
     float alpha = 1;
-    const dw::SceneObject* model = Child(&o, "Model");
     if (zombie) {
         const uint64_t look = static_cast<uint64_t>(zombie->GetType());
         if (m.look != look) {
@@ -233,7 +245,8 @@ bool SceneLook::CollectActor(const dw::SceneObject& o, const glm::mat4& place, F
             const dw::Material* mat = r ? &r->material() : nullptr;
             const dw::Color c = mat ? mat->color() : dw::Color{};
             d.color = {1, 1, 1, alpha};
-            if (mat && mat->shader == "unlit") d.color = {c.r, c.g, c.b, alpha}, d.extra = {c.r * 0.8f, c.g * 0.8f, c.b * 0.8f, 0};
+            // A glowing weapon shines in its painted parts only: its frame stays dark.
+            if (mat && mat->shader == "unlit") d.color = {c.r, c.g, c.b, alpha}, d.extra = {c.r, c.g, c.b, -1};
             Push(out, recipes_.Weapon(w->GetWeaponIndex()), d, alpha < 0.995f);
         }
         // The aim marker and the throw point are the character's other children.

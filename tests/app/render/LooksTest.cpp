@@ -8,6 +8,7 @@
 #include <set>
 
 #include "ArenaInPlay.h"
+#include "FigureAt.h"
 #include "MatchStatics.h"
 #include "app/render/ActorLooks.h"
 #include "app/render/FigureMesh.h"
@@ -367,18 +368,6 @@ TEST_F(CrowdLookTest, OnlyTheChosenCharacterIsRingedAndAZombieKilledInABlastIsTo
     }
     EXPECT_GE(look_.marks().made(), beforeBlast + 2 + static_cast<size_t>(ChunkCount(BurstKind::Gibs)));
     EXPECT_GT(f.instanceCount(), instancesAfterShot) << "the pieces and the rubble fly";
-}
-
-// The figure standing nearest `at` across: its pelvis is where its object stands.
-const FigureInstance* FigureAt(const FrameLists& f, dw::Vec3 at) {
-    const FigureInstance* best = nullptr;
-    float nearest = 1.0f;
-    for (const FigureBatch& b : f.figures)
-        for (const FigureInstance& i : b.instances) {
-            const float d = glm::length(glm::vec2(i.texels[0].w - at.x, i.texels[2].w - at.z));
-            if (d < nearest) nearest = d, best = &i;
-        }
-    return best;
 }
 
 TEST_F(CrowdLookTest, AStruckZombieFlashesWhiteAndItsBodyFallsAsItsSkinnedFigure) {

@@ -306,7 +306,10 @@ int Crowd(Picture& p, const std::string& dir, int zombies, int quality, int aren
     const auto start = Clock::now();
     int frames = 0;
     double prep = 0;
-    int drawCalls = 0, instances = 0;
+    // Draw calls frame by frame: a frame that stamps marks into the ground or bursts a body
+    // draws more than the rest, so the last frame alone says little.
+    std::vector<int> drawCalls;
+    int instances = 0;
     double simulation = 0;
     while (std::chrono::duration<double>(Clock::now() - start).count() < 10) {
         const auto before = Clock::now();
@@ -319,13 +322,16 @@ int Crowd(Picture& p, const std::string& dir, int zombies, int quality, int aren
         glFinish();
         ++frames;
         prep += p.renderer.stats().prepareMs;
-        drawCalls = p.renderer.stats().drawCalls;
+        drawCalls.push_back(p.renderer.stats().drawCalls);
         instances = p.renderer.stats().meshes;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("crowd %d zombies, quality %d: %.1f fps over %d frames; %d draw calls, %d instances, "
-                "frame preparation %.2f ms, game step %.2f ms\n",
-                zombies, quality, frames / seconds, frames, drawCalls, instances, prep / std::max(1, frames),
+    std::sort(drawCalls.begin(), drawCalls.end());
+    const int medianCalls = drawCalls.empty() ? 0 : drawCalls[drawCalls.size() / 2];
+    const int mostCalls = drawCalls.empty() ? 0 : drawCalls.back();
+    std::printf("crowd %d zombies, quality %d: %.1f fps over %d frames; %d draw calls (median; %d at most), "
+                "%d instances, frame preparation %.2f ms, game step %.2f ms\n",
+                zombies, quality, frames / seconds, frames, medianCalls, mostCalls, instances, prep / std::max(1, frames),
                 simulation / std::max(1, frames));
     Shoot(p, engine, dir + "/crowd-" + std::to_string(zombies) + "-q" + std::to_string(quality) +
                          (arena == 1 ? "" : "-a" + std::to_string(arena)) + ".png");

@@ -326,7 +326,12 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height, unsigned frameb
         glDepthMask(GL_TRUE);
         glEnable(GL_CULL_FACE);
         use(BatchShader::Plain);
-        for (size_t i = 0; i < f.blended.size(); ++i) m.DrawInstances(f.blended[i].mesh, m.blendedStart + i, 1);
+        // A run of the same mesh (a volley of poison balls) is one call: its instances are drawn
+        // in their order, so the picture is the same as one call each.
+        for (size_t i = 0, end = 0; i < f.blended.size(); i = end) {
+            for (end = i + 1; end < f.blended.size() && f.blended[end].mesh == f.blended[i].mesh;) ++end;
+            m.DrawInstances(f.blended[i].mesh, m.blendedStart + i, end - i);
+        }
         prepare(skin, 3);
         m.stats.drawCalls += m.figures.Draw(f, true, skin["uFigureBase"]);
         glDisable(GL_CULL_FACE);

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -439,12 +440,17 @@ int Hero(Picture& p, const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: deadwave_shots DIR [--lineup | --hero | --crowd N [--quality Q] [--arena A]]\n");
+    const char* usage = "usage: deadwave_shots DIR [--lineup | --hero | --crowd N [--quality Q] [--arena A]]\n";
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    // The pictures' folder comes first; an option in its place would become a folder of that name.
+    if (argc < 2 || argv[1][0] == '-') {
+        std::fputs(usage, stderr);
         return 2;
     }
     const std::string dir = argv[1];
-    std::filesystem::create_directories(dir);
     int crowd = 0, quality = 0, arena = 1;
     bool lineup = false, hero = false;
     for (int i = 2; i < argc; ++i) {
@@ -459,6 +465,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    std::filesystem::create_directories(dir);
     std::filesystem::remove(dir + "/prefs.json");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {

@@ -24,6 +24,8 @@
 namespace {
 
 constexpr int kChannels = 64;
+// How long a frame may spend making clips' samples ahead of their first sound.
+constexpr double kClipSecondsAFrame = 0.002;
 
 bool TryOpen() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
@@ -110,6 +112,7 @@ bool AudioOut::Open() {
         else std::fprintf(log_, "# audio %s %d %d\n", format == AUDIO_F32SYS ? "f32" : "s16", frequency_, channels_);
     }
     open_ = true;
+    openedNow_ = true;
     return true;
 }
 
@@ -201,12 +204,9 @@ void AudioOut::Update(const dw::Engine& engine) {
     if (!open_) return;
     const auto* world = engine.system<dw::AudioWorld>();
     if (!world) return;
-    // Clips loaded since the last frame make their samples now, on the frame after their scene
-    // loaded (behind its loading or start screen), rather than at their first sound.
-    if (const uint64_t generation = dw::Assets::CacheGeneration(); generation != clipsMadeAt_) {
-        clipsMadeAt_ = generation;
-        dw::Assets::ForEachCached<dw::AudioClip>([](const dw::AudioClip& clip) { (void)clip.samples(); });
-    }
+    // The frame that opened the device does nothing more that it can leave to the next ones.
+    const bool justOpened = openedNow_;
+    openedNow_ = false;
     if (!musicMixer_) {
         std::string error;
         musicMixer_ = dw::Assets::Load<dw::AudioMixer>("mixers/music.json", error);
@@ -214,14 +214,20 @@ void AudioOut::Update(const dw::Engine& engine) {
     }
     const dw::Camera* camera = dw::Camera::Main(engine);
     std::set<uint64_t> listed;
-    bool music = false;
+    bool music = false, startedMusic = false;
     for (const dw::AudioWorld::Voice& v : world->Playing()) {
         if (!v.clip) continue;
         listed.insert(v.id);
         const bool onMusic = v.source && musicMixer_ && v.source->mixer.get() == musicMixer_.get();
+        // The music starts a frame after the device opened (reading its score takes a while).
+        if (onMusic && v.loop && justOpened) {
+            music = true;
+            continue;
+        }
         if (const MusicScore* score = onMusic && v.loop ? ScoreFor(*v.clip) : nullptr; score && !music) {
             music = true;
             if (v.id != musicVoice_) {
+                startedMusic = true;
                 StartMusic(score, v.id);
                 Logged(engine, *v.clip);
             }
@@ -266,6 +272,7 @@ void AudioOut::Update(const dw::Engine& engine) {
         loggedSection_ = section;
     }
     PlayCues(engine, camera);
+    if (!justOpened && !startedMusic) MakeClipsAhead();
     for (auto it = voices_.begin(); it != voices_.end();) {
         if (listed.count(it->first)) {
             ++it;
@@ -277,6 +284,31 @@ void AudioOut::Update(const dw::Engine& engine) {
             channelVoice_[static_cast<size_t>(channel)] = 0;
         }
         it = voices_.erase(it);
+    }
+}
+
+// Clips loaded since they were last looked for make their samples ahead of their first sound, on
+// the frames after their scene loaded (behind its loading or start screen) or the device opened.
+// A clip or a few milliseconds' worth a frame, so a scene full of clips spreads over frames instead
+// of stalling one; a clip that must sound before its turn is made when it first plays.
+void AudioOut::MakeClipsAhead() {
+    if (const uint64_t generation = dw::Assets::CacheGeneration(); generation != clipsMadeAt_) {
+        clipsMadeAt_ = generation;
+        // The cache keeps these alive until it changes, and then they are listed anew.
+        clipsToMake_.clear();
+        // A music clip with a score is played by the score: its own samples are made only if
+        // the score cannot be read, when the clip first plays.
+        std::error_code ec;
+        dw::Assets::ForEachCached<dw::AudioClip>([&](const dw::AudioClip& clip) {
+            if (!std::filesystem::exists(ScoreFile(clip), ec)) clipsToMake_.push_back(&clip);
+        });
+    }
+    const Uint64 began = SDL_GetPerformanceCounter();
+    const auto budget = static_cast<Uint64>(SDL_GetPerformanceFrequency() * kClipSecondsAFrame);
+    while (!clipsToMake_.empty()) {
+        (void)clipsToMake_.back()->samples();
+        clipsToMake_.pop_back();
+        if (SDL_GetPerformanceCounter() - began >= budget) break;
     }
 }
 
@@ -301,11 +333,13 @@ void AudioOut::PlayCues(const dw::Engine& engine, const dw::Camera* camera) {
 
 // ---- The streamed music and the master
 
+std::string AudioOut::ScoreFile(const dw::AudioClip& clip) { return dw::Assets::FullPath("music/" + clip.name + ".json"); }
+
 const MusicScore* AudioOut::ScoreFor(const dw::AudioClip& clip) {
     auto it = scores_.find(clip.name);
     if (it == scores_.end()) {
         std::optional<MusicScore> score;
-        const std::string file = dw::Assets::FullPath("music/" + clip.name + ".json");
+        const std::string file = ScoreFile(clip);
         std::error_code ec;
         if (std::filesystem::exists(file, ec)) {
             std::string error;

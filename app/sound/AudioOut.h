@@ -59,16 +59,22 @@ private:
     struct Chunk;
     Chunk* ChunkFor(const std::shared_ptr<const dw::AudioClip>& clip);
     void PlayCues(const dw::Engine& engine, const dw::Camera* camera);
+    // Makes the samples of cached clips not yet made: at least one, then more while the frame's
+    // share of time lasts.
+    void MakeClipsAhead();
     void Close();
     // The score of a music clip, read once; nullptr when it has none (the clip itself plays).
     const MusicScore* ScoreFor(const dw::AudioClip& clip);
+    static std::string ScoreFile(const dw::AudioClip& clip);
     // Starts `score` in the music callback for voice `voice`; nullptr stops the music.
     void StartMusic(const MusicScore* score, uint64_t voice);
     static void MusicCallback(void* self, unsigned char* stream, int bytes);
     static void MasterCallback(void* self, unsigned char* stream, int bytes);
 
     bool open_ = false;
-    uint64_t clipsMadeAt_ = 0;  // the asset cache's generation whose clips have their samples
+    uint64_t clipsMadeAt_ = 0;  // the asset cache's generation whose clips were listed to make
+    std::vector<const dw::AudioClip*> clipsToMake_;
+    bool openedNow_ = false;  // the device opened since the last Update
     int frequency_ = 44100;
     int channels_ = 2;
     // Converted clips, by clip; each keeps its clip alive so the key stays unique.

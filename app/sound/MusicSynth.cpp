@@ -9,6 +9,8 @@ namespace {
 constexpr double kTau = 2 * std::numbers::pi;
 // The band's level under the effects: the music carries, the fight is heard over it.
 constexpr float kMaster = 0.4f;
+// The most samples the notes are made in one go (their sends' size).
+constexpr int kStretch = 256;
 
 // The scales' steps from the root, in semitones.
 const int* ScaleSteps(MusicScore::Scale s) {
@@ -66,6 +68,9 @@ MusicSynth::MusicSynth(MusicScore score, int sampleRate)
     echoR_.assign(echo, 0.0f);
     noiseSeed_ = score_.seed * 2654435761u + 1;
     notes_.reserve(64);
+    sendL_.resize(kStretch);
+    sendR_.resize(kStretch);
+    sendEcho_.resize(kStretch);
     level_ = levelTarget_ = score_.PartFor(MusicSection::Calm).level;
 }
 
@@ -88,16 +93,28 @@ MusicSynth::Note MusicSynth::Tone(int midi, MusicScore::Wave wave, float gain, f
     return n;
 }
 
-float MusicSynth::Note::Next(double dt) {
+double MusicSynth::Curve::At(double t, double from, double tau, double dt) {
+    if (!started) {
+        started = true;
+        value = std::exp(-(t - from) / tau);
+        factor = std::exp(-dt / tau);
+    } else {
+        // Far under anything heard: held at zero rather than left to crawl through denormals.
+        value = value < 1e-30 ? 0.0 : value * factor;
+    }
+    return value;
+}
+
+inline float MusicSynth::Note::Next(double dt) {
     // The envelope: attack, an exponential fall to the sustain, and after `hold` the release.
     float env;
     if (t < attack) {
         env = static_cast<float>(t / attack);
     } else {
-        const double fall = decay > 0 ? std::exp(-(t - attack) / decay) : 0.0;
-        env = sustain + (1 - sustain) * static_cast<float>(fall);
+        const double falling = decay > 0 ? fall.At(t, attack, decay, dt) : 0.0;
+        env = sustain + (1 - sustain) * static_cast<float>(falling);
     }
-    if (t > hold) env *= static_cast<float>(std::exp(-(t - hold) / std::max(0.001f, release)));
+    if (t > hold) env *= static_cast<float>(fade.At(t, hold, std::max(0.001f, release), dt));
     if ((t > hold && t - hold > release * 7) || (sustain <= 0 && t > attack + decay * 7)) done = true;
 
     float v = 0;
@@ -108,8 +125,38 @@ float MusicSynth::Note::Next(double dt) {
         v = static_cast<float>(rng) / 2147483648.0f - 1.0f;
     } else {
         double f = freq;
-        if (glide > 0) f = freq * std::pow(freqTo / freq, std::min(1.0, t / glide));
-        if (vibrato > 0 && t > 0.15) f *= std::pow(2.0, vibrato * std::sin(kTau * 5.5 * t) / 12.0);
+        if (glide > 0) {
+            // freq * (freqTo / freq)^(t / glide), reaching freqTo at `glide`.
+            if (t >= glide) {
+                f = freq * (freqTo / freq);
+            } else {
+                if (!slide.started) {
+                    slide.started = true;
+                    slide.value = std::pow(freqTo / freq, t / glide);
+                    slide.factor = std::pow(freqTo / freq, dt / glide);
+                } else {
+                    slide.value *= slide.factor;
+                }
+                f = freq * slide.value;
+            }
+        }
+        if (vibrato > 0 && t > 0.15) {
+            // 2^(vibrato * sin(5.5 Hz) / 12): the sine turned on by a rotation each sample, and
+            // the power by its series (the exponent stays under 0.02).
+            if (!swinging) {
+                swinging = true;
+                swingSin = std::sin(kTau * 5.5 * t);
+                swingCos = std::cos(kTau * 5.5 * t);
+                swingStepSin = std::sin(kTau * 5.5 * dt);
+                swingStepCos = std::cos(kTau * 5.5 * dt);
+            } else {
+                const double s = swingSin * swingStepCos + swingCos * swingStepSin;
+                swingCos = swingCos * swingStepCos - swingSin * swingStepSin;
+                swingSin = s;
+            }
+            const double x = vibrato * swingSin / 12.0 * std::numbers::ln2;
+            f *= 1 + x * (1 + x / 2 * (1 + x / 3 * (1 + x / 4 * (1 + x / 5))));
+        }
         const double inc = f * dt;
         phase += inc;
         phase -= std::floor(phase);
@@ -135,33 +182,55 @@ float MusicSynth::Note::Next(double dt) {
     return v * env * gain;
 }
 
-void MusicSynth::Render(float* stereo, int frames) {
+// The notes one at a time over a stretch with no step and no clearing-out of finished notes in
+// it: each sample's sums come out as if the notes were summed sample by sample.
+void MusicSynth::RenderNotes(int frames) {
     const double dt = 1.0 / rate_;
-    for (int f = 0; f < frames; ++f) {
+    const auto n = static_cast<size_t>(frames);
+    std::fill_n(sendL_.begin(), n, 0.0f);
+    std::fill_n(sendR_.begin(), n, 0.0f);
+    std::fill_n(sendEcho_.begin(), n, 0.0f);
+    for (Note& note : notes_) {
+        const float toLeft = std::min(1.0f, 1 - note.pan), toRight = std::min(1.0f, 1 + note.pan);
+        for (size_t i = 0; i < n; ++i) {
+            const float v = note.Next(dt);
+            sendL_[i] += v * toLeft;
+            sendR_[i] += v * toRight;
+            if (note.echo) sendEcho_[i] += v;
+        }
+    }
+}
+
+void MusicSynth::Render(float* stereo, int frames) {
+    int f = 0;
+    while (f < frames) {
         if (untilStep_ <= 0) {
             if (!finished_.load()) Step();
             untilStep_ += stepSamples_;
         }
-        untilStep_ -= 1;
-        float left = 0, right = 0, echo = 0;
-        for (Note& n : notes_) {
-            const float v = n.Next(dt);
-            left += v * std::min(1.0f, 1 - n.pan);
-            right += v * std::min(1.0f, 1 + n.pan);
-            if (n.echo) echo += v;
+        // Up to the next step, the block's end, or the next sample after which finished notes
+        // are cleared out (every 256th of the block), whichever comes first.
+        const int toStep = static_cast<int>(std::ceil(untilStep_));
+        const int toClear = ((f + 255) & ~255) - f + 1;
+        const int run = std::min({toStep, frames - f, toClear, kStretch});
+        RenderNotes(run);
+        untilStep_ -= run;
+        for (int i = 0; i < run; ++i, ++f) {
+            const size_t at = static_cast<size_t>(i);
+            float left = sendL_[at], right = sendR_[at];
+            // Ping-pong: what comes back on the left goes out again on the right.
+            const float backL = echoL_[echoAt_], backR = echoR_[echoAt_];
+            echoL_[echoAt_] = sendEcho_[at] * 0.5f + backR * 0.45f;
+            echoR_[echoAt_] = backL * 0.9f;
+            echoAt_ = (echoAt_ + 1) % echoL_.size();
+            left += backL * 0.6f;
+            right += backR * 0.6f;
+            level_ += 0.0002f * (levelTarget_ - level_);
+            const float gain = level_ * kMaster;
+            stereo[2 * f] = std::clamp(left * gain, -1.0f, 1.0f);
+            stereo[2 * f + 1] = std::clamp(right * gain, -1.0f, 1.0f);
         }
-        // Ping-pong: what comes back on the left goes out again on the right.
-        const float backL = echoL_[echoAt_], backR = echoR_[echoAt_];
-        echoL_[echoAt_] = echo * 0.5f + backR * 0.45f;
-        echoR_[echoAt_] = backL * 0.9f;
-        echoAt_ = (echoAt_ + 1) % echoL_.size();
-        left += backL * 0.6f;
-        right += backR * 0.6f;
-        level_ += 0.0002f * (levelTarget_ - level_);
-        const float gain = level_ * kMaster;
-        stereo[2 * f] = std::clamp(left * gain, -1.0f, 1.0f);
-        stereo[2 * f + 1] = std::clamp(right * gain, -1.0f, 1.0f);
-        if ((f & 255) == 0) std::erase_if(notes_, [](const Note& n) { return n.done; });
+        if (((f - 1) & 255) == 0) std::erase_if(notes_, [](const Note& n) { return n.done; });
     }
 }
 

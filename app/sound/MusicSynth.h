@@ -30,6 +30,12 @@ public:
     void Render(float* stereo, int frames);
 
 private:
+    // exp(-(t - from) / tau) as t goes on by dt a sample: exact where it starts, then a factor.
+    struct Curve {
+        bool started = false;
+        double value = 1, factor = 1;
+        double At(double t, double from, double tau, double dt);
+    };
     struct Note {
         bool noise = false;
         MusicScore::Wave wave = MusicScore::Wave::Sine;
@@ -45,9 +51,16 @@ private:
         bool echo = false;
         uint32_t rng = 1;
         bool done = false;
-        float Next(double dt);
+        // The exponential curves (the fall to the sustain, the release, the glide, the vibrato's
+        // swing) go on from their last value by one sample's factor, worked out where each begins,
+        // rather than from the time on every sample.
+        Curve fall, fade, slide;
+        bool swinging = false;
+        double swingSin = 0, swingCos = 1, swingStepSin = 0, swingStepCos = 1;
+        [[gnu::always_inline]] float Next(double dt);
     };
-
+    // Adds `frames` samples of every note to the left, right and echo sends.
+    void RenderNotes(int frames);
     void Step();
     void Drums(const MusicScore::Part& part, int step);
     void Bass(const MusicScore::Part& part, int step, int chordRoot);
@@ -73,6 +86,7 @@ private:
     int lastLead_ = 0;  // scale index of the lead's last note
     std::vector<Note> notes_;
     std::vector<float> echoL_, echoR_;
+    std::vector<float> sendL_, sendR_, sendEcho_;  // one stretch of samples between steps
     size_t echoAt_ = 0;
     uint32_t noiseSeed_ = 1;
 };

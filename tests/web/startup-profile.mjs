@@ -7,17 +7,21 @@
 //   - the profile's functions by total and by own time.
 // With a build linked with --profiling-funcs (DEADWAVE_WEB_PROFILING=1 ./scripts/web) the
 // game's own functions have their names; without, they show as wasm-function[N].
+// With --tap it records the player's first tap on the menu instead (the page opens its sound
+// then): the window from just before the tap to 3 s after, plus the longest gaps between the
+// frames the game drew in it.
 // Not part of scripts/test: its figures depend on the machine.
 //
-//   node tests/web/startup-profile.mjs SITE_DIR OUT_DIR [RATE]
+//   node tests/web/startup-profile.mjs SITE_DIR OUT_DIR [RATE] [--tap]
 import fs from 'fs';
 import path from 'path';
 
-import { PHONE, PHONE_AGENT, launch, serveSite, sleep } from './phone.mjs';
+import { PHONE, PHONE_AGENT, launch, serveSite, sleep, tap } from './phone.mjs';
 
-const [siteDir, outDir, rateArg] = process.argv.slice(2);
+const tapMode = process.argv.includes('--tap');
+const [siteDir, outDir, rateArg] = process.argv.slice(2).filter((a) => a !== '--tap');
 if (!siteDir || !outDir) {
-  console.error('usage: startup-profile.mjs SITE_DIR OUT_DIR [RATE]');
+  console.error('usage: startup-profile.mjs SITE_DIR OUT_DIR [RATE] [--tap]');
   process.exit(2);
 }
 const rate = Number(rateArg || 4);
@@ -26,7 +30,7 @@ fs.mkdirSync(outDir, { recursive: true });
 const server = await serveSite(siteDir);
 const base = `http://127.0.0.1:${server.address().port}/`;
 const { browser, close } = await launch(outDir);
-let profile, traceFile = path.join(outDir, 'startup-trace.json'), menuAt = 0, scenes = [];
+let profile, traceFile = path.join(outDir, 'startup-trace.json'), menuAt = 0, scenes = [], gaps = [];
 try {
   const page = await browser.newPage();
   await page.emulate({ viewport: PHONE, userAgent: PHONE_AGENT });
@@ -40,19 +44,41 @@ try {
     ask();
   });
   const cdp = await page.createCDPSession();
+  const record = async () => {
+    await cdp.send('Profiler.enable');
+    await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+    await page.tracing.start({ path: traceFile, categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline',
+      'v8', 'v8.wasm', 'blink.user_timing', 'loading', 'toplevel', 'disabled-by-default-v8.compile'] });
+    await cdp.send('Profiler.start');
+  };
   await cdp.send('Network.enable');
   await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
   await cdp.send('Emulation.setCPUThrottlingRate', { rate });
-  await cdp.send('Profiler.enable');
-  await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
-  await page.tracing.start({ path: traceFile, categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline',
-    'v8', 'v8.wasm', 'blink.user_timing', 'loading', 'toplevel', 'disabled-by-default-v8.compile'] });
-  await cdp.send('Profiler.start');
+  if (!tapMode) await record();
   await page.goto(base, { waitUntil: 'load' });
   await page.waitForFunction(() => window.deadwave && window.deadwave.state().scene === 'MainMenu',
                              { timeout: 120000, polling: 50 });
   menuAt = await page.evaluate(() => performance.now());
-  await sleep(1000);  // the menu's first frames
+  if (tapMode) {
+    await sleep(3000);  // the menu settles
+    await record();
+    // The game's frames: each starts with one clear of the colour buffer (the 3D view's).
+    await page.evaluate(() => {
+      window.__frames = [];
+      const proto = WebGL2RenderingContext.prototype, clear = proto.clear;
+      proto.clear = function (mask) {
+        if (mask & this.COLOR_BUFFER_BIT) window.__frames.push(performance.now());
+        return clear.call(this, mask);
+      };
+    });
+    await sleep(300);
+    await tap(cdp, [PHONE.width / 2, 12]);  // the backdrop above the title: no control
+    await sleep(3000);
+    const frames = await page.evaluate(() => window.__frames);
+    for (let i = 1; i < frames.length; ++i) gaps.push(Math.round(frames[i] - frames[i - 1]));
+  } else {
+    await sleep(1000);  // the menu's first frames
+  }
   ({ profile } = await cdp.send('Profiler.stop'));
   await page.tracing.stop();
   scenes = await page.evaluate(() => window.__scenes);
@@ -84,7 +110,12 @@ const busy = tasks.reduce((s, e) => s + e.dur, 0) / 1000;
 const ms = (us) => Math.round(us / 100) / 10;
 console.log(`startup-profile: ${rate}x slower main thread, main menu at ${Math.round(menuAt)} ms ` +
             `(${scenes.map(([s, t]) => `${s}@${t}`).join(' -> ')})`);
-console.log(`main thread busy ${Math.round(busy)} ms in ${tasks.length} tasks; ` +
+if (tapMode) {
+  const sorted = [...gaps].sort((a, b) => b - a);
+  console.log(`first tap: ${gaps.length} frames drawn in the 3.3 s around it; longest gaps ${sorted.slice(0, 6).join(', ')} ms`);
+}
+const longest = (count) => [...tasks].sort((a, b) => b.dur - a.dur).slice(0, count).map((e) => ms(e.dur)).join(', ');
+console.log(`main thread busy ${Math.round(busy)} ms in ${tasks.length} tasks (longest ${longest(5)} ms); ` +
             `${tasks.filter((e) => e.dur > 50000).length} over 50 ms, blocking ${Math.round(tasks.reduce((s, e) => s + Math.max(0, e.dur - 50000), 0) / 1000)} ms`);
 // Events directly inside each task, by name: where the tasks' time goes.
 const byKind = new Map();

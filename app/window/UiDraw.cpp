@@ -154,6 +154,13 @@ bool UiDraw::Init(SDL_Window* window, const std::string& fontPath, std::string& 
     return true;
 }
 
+bool UiDraw::FinishInit(std::string& error) {
+    std::string glError;
+    if (impl_->gl && impl_->gl->FinishInit(glError)) return true;
+    error = "the interface could not start its OpenGL drawing" + (glError.empty() ? "" : ": " + glError);
+    return false;
+}
+
 void UiDraw::SetTouchControlsShown(bool shown) { impl_->touchControlsShown = shown; }
 void UiDraw::SetFocus(const dw::UiControl* control) { impl_->focus = control; }
 void UiDraw::SetFrameRateText(std::string text) { impl_->frameRate = std::move(text); }

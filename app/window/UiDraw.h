@@ -41,6 +41,9 @@ public:
     // Makes the fonts at the sizes the screen the engine has now shows (Draw does it when they
     // are missing, or the screen outgrows them), so that the first frame need not.
     void PrepareFonts(const dw::Engine& engine);
+    // Waits for the driver to link the interface's shader, which Init only began (the first Draw
+    // waits otherwise); false with `error` when it did not link.
+    bool FinishInit(std::string& error);
 
     // The pointer, by id (0 the mouse, touches from 1). PointerDown answers whether the interface
     // took the press (a control, a dropdown's list or an ad); the game then leaves it alone.

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/render/GlProgram.h"
+#include "platform/core/Log.h"
 
 namespace {
 
@@ -49,12 +50,9 @@ UiGl::~UiGl() {
     if (program_) glDeleteProgram(program_);
 }
 
-bool UiGl::Init(std::string& error) {
-    program_ = dw::gl::Link(kVertex, kFragment, error);
-    if (!program_) return false;
-    projection_ = glGetUniformLocation(program_, "uProjection");
-    atlas_ = glGetUniformLocation(program_, "uAtlas");
-    coverage_ = glGetUniformLocation(program_, "uCoverage");
+bool UiGl::Init(std::string&) {
+    program_ = dw::gl::StartLink(kVertex, kFragment);
+    linked_ = false;
 
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vertices_);
@@ -72,6 +70,16 @@ bool UiGl::Init(std::string& error) {
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     ImGui::GetIO().BackendRendererName = "deadwave";
+    return true;
+}
+
+bool UiGl::FinishInit(std::string& error) {
+    if (linked_) return true;
+    if (!program_ || !dw::gl::FinishLink(program_, error)) return false;
+    linked_ = true;
+    projection_ = glGetUniformLocation(program_, "uProjection");
+    atlas_ = glGetUniformLocation(program_, "uAtlas");
+    coverage_ = glGetUniformLocation(program_, "uCoverage");
     return true;
 }
 
@@ -103,6 +111,14 @@ void UiGl::Draw(const ImDrawData& data) {
     const int width = static_cast<int>(data.DisplaySize.x * scaleX);
     const int height = static_cast<int>(data.DisplaySize.y * scaleY);
     if (width <= 0 || height <= 0 || data.CmdListsCount == 0) return;
+    if (!linked_) {
+        if (!program_) return;  // it did not link, which was said when that was found
+        std::string error;
+        if (!FinishInit(error)) {
+            dw::Log::Write("ui: the interface cannot draw: " + error);
+            return;
+        }
+    }
 
     glViewport(0, 0, width, height);
     glEnable(GL_BLEND);

@@ -16,8 +16,11 @@ public:
     UiGl& operator=(const UiGl&) = delete;
     ~UiGl();
 
-    // The program and buffers; false with the reason.
+    // The buffers, and the program handed to the driver to link; false with the reason.
     bool Init(std::string& error);
+    // Waits for the program's link (Draw does, the first time); false with the reason when it
+    // did not link, and then nothing is drawn.
+    bool FinishInit(std::string& error);
     // Builds the ImGui context's font atlas from the fonts added to it and makes it the atlas's
     // texture, in place of the one before.
     void UploadFonts();
@@ -28,6 +31,7 @@ public:
 
 private:
     GLuint program_ = 0;
+    bool linked_ = false;
     GLint projection_ = -1;
     GLint atlas_ = -1;
     GLint coverage_ = -1;

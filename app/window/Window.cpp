@@ -109,7 +109,8 @@ void WindowSession::OpenSoundWhenAllowed() {
 
 bool WindowSession::Start(std::string& error) {
     if (!dw::gl::CheckContext(error) || !ui_.Init(window_, kFontPath, error)) return false;
-    // The driver compiles the 3D shaders while the rest starts; Init below waits for them.
+    // The driver compiles the interface's and the 3D shaders while the rest starts; they are
+    // waited for after the fonts and the first scene.
     renderer_.StartInit();
     renderer_.SetFade(&occluders_);
     host::GiveTurn();
@@ -132,14 +133,19 @@ bool WindowSession::Start(std::string& error) {
     ApplyDisplaySettings();
     SyncScreenSize();
     ReloadBindings();
-    ui_.PrepareFonts(engine_);
     host::GiveTurn();
-    if (!renderer_.Init(error)) return false;
+    ui_.PrepareFonts(engine_);
+    if (!ui_.FinishInit(error)) return false;
+    host::GiveTurn();
     // The match options of a headless run hold in the window too: the bot plays, the character
     // takes no damage, the match stops at the time limit and its report is written.
     if (!watch_ && (options_.autoplay || options_.invulnerable || options_.timeLimit > 0 || !options_.reportPath.empty()))
         StartBot(false);
     if (!bot_ && !watch_) LoadFirstScene(engine_, options_, [this] { Quit(); });
+    host::GiveTurn();
+    // The first scene loaded while the driver went on compiling the 3D shaders; now they are
+    // waited for.
+    if (!renderer_.Init(error)) return false;
     host::GiveTurn();
     last_ = SDL_GetPerformanceCounter();
     return true;

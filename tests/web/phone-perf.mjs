@@ -1,8 +1,9 @@
 // The arena's frame rate on a mid-range phone, as near as headless chromium comes to one: the main
 // thread slowed 4x (DevTools CPU throttling), an 844 x 390 screen at 3 device pixels, the bot
-// playing Gas Station at the default quality. Prints (and writes to OUT/phone-perf.json) the
-// median and 10th-percentile frame rate and the WebGL calls a frame that wait for the GPU
-// (getParameter and the other queries, counted by wrapping them before the page loads).
+// playing Gas Station at the default quality, with the sound on (a first tap opens it). Prints
+// (and writes to OUT/phone-perf.json) the median and 10th-percentile frame rate and the WebGL
+// calls a frame that wait for the GPU (getParameter and the other queries, counted by wrapping
+// them before the page loads).
 // Two frame rates: the game's frames drawn (the time between the 3D view's clears, which also
 // moves with how long each frame's simulation ran before its drawing), and the frames shown (the
 // time between the display frames that brought a new picture: the page's own animation-frame
@@ -14,7 +15,7 @@
 import fs from 'fs';
 import path from 'path';
 
-import { PHONE, PHONE_AGENT, launch, serveSite, sleep } from './phone.mjs';
+import { PHONE, PHONE_AGENT, launch, serveSite, sleep, tap } from './phone.mjs';
 
 const [siteDir, outDir, secondsArg] = process.argv.slice(2);
 if (!siteDir || !outDir) {
@@ -69,6 +70,9 @@ try {
   await page.goto(base + '?map=Gas%20Station&autoplay=1&invulnerable=1&seed=7', { waitUntil: 'load' });
   await page.waitForFunction(() => window.deadwave && window.deadwave.state().scene === 'GasStation' &&
                              window.deadwave.state().player !== null, { timeout: 30000, polling: 200 });
+  // A player's first touch opens the sound, whose mixing is part of every frame after: a tap
+  // on the top edge, right of the middle, clear of the pause button and the walk stick's half.
+  await tap(cdp, [PHONE.width / 2 + 40, 6]);
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
   await sleep(4000);  // the throttled page settles
   const start = await page.evaluate(() => {
@@ -79,7 +83,7 @@ try {
   });
   await sleep(seconds * 1000);
   const end = await page.evaluate(() => ({ state: window.deadwave.state(), calls: window.__glCalls, frames: window.__frames,
-                                                   shown: window.__shown }));
+                                                   shown: window.__shown, sound: Module.SDL2?.audioContext?.state || 'none' }));
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
   await page.screenshot({ path: path.join(outDir, 'phone-perf.png') });
 
@@ -96,7 +100,7 @@ try {
   const gameFrames = end.state.frames - start.frames;
   const waiting = Object.values(end.calls).reduce((a, b) => a + b, 0);
   result = {
-    seconds, frames: gameFrames, zombies_wave: end.state.wave,
+    seconds, frames: gameFrames, zombies_wave: end.state.wave, sound: end.sound,
     fps_median: drawnMedian, fps_p10: drawnP10,
     shown_fps_median: shownMedian, shown_fps_p10: shownP10, shown_frames: end.shown.length,
     waiting_calls_per_frame: Math.round(1000 * waiting / Math.max(1, gameFrames)) / 1000,
@@ -110,5 +114,5 @@ fs.writeFileSync(path.join(outDir, 'phone-perf.json'), JSON.stringify(result, nu
 console.log(`phone-perf: Gas Station, 4x slower main thread, ${PHONE.width}x${PHONE.height} at DPR ${PHONE.deviceScaleFactor}: ` +
             `drawn: median ${result.fps_median} fps, 10th percentile ${result.fps_p10} fps; ` +
             `shown: median ${result.shown_fps_median} fps, 10th percentile ${result.shown_fps_p10} fps; ` +
-            `${result.waiting_calls_per_frame} waiting WebGL calls a frame over ${result.frames} frames`);
+            `${result.waiting_calls_per_frame} waiting WebGL calls a frame over ${result.frames} frames; sound ${result.sound}`);
 console.log(JSON.stringify(result.waiting_calls));

@@ -185,23 +185,37 @@ void NavWorld::Untrack(NavAgent& a) {
     a.run_.polygon = 0;
 }
 
+namespace {
+
+// How far ahead the agent loops ask for memory: an agent, then (once it has come) its object.
+// In a horde of 100,000 the agents and their objects are far out of cache, and a step's work per
+// agent is short: the requests must go out many agents before they are needed.
+constexpr size_t kAgentAhead = 16;
+constexpr size_t kObjectAhead = 8;
+
+// The lines of an object that the agent loops read: its placement, parent and scene.
+void PrefetchPlacement(const SceneObject* o) {
+    const char* c = reinterpret_cast<const char*>(o);
+    __builtin_prefetch(c);
+    __builtin_prefetch(c + 64);
+    __builtin_prefetch(c + 127);
+}
+
+}  // namespace
+
 void NavWorld::BeforePhysicsStep(float) {
     const Scene* lastScene = nullptr;
     Mesh* mesh = nullptr;
     const size_t n = agents_.size();
     meshOf_.resize(n);
+    objectOf_.resize(n);
     apart_.Clear();
     for (size_t i = 0; i < n; ++i) {
-        // Each agent and its object lie apart in memory: ask for the ones ahead early, the
-        // object once its agent has come.
-        if (i + 8 < n) __builtin_prefetch(agents_[i + 8]);
-        if (i + 4 < n) {
-            const char* o = reinterpret_cast<const char*>(&agents_[i + 4]->object());
-            __builtin_prefetch(o);
-            __builtin_prefetch(o + 64);
-        }
+        if (i + kAgentAhead < n) __builtin_prefetch(agents_[i + kAgentAhead]);
+        if (i + kObjectAhead < n) PrefetchPlacement(&agents_[i + kObjectAhead]->object());
         NavAgent* a = agents_[i];
         const SceneObject& o = a->object();
+        objectOf_[i] = &o;
         const Scene* s = o.scene();
         if (s != lastScene) {
             lastScene = s;
@@ -218,8 +232,14 @@ void NavWorld::BeforePhysicsStep(float) {
         apart_.Add(p.x, p.z, r, mesh ? mesh->id : 0);
     }
     if (separation_) apart_.Solve();
+    // The agents' objects were listed above: the requests for them need no agent first.
     for (size_t i = 0; i < n; ++i) {
-        if (i + 4 < n) __builtin_prefetch(&agents_[i + 4]->object());
+        if (i + kAgentAhead < n) {
+            const char* a = reinterpret_cast<const char*>(agents_[i + kAgentAhead]);
+            __builtin_prefetch(a);
+            __builtin_prefetch(a + 64);
+        }
+        if (i + kAgentAhead < n) PrefetchPlacement(objectOf_[i + kAgentAhead]);
         Mesh* m = meshOf_[i];
         if (!m) continue;
         NavAgent* a = agents_[i];

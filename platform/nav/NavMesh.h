@@ -11,6 +11,7 @@ namespace dw {
 
 class NavAgent;
 class Scene;
+class SceneObject;
 
 // How a scene's navmesh is baked. Lengths in world units, the slope in degrees.
 struct NavBakeSettings {
@@ -83,6 +84,7 @@ private:
     bool separation_ = true;
     AgentSeparation apart_;
     std::vector<Mesh*> meshOf_;  // this step's, per agent
+    std::vector<const SceneObject*> objectOf_;  // this step's, per agent
 };
 
 }  // namespace dw

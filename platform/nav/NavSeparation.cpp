@@ -63,13 +63,21 @@ void AgentSeparation::BuildGrid(float cell) {
     for (auto* v : {&grid_.x, &grid_.z, &grid_.r, &grid_.half}) v->resize(m);
     grid_.group.resize(m);
     fill_.assign(cellStart_.begin(), cellStart_.end() - 1);
-    for (size_t i = 0; i < n; ++i) {
-        if (cellOf_[i] == UINT32_MAX) continue;
-        const uint32_t k = fill_[cellOf_[i]]++;
-        sorted_[k] = static_cast<uint32_t>(i);
-        grid_.x[k] = x_[i], grid_.z[k] = z_[i], grid_.r[k] = r_[i];
-        grid_.half[k] = 0.5f / r_[i];
-        grid_.group[k] = group_[i];
+    for (size_t i = 0; i < n; ++i)
+        if (cellOf_[i] != UINT32_MAX) sorted_[fill_[cellOf_[i]]++] = static_cast<uint32_t>(i);
+    // Gathered in the grid's order rather than scattered from the agents' order: the reads of a
+    // large crowd then wait on memory side by side, and the writes go in order.
+    const uint32_t* __restrict from = sorted_.data();
+    float* __restrict gx = grid_.x.data();
+    float* __restrict gz = grid_.z.data();
+    float* __restrict gr = grid_.r.data();
+    float* __restrict gh = grid_.half.data();
+    uint32_t* __restrict gg = grid_.group.data();
+    for (size_t k = 0; k < m; ++k) {
+        const uint32_t i = from[k];
+        gx[k] = x_[i], gz[k] = z_[i], gr[k] = r_[i];
+        gh[k] = 0.5f / r_[i];
+        gg[k] = group_[i];
     }
 }
 

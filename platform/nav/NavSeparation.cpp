@@ -60,8 +60,8 @@ void AgentSeparation::BuildGrid(float cell) {
     for (size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
     const size_t m = cellStart_[cells];
     sorted_.resize(m);
-    for (auto* v : {&grid_.x, &grid_.z, &grid_.r, &grid_.half}) v->resize(m);
-    grid_.group.resize(m);
+    for (auto* v : {&grid_.x, &grid_.z, &grid_.r, &grid_.half}) v->resize(m + Grid::kSpare);
+    grid_.group.resize(m + Grid::kSpare);
     fill_.assign(cellStart_.begin(), cellStart_.end() - 1);
     for (size_t i = 0; i < n; ++i)
         if (cellOf_[i] != UINT32_MAX) sorted_[fill_[cellOf_[i]]++] = static_cast<uint32_t>(i);
@@ -117,23 +117,35 @@ void MeetRun(AgentSeparation::Grid& g, const uint32_t* sorted, uint32_t k, uint3
     float sx[4] = {0, 0, 0, 0}, sz[4] = {0, 0, 0, 0};
     uint32_t j = m0;
 #if defined(__SSE2__)
-    if (m1 - m0 >= 4) {
-        const __m128 ax = _mm_set1_ps(g.x[k]), az = _mm_set1_ps(g.z[k]), ar = _mm_set1_ps(g.r[k]);
-        const __m128 ah = _mm_set1_ps(g.half[k]);
-        const __m128i ag = _mm_set1_epi32(static_cast<int>(g.group[k]));
+    if (m1 > m0) {
+        // A run's last four may be fewer: the lanes past its end are masked out, so they add
+        // nothing to either end (a masked lane adds +0, which leaves every sum as it was), and
+        // the loads stay inside the arrays through their spare entries (Grid::kSpare).
+        alignas(16) static constexpr int32_t kLive[8] = {-1, -1, -1, -1, 0, 0, 0, 0};
+        const float* __restrict gx = g.x.data();
+        const float* __restrict gz = g.z.data();
+        const float* __restrict gr = g.r.data();
+        const float* __restrict gh = g.half.data();
+        const uint32_t* __restrict gg = g.group.data();
+        const __m128 ax = _mm_set1_ps(gx[k]), az = _mm_set1_ps(gz[k]), ar = _mm_set1_ps(gr[k]);
+        const __m128 ah = _mm_set1_ps(gh[k]);
+        const __m128i ag = _mm_set1_epi32(static_cast<int>(gg[k]));
         const __m128 stiff = _mm_set1_ps(0.5f * AgentSeparation::kStiffness), tiny = _mm_set1_ps(1e-12f);
         const __m128 zero = _mm_setzero_ps();
         __m128 vx = zero, vz = zero;
-        for (; j + 4 <= m1; j += 4) {
-            const __m128 dx = _mm_sub_ps(ax, _mm_loadu_ps(&g.x[j]));
-            const __m128 dz = _mm_sub_ps(az, _mm_loadu_ps(&g.z[j]));
-            const __m128 reach = _mm_add_ps(ar, _mm_loadu_ps(&g.r[j]));
+        for (; j < m1; j += 4) {
+            const uint32_t lanes = std::min(m1 - j, 4u);
+            const __m128 live =
+                _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&kLive[4 - lanes])));
+            const __m128 dx = _mm_sub_ps(ax, _mm_loadu_ps(&gx[j]));
+            const __m128 dz = _mm_sub_ps(az, _mm_loadu_ps(&gz[j]));
+            const __m128 reach = _mm_add_ps(ar, _mm_loadu_ps(&gr[j]));
             const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dz, dz));
-            if (_mm_movemask_ps(_mm_cmplt_ps(d2, tiny))) [[unlikely]] {
-                // A pair on one point: these four one at a time, the same sums.
+            if (_mm_movemask_ps(_mm_and_ps(live, _mm_cmplt_ps(d2, tiny)))) [[unlikely]] {
+                // A pair on one point: these lanes one at a time, the same sums.
                 float lx[4], lz[4];
                 _mm_storeu_ps(lx, vx), _mm_storeu_ps(lz, vz);
-                for (uint32_t l = 0; l < 4; ++l) {
+                for (uint32_t l = 0; l < lanes; ++l) {
                     const PairPush p = Push(g, sorted, k, j + l);
                     lx[l] += p.x, lz[l] += p.z;
                     pushX[j + l] -= p.x, pushZ[j + l] -= p.z;
@@ -142,12 +154,12 @@ void MeetRun(AgentSeparation::Grid& g, const uint32_t* sorted, uint32_t k, uint3
                 continue;
             }
             const __m128 same = _mm_castsi128_ps(
-                _mm_cmpeq_epi32(ag, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&g.group[j]))));
+                _mm_cmpeq_epi32(ag, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&gg[j]))));
             const __m128 scale = _mm_and_ps(same, stiff);
             const __m128 over = _mm_sub_ps(_mm_mul_ps(reach, reach), d2);
             const __m128 deep = _mm_and_ps(_mm_cmpgt_ps(over, zero), over);
-            const __m128 f = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(scale, deep), ah), _mm_loadu_ps(&g.half[j]));
-            const __m128 fx = _mm_mul_ps(f, dx), fz = _mm_mul_ps(f, dz);
+            const __m128 f = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(scale, deep), ah), _mm_loadu_ps(&gh[j]));
+            const __m128 fx = _mm_and_ps(live, _mm_mul_ps(f, dx)), fz = _mm_and_ps(live, _mm_mul_ps(f, dz));
             vx = _mm_add_ps(vx, fx), vz = _mm_add_ps(vz, fz);
             _mm_storeu_ps(&pushX[j], _mm_sub_ps(_mm_loadu_ps(&pushX[j]), fx));
             _mm_storeu_ps(&pushZ[j], _mm_sub_ps(_mm_loadu_ps(&pushZ[j]), fz));
@@ -181,8 +193,8 @@ void AgentSeparation::Solve() {
     // its own cell, then the cell after it in its row and the three cells of the next row. The
     // push goes to both ends, so pushes are in the grid's order until the end.
     const size_t m = sorted_.size();
-    grid_.pushX.assign(m, 0.0f);
-    grid_.pushZ.assign(m, 0.0f);
+    grid_.pushX.assign(m + Grid::kSpare, 0.0f);
+    grid_.pushZ.assign(m + Grid::kSpare, 0.0f);
     auto meetRun = [this](uint32_t k, uint32_t m0, uint32_t m1, int& budget) {
         if (m1 - m0 > static_cast<uint32_t>(budget)) m1 = m0 + static_cast<uint32_t>(budget);
         budget -= static_cast<int>(m1 - m0);

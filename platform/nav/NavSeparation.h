@@ -44,6 +44,8 @@ public:
     // four at a time where the processor allows (with the same result bit for bit as one at a
     // time: see MeetRun).
     struct Grid {
+        // Entries past the agents' (m of them) that a read of four at the end of a run may touch.
+        static constexpr size_t kSpare = 3;
         std::vector<float> x, z, r;
         std::vector<float> half;  // 1 / (2 r)
         std::vector<uint32_t> group;

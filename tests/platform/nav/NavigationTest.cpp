@@ -358,6 +358,34 @@ TEST(NavigationSeparation, PushesPartOverlapsOnlyWithinAGroupAndSumToNothing) {
         EXPECT_LE(std::hypot(s.pushX(i), s.pushZ(i)), dw::AgentSeparation::kMaxPushOfRadius * 0.5f + 1e-6f);
 }
 
+TEST(NavigationSeparation, AMirroredCrowdIsPushedAsTheMirrorImage) {
+    // Small crowds of every size up to nine, spread over the edges of the grid's cells, and the
+    // same crowds mirrored across x = 0: the cells cut them in other places and the neighbours
+    // come in another order, but each pair must be met once and only once, so every push is the
+    // mirror of the other's (up to the order of the sums).
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int n = 2; n <= 9; ++n)
+        for (int trial = 0; trial < 20; ++trial) {
+            dw::AgentSeparation a, b;
+            for (int i = 0; i < n; ++i) {
+                const float x = 0.3f + 1.6f * next(), z = 0.2f + 1.6f * next();
+                const float r = 0.3f + 0.2f * next();
+                a.Add(x, z, r, 1);
+                b.Add(-x, z, r, 1);
+            }
+            a.Solve();
+            b.Solve();
+            for (size_t i = 0; i < a.size(); ++i) {
+                EXPECT_NEAR(a.pushX(i), -b.pushX(i), 1e-5f) << n << " agents, trial " << trial << ", agent " << i;
+                EXPECT_NEAR(a.pushZ(i), b.pushZ(i), 1e-5f) << n << " agents, trial " << trial << ", agent " << i;
+            }
+        }
+}
+
 TEST(NavigationSeparation, AgentsFarApartAndAPileFarDenserThanTheCapStayLinear) {
     // Ten thousand on one point: each looks at kMaxNeighbours at most, and yet nearly every one
     // of them is pushed (the pile starts to spread at once; a few pushes may cancel out).

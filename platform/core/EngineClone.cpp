@@ -58,6 +58,7 @@ std::unique_ptr<SceneObject> Engine::CopyTree(const SceneObject& source) const {
                 copies.push_back(copy.get());
                 o->components_.push_back(std::move(copy));
             }
+            if (!src.children().empty()) o->OwnChildren().reserve(src.children().size());
             for (const auto& ch : src.children()) {
                 auto child = copyNode(*ch);
                 child->parent_ = o.get();

@@ -148,6 +148,13 @@ bool Codec<std::string>::Load(const Json& j, std::string& v, LoadContext& c) {
     return true;
 }
 
+bool Codec<SharedText>::Load(const Json& j, SharedText& v, LoadContext& c) {
+    std::string text;
+    if (!Codec<std::string>::Load(j, text, c)) return false;
+    v = SharedText(text);
+    return true;
+}
+
 namespace {
 bool Floats(const Json& j, float* out, size_t n, LoadContext& c, const char* what) {
     if (!j.is_array() || j.size() != n) {

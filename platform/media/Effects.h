@@ -6,6 +6,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Handle.h"
+#include "platform/core/Interned.h"
 #include "platform/core/Math.h"
 
 namespace dw {
@@ -17,7 +18,7 @@ namespace dw {
 // looping one plays until stopped. Disabling stops it; enabling plays it again when `playOnAwake`.
 class ParticleEffect : public Component {
 public:
-    std::string kind = "spark";
+    SharedText kind = "spark";  // one of a few: shared, not copied into every effect
     Color color;
     float duration = 1;  // seconds of game time
     float size = 1;      // world units, a scale hint for the frontend
@@ -50,9 +51,9 @@ private:
     // Play state; a copy (a clone) starts stopped.
     struct Run {
         bool playing = false;
-        bool listed = false;   // in the EffectsWorld's list
-        double startedAt = 0;  // the engine's game time at Play
+        bool listed = false;  // in the EffectsWorld's list
         uint32_t playCount = 0;
+        double startedAt = 0;  // the engine's game time at Play
         Run() = default;
         Run(const Run&) {}
         Run& operator=(const Run&) { return *this; }

@@ -50,9 +50,17 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> c) {
     Restart(synced_);
 }
 
+size_t Animator::WordsFor(const AnimatorController* c) {
+    if (!c) return 0;
+    const std::vector<AnimParam>& params = c->parameters();
+    const bool floats = std::any_of(params.begin(), params.end(),
+                                    [](const AnimParam& p) { return p.kind == AnimParamKind::Float; });
+    return floats ? 2 * params.size() : params.size();
+}
+
 void Animator::FreeValues() const {
     if (values_ == inline_) return;
-    pool::Free(values_, synced_->parameters().size() * sizeof(Value));
+    pool::Free(values_, WordsFor(synced_.get()) * sizeof(Value));
     values_ = inline_;
 }
 
@@ -66,22 +74,24 @@ void Animator::Unsync() const {
 void Animator::Restart(std::shared_ptr<const AnimatorController> previous) const {
     const AnimatorController* c = controller.get();
     const size_t n = c ? c->parameters().size() : 0;
+    const size_t words = WordsFor(c);
     std::vector<Value> old;
     if (previous && c) old.assign(values_, values_ + previous->parameters().size());
     Value* values =
-        n > kInlineValues ? static_cast<Value*>(pool::Allocate(n * sizeof(Value))) : inline_;
+        words > kInlineValues ? static_cast<Value*>(pool::Allocate(words * sizeof(Value))) : inline_;
     FreeValues();
     values_ = values;
     synced_ = controller;
     if (c) {
         const std::vector<AnimParam>& params = c->parameters();
+        // Velocities start at rest, carried values too.
+        for (size_t k = n; k < words; ++k) values_[k].f = 0;
         for (size_t k = 0; k < n; ++k) {
             const AnimParam& p = params[k];
             Value v{};
             int at = previous ? previous->FindParameter(p.name) : -1;
             if (at >= 0 && previous->parameters()[static_cast<size_t>(at)].kind == p.kind) {
                 v = old[static_cast<size_t>(at)];
-                v.velocity = 0;
             } else if (p.kind == AnimParamKind::Float) {
                 v.f = p.floatDefault;
             } else if (p.kind == AnimParamKind::Int) {
@@ -132,18 +142,19 @@ void Animator::SetFloat(const AnimParamName& name, float value) {
     if (i < 0) return;
     Changed(i, !(values_[static_cast<size_t>(i)].f == value));
     values_[static_cast<size_t>(i)].f = value;
-    values_[static_cast<size_t>(i)].velocity = 0;
+    Velocity(i) = 0;
 }
 
 void Animator::SetFloat(const AnimParamName& name, float target, float dampTime, float deltaTime) {
     int i = Param(name, AnimParamKind::Float);
     if (i < 0) return;
     Value& v = values_[static_cast<size_t>(i)];
+    float& velocity = Velocity(i);
     const float before = v.f;
     if (dampTime <= 0) {
         Changed(i, !(before == target));
         v.f = target;
-        v.velocity = 0;
+        velocity = 0;
         return;
     }
     if (deltaTime <= 0) return;
@@ -152,13 +163,13 @@ void Animator::SetFloat(const AnimParamName& name, float target, float dampTime,
     const float x = omega * deltaTime;
     const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
     const float change = v.f - target;
-    const float temp = (v.velocity + omega * change) * deltaTime;
+    const float temp = (velocity + omega * change) * deltaTime;
     float out = target + (change + temp) * decay;
-    v.velocity = (v.velocity - omega * temp) * decay;
+    velocity = (velocity - omega * temp) * decay;
     // The fit can overshoot on long steps: stop at the target instead.
     if ((target - v.f > 0) == (out > target)) {
         out = target;
-        v.velocity = 0;
+        velocity = 0;
     }
     v.f = out;
     Changed(i, !(before == out));

@@ -75,17 +75,17 @@ public:
 
 private:
     friend class AnimationWorld;
-    // One parameter's value; which member holds it follows from the parameter's kind.
-    struct Value {
-        union {
-            float f;    // float
-            int32_t i;  // int
-            bool b;     // bool or trigger
-        };
-        float velocity;  // of a float's damped update
+    // One parameter's value; which member holds it follows from the parameter's kind. A
+    // controller with a float parameter has a second row of words after the values: each
+    // parameter's velocity, for a float's damped update.
+    union Value {
+        float f;    // float (and a velocity)
+        int32_t i;  // int
+        bool b;     // bool or trigger
     };
-    // Controllers of up to this many parameters keep their values inside the animator (a zombie's
-    // has nine); larger ones get a block of their own.
+    // Controllers whose values (and velocities) take up to this many words keep them inside the
+    // animator (a zombie's nine parameters, none of them a float); larger ones get a block of
+    // their own.
     static constexpr size_t kInlineValues = 9;
     struct Clip {
         int state = -1;
@@ -97,6 +97,9 @@ private:
     // Brings the playback state in line with `controller` (after it was assigned or replaced).
     void Sync() const;
     void Restart(std::shared_ptr<const AnimatorController> previous) const;
+    // The words of values (and velocities) that controller `c` needs.
+    static size_t WordsFor(const AnimatorController* c);
+    float& Velocity(int i) const { return values_[synced_->parameters().size() + static_cast<size_t>(i)].f; }
     // Gives back a value block of its own: the values are then `inline_`, not yet set.
     void FreeValues() const;
     // That, and lets go of `synced_`.

@@ -234,11 +234,12 @@ Scene& Engine::persistentScene() {
 
 void Engine::KeepAcrossLoads(SceneObject& o) {
     SceneObject* root = &o;
-    while (root->parent_) root = root->parent_;
+    while (root->parent()) root = root->parent();
     Scene& target = persistentScene();
-    if (root->scene_ == &target || !root->scene_) return;
-    auto owned = root->scene_->Detach(root);
-    root->SetSceneRecursive(&target);
+    Scene* from = root->scene();
+    if (from == &target || !from) return;
+    auto owned = from->Detach(root);
+    root->MakeRootOf(&target);
     target.roots_.push_back(std::move(owned));
 }
 
@@ -253,8 +254,7 @@ SceneObject* Engine::Place(std::unique_ptr<SceneObject> o, SceneObject* parent) 
     SceneObject* raw = o.get();
     raw->Placed();
     if (parent) {
-        raw->parent_ = parent;
-        raw->SetSceneRecursive(parent->scene_);
+        raw->LinkToParent(parent);
         parent->OwnChildren().push_back(std::move(o));
         if (raw->activeSelf_ && parent->activeInHierarchy_) ObjectBecameActive(*raw);
         return raw;

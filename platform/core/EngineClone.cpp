@@ -61,7 +61,7 @@ std::unique_ptr<SceneObject> Engine::CopyTree(const SceneObject& source) const {
             if (!src.children().empty()) o->OwnChildren().reserve(src.children().size());
             for (const auto& ch : src.children()) {
                 auto child = copyNode(*ch);
-                child->parent_ = o.get();
+                child->LinkToParent(o.get());
                 o->OwnChildren().push_back(std::move(child));
             }
             return o;

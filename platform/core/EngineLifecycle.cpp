@@ -68,7 +68,7 @@ void Engine::RunEnableSteps(SceneObject& o) {
 void Engine::ObjectsEnterTogether(const std::vector<SceneObject*>& roots) {
     std::vector<Handle<SceneObject>> entering;
     for (SceneObject* r : roots)
-        if (r && r->activeSelf_ && !r->activeInHierarchy_ && r->scene_) {
+        if (r && r->activeSelf_ && !r->activeInHierarchy_ && r->scene()) {
             MarkActive(*r);
             entering.push_back(r);
         }
@@ -158,16 +158,17 @@ void Engine::DestroyNow(SceneObject* o) {
         for (auto& c : x.components_) ForgetComponent(*c);
     };
     forget(*o);
-    if (o->parent_) {
-        auto& sib = o->parent_->OwnChildren();
+    Scene* const scene = o->scene();
+    if (SceneObject* up = o->parent()) {
+        auto& sib = up->OwnChildren();
         auto it = std::find_if(sib.begin(), sib.end(), [&](auto& c) { return c.get() == o; });
         if (it != sib.end()) sib.erase(it);  // frees the subtree
-    } else if (o->scene_ && detaching_) {
+    } else if (scene && detaching_) {
         o->detachPending_ = true;
-        if (std::find(detachScenes_.begin(), detachScenes_.end(), o->scene_) == detachScenes_.end())
-            detachScenes_.push_back(o->scene_);
-    } else if (o->scene_) {
-        o->scene_->Detach(o).reset();
+        if (std::find(detachScenes_.begin(), detachScenes_.end(), scene) == detachScenes_.end())
+            detachScenes_.push_back(scene);
+    } else if (scene) {
+        scene->Detach(o).reset();
     }
 }
 

@@ -22,8 +22,7 @@ SceneObject* Scene::FindRoot(std::string_view path) const {
 
 SceneObject* Scene::AddRoot(std::unique_ptr<SceneObject> o) {
     SceneObject* raw = o.get();
-    raw->parent_ = nullptr;
-    raw->SetSceneRecursive(this);
+    raw->MakeRootOf(this);
     roots_.push_back(std::move(o));
     if (raw->activeSelf_) engine_.ObjectBecameActive(*raw);
     return raw;
@@ -33,8 +32,7 @@ void Scene::AddRoots(std::vector<std::unique_ptr<SceneObject>> roots) {
     std::vector<SceneObject*> raw;
     for (auto& o : roots) {
         raw.push_back(o.get());
-        o->parent_ = nullptr;
-        o->SetSceneRecursive(this);
+        o->MakeRootOf(this);
         roots_.push_back(std::move(o));
     }
     engine_.ObjectsEnterTogether(raw);

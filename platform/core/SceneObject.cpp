@@ -46,17 +46,16 @@ bool SceneObject::LimitedListenerHears(const std::string* tag) const {
     return false;
 }
 
-Engine* SceneObject::engine() const { return scene_ ? &scene_->engine() : nullptr; }
-
-void SceneObject::SetSceneRecursive(Scene* s) {
-    scene_ = s;
-    for (auto& c : children()) c->SetSceneRecursive(s);
+Engine* SceneObject::engine() const {
+    Scene* s = scene();
+    return s ? &s->engine() : nullptr;
 }
 
 void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
-    bool parentActive = parent_ ? parent_->activeInHierarchy_ : scene_ != nullptr;
+    SceneObject* up = parent();
+    bool parentActive = up ? up->activeInHierarchy_ : scene() != nullptr;
     bool now = active && parentActive;
     if (now == activeInHierarchy_) return;
     Engine* e = engine();
@@ -66,8 +65,9 @@ void SceneObject::SetActive(bool active) {
 }
 
 void SceneObject::SetParent(SceneObject* parent, bool keepWorldPlacement) {
-    if (parent == parent_ || parent == this) return;
-    for (SceneObject* p = parent; p; p = p->parent_)
+    SceneObject* const was = this->parent();
+    if (parent == was || parent == this) return;
+    for (SceneObject* p = parent; p; p = p->parent())
         if (p == this) return;  // would make a cycle
     Vec3 wp = position();
     Quat wr = rotation();
@@ -75,22 +75,23 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPlacement) {
     bool wasActive = activeInHierarchy_;
 
     std::unique_ptr<SceneObject> self;
-    if (parent_) {
-        auto& sib = parent_->OwnChildren();
+    Scene* const scene = this->scene();
+    if (was) {
+        auto& sib = was->OwnChildren();
         auto it = std::find_if(sib.begin(), sib.end(), [&](auto& c) { return c.get() == this; });
         self = std::move(*it);
         sib.erase(it);
-    } else if (scene_) {
-        self = scene_->Detach(this);
+    } else if (scene) {
+        self = scene->Detach(this);
     } else {
         return;  // a free-standing root cannot be re-parented: nothing owns it
     }
-    Scene* target = parent ? parent->scene_ : scene_;
-    parent_ = parent;
+    Scene* target = parent ? parent->scene() : scene;
+    if (parent) LinkToParent(parent);
+    else MakeRootOf(target);
     Placed();
     if (parent) parent->OwnChildren().push_back(std::move(self));
     else if (target) target->roots_.push_back(std::move(self));
-    SetSceneRecursive(target);
 
     if (keepWorldPlacement) {
         SetPosition(wp);
@@ -125,16 +126,16 @@ SceneObject* SceneObject::FindChild(std::string_view path) const {
     return const_cast<SceneObject*>(cur);
 }
 
-std::string SceneObject::Path() const { return parent_ ? parent_->Path() + "/" + *name_ : *name_; }
+std::string SceneObject::Path() const { return parent() ? parent()->Path() + "/" + *name_ : *name_; }
 
-Vec3 SceneObject::ParentedPosition() const { return parent_->TransformPoint(localPosition_); }
-Quat SceneObject::ParentedRotation() const { return parent_->rotation() * localRotation_; }
+Vec3 SceneObject::ParentedPosition() const { return parent()->TransformPoint(localPosition_); }
+Quat SceneObject::ParentedRotation() const { return parent()->rotation() * localRotation_; }
 void SceneObject::SetParentedPosition(Vec3 p) {
-    localPosition_ = parent_->InverseTransformPoint(p);
+    localPosition_ = parent()->InverseTransformPoint(p);
     Placed();
 }
 void SceneObject::SetParentedRotation(Quat q) {
-    localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * q);
+    localRotation_ = glm::normalize(glm::inverse(parent()->rotation()) * q);
     Placed();
 }
 void SceneObject::SetPositionAndRotation(Vec3 p, Quat q) {
@@ -215,9 +216,8 @@ Vec3 SceneObject::InverseTransformDirection(Vec3 world) const {
 
 SceneObject* SceneObject::AddChild(std::unique_ptr<SceneObject> child) {
     SceneObject* raw = child.get();
-    raw->parent_ = this;
+    raw->LinkToParent(this);
     raw->Placed();
-    raw->SetSceneRecursive(scene_);
     OwnChildren().push_back(std::move(child));
     if (Engine* e = engine(); e && raw->activeSelf_ && activeInHierarchy_) e->ObjectBecameActive(*raw);
     return raw;

@@ -39,7 +39,7 @@ public:
     // deactivating runs their disable steps and ends the routines they run.
     void SetActive(bool active);
 
-    SceneObject* parent() const { return parent_; }
+    SceneObject* parent() const { return up_ & 1 ? nullptr : reinterpret_cast<SceneObject*>(up_); }
     size_t ChildCount() const { return children().size(); }
     SceneObject* Child(size_t i) const { return children()[i].get(); }
     const std::vector<std::unique_ptr<SceneObject>>& children() const {
@@ -56,7 +56,12 @@ public:
     // The path of names from the scene root ("Canvas UI/HUD/Health").
     std::string Path() const;
 
-    Scene* scene() const { return scene_; }
+    // A child is in its root's scene.
+    Scene* scene() const {
+        const SceneObject* root = this;
+        while (!(root->up_ & 1)) root = reinterpret_cast<const SceneObject*>(root->up_);
+        return reinterpret_cast<Scene*>(root->up_ & ~uintptr_t(1));
+    }
     // The engine this object lives in; nullptr for a stored template.
     Engine* engine() const;
     bool IsDestroyQueued() const { return destroyQueued_; }
@@ -83,20 +88,20 @@ public:
     // Whether this object's world placement may have changed after the epoch `e` was read: it, or
     // an object above it, was placed since.
     bool PlacedSince(uint64_t e) const {
-        for (const SceneObject* o = this; o; o = o->parent_)
+        for (const SceneObject* o = this; o; o = o->parent())
             if (o->placedAt_ > e) return true;
         return false;
     }
-    Vec3 position() const { return parent_ ? ParentedPosition() : localPosition_; }
-    Quat rotation() const { return parent_ ? ParentedRotation() : localRotation_; }
-    Vec3 lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+    Vec3 position() const { return parent() ? ParentedPosition() : localPosition_; }
+    Quat rotation() const { return parent() ? ParentedRotation() : localRotation_; }
+    Vec3 lossyScale() const { return parent() ? parent()->lossyScale() * localScale_ : localScale_; }
     void SetPosition(Vec3 p) {
-        if (parent_) return SetParentedPosition(p);
+        if (parent()) return SetParentedPosition(p);
         localPosition_ = p;
         Placed();
     }
     void SetRotation(Quat q) {
-        if (parent_) return SetParentedRotation(q);
+        if (parent()) return SetParentedRotation(q);
         localRotation_ = q;
         Placed();
     }
@@ -141,7 +146,6 @@ private:
     friend class Engine;
     friend class Scene;
     friend class RoutineRunner;
-    void SetSceneRecursive(Scene* s);
     void CountListener(const Component& c, int delta);
     bool LimitedListenerHears(const std::string* tag) const;
     template <class F> void VisitSubtree(bool includeInactive, F&& f) const;
@@ -173,8 +177,11 @@ private:
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
-    SceneObject* parent_ = nullptr;
-    Scene* scene_ = nullptr;
+    // The parent, or for a root its scene (null for a free-standing tree) with bit 0 set: one
+    // word for both, as a child's scene is its root's.
+    uintptr_t up_ = 1;
+    void LinkToParent(SceneObject* p) { up_ = reinterpret_cast<uintptr_t>(p); }
+    void MakeRootOf(Scene* s) { up_ = reinterpret_cast<uintptr_t>(s) | 1; }
     // Held by pointer: most objects (a horde's zombies) have no children.
     std::unique_ptr<std::vector<std::unique_ptr<SceneObject>>> children_;
     static const std::vector<std::unique_ptr<SceneObject>>& NoChildren() {

@@ -314,12 +314,35 @@ TEST_F(EngineTest, ObjectsKeptAcrossLoadsSurviveUnload) {
     e.SetActiveScene(arena);
     SceneObject* keep = e.CreateObject("Music");
     SceneObject* lose = e.CreateObject("Zombie");
-    dw::Handle<SceneObject> hk(keep), hl(lose);
-    e.KeepAcrossLoads(*keep);
+    // Keeping a descendant keeps its whole tree, which goes along into the kept scene.
+    SceneObject* track = e.CreateObject("Track", keep);
+    SceneObject* note = e.CreateObject("Note", track);
+    note->SetTag("Note");
+    dw::Handle<SceneObject> hk(keep), hl(lose), hn(note);
+    e.KeepAcrossLoads(*note);
+    EXPECT_EQ(keep->scene(), &e.persistentScene());
+    EXPECT_EQ(note->scene(), &e.persistentScene());
     e.UnloadScene(arena);
     EXPECT_TRUE(hk);
+    EXPECT_TRUE(hn);
     EXPECT_FALSE(hl);
     EXPECT_EQ(e.Find("Music"), keep);
+    EXPECT_EQ(e.FindAllWithTag("Note"), std::vector<SceneObject*>{note});
+
+    // A child made a root stays in its tree's scene; put under an object of another scene, it
+    // moves there, and its own children with it.
+    track->SetParent(nullptr);
+    EXPECT_EQ(track->parent(), nullptr);
+    EXPECT_EQ(note->scene(), &e.persistentScene());
+    dw::Scene& next = e.CreateScene("Next", 2);
+    e.SetActiveScene(next);
+    SceneObject* holder = e.CreateObject("Holder");
+    track->SetParent(holder);
+    EXPECT_EQ(note->scene(), &next);
+    EXPECT_EQ(note->engine(), &e);
+    e.UnloadScene(next);
+    EXPECT_FALSE(hn);
+    EXPECT_TRUE(e.FindAllWithTag("Note").empty()) << "a removed descendant leaves the tag index";
 }
 
 struct TurnCase {

@@ -1,10 +1,13 @@
 #include "platform/core/SmallPool.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <vector>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -21,6 +24,10 @@ namespace {
 constexpr size_t kGrain = 8;
 constexpr size_t kClasses = kLargest / kGrain;
 constexpr size_t kPage = 64 * 1024;
+// Pages come from the global allocator this many at a time: an aligned block costs the allocator
+// up to its alignment again beside it, and some of that stays resident, so once a slab rather
+// than once a page.
+constexpr size_t kSlabPages = 16;
 
 size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
@@ -62,12 +69,48 @@ struct State {
     std::mutex lock;
     SizeClass classes[kClasses];
     std::unordered_map<uintptr_t, uint32_t> pageClass;  // page start to the class it holds
+    std::vector<char*> sparePages;                      // of the slabs, holding no class
+    std::map<uintptr_t, uint32_t> slabs;                // slab start to its spare pages
     size_t live = 0;
 };
 
 State& TheState() {
     static auto* state = new State;
     return *state;
+}
+
+std::map<uintptr_t, uint32_t>::iterator SlabOf(State& s, const void* page) {
+    return std::prev(s.slabs.upper_bound(reinterpret_cast<uintptr_t>(page)));
+}
+
+char* NewPage(State& s, size_t cls) {
+    if (s.sparePages.empty()) {
+        char* slab = static_cast<char*>(::operator new(kPage * kSlabPages, std::align_val_t(kPage)));
+        s.slabs.emplace(reinterpret_cast<uintptr_t>(slab), static_cast<uint32_t>(kSlabPages));
+        // Last first, so that pages are handed out in the order they lie in.
+        for (size_t i = kSlabPages; i-- > 0;) s.sparePages.push_back(slab + i * kPage);
+    }
+    char* page = s.sparePages.back();
+    s.sparePages.pop_back();
+    --SlabOf(s, page)->second;
+    s.pageClass.emplace(reinterpret_cast<uintptr_t>(page), static_cast<uint32_t>(cls));
+    return page;
+}
+
+// A page that holds no block any more: spare for any class, and its slab goes back to the global
+// allocator once all of the slab's pages are spare.
+void RetirePage(State& s, uintptr_t page) {
+    s.pageClass.erase(page);
+    s.sparePages.push_back(reinterpret_cast<char*>(page));
+    auto slab = SlabOf(s, reinterpret_cast<void*>(page));
+    if (++slab->second < kSlabPages) return;
+    const uintptr_t from = slab->first, to = from + kPage * kSlabPages;
+    std::erase_if(s.sparePages, [&](char* p) {
+        const auto at = reinterpret_cast<uintptr_t>(p);
+        return at >= from && at < to;
+    });
+    ::operator delete(reinterpret_cast<void*>(from), std::align_val_t(kPage));
+    s.slabs.erase(slab);
 }
 
 void* Take(State& s, size_t cls) {
@@ -79,8 +122,7 @@ void* Take(State& s, size_t cls) {
     }
     const size_t block = (cls + 1) * kGrain;
     if (!c.bump || static_cast<size_t>(c.end - c.bump) < block) {
-        char* page = static_cast<char*>(::operator new(kPage, std::align_val_t(kPage)));
-        s.pageClass.emplace(reinterpret_cast<uintptr_t>(page), static_cast<uint32_t>(cls));
+        char* page = NewPage(s, cls);
         c.bump = page;
         c.end = page + kPage;
     }
@@ -180,8 +222,7 @@ size_t Trim() {
         for (const auto& [page, n] : freeIn) {
             if (!wholly(page, n)) continue;
             if (page == newest) c.bump = c.end = nullptr;
-            s.pageClass.erase(page);
-            ::operator delete(reinterpret_cast<void*>(page), std::align_val_t(kPage));
+            RetirePage(s, page);
             released += kPage;
         }
     }

@@ -23,15 +23,16 @@ void Free(void* block, size_t size, size_t align = alignof(std::max_align_t)) no
 void* AllocateUnsized(size_t size, size_t align);
 void FreeUnsized(void* block) noexcept;
 
-// Gives the pages none of whose blocks is in use back to the global allocator; returns their
-// bytes. Freed blocks are otherwise kept for reuse (a horde's spawn leaves some behind: the tree
-// nodes of colliders that then start to move, say).
+// Takes the pages none of whose blocks is in use out of their classes, for any class to use, and
+// gives the slabs of pages (a megabyte each) all of whose pages are so back to the global
+// allocator; returns the bytes of the pages. Freed blocks are otherwise kept for reuse (a horde's
+// spawn leaves some behind: the tree nodes of colliders that then start to move, say).
 size_t Trim();
 
 // False under AddressSanitizer, where every block comes from the global allocator.
 bool Pooling();
 
-// Bytes held in pages (for the benchmarks' accounting and the tests).
+// Bytes of the pages that hold a class's blocks (for the benchmarks' accounting and the tests).
 size_t PageBytes();
 // Blocks handed out and not yet given back.
 size_t LiveBlocks();

@@ -87,6 +87,31 @@ TEST(SmallPoolTest, TrimGivesBackWhollyFreePagesOnlyAndTheClassGoesOn) {
     EXPECT_EQ(pool::PageBytes(), pagesBefore);
 }
 
+// Pages come in slabs; a horde's worth of pages freed and trimmed serves the next horde, and the
+// pages handed out again are whole (none of a slab given back is handed out).
+TEST(SmallPoolTest, TrimmedPagesServeTheNextRoundWhole) {
+    if (!pool::Pooling()) GTEST_SKIP() << "every block comes from the global allocator here";
+    constexpr size_t kSize = 504;  // a class nothing else uses
+    constexpr int kBlocks = 4000;  // about two megabytes: more than one slab
+    pool::Trim();
+    const size_t pagesBefore = pool::PageBytes();
+    for (int round = 1; round <= 3; ++round) {
+        std::vector<void*> blocks;
+        for (int i = 0; i < kBlocks; ++i) {
+            blocks.push_back(pool::Allocate(kSize));
+            std::memset(blocks.back(), round, kSize);
+        }
+        const size_t grown = pool::PageBytes() - pagesBefore;
+        EXPECT_GE(grown, kBlocks * kSize);
+        for (void* p : blocks) {
+            EXPECT_EQ(static_cast<unsigned char*>(p)[kSize - 1], round);
+            pool::Free(p, kSize);
+        }
+        EXPECT_EQ(pool::Trim(), grown) << round;
+        EXPECT_EQ(pool::PageBytes(), pagesBefore) << round;
+    }
+}
+
 struct alignas(16) Wide {
     DW_POOLED_ALLOCATION
     char bytes[48];

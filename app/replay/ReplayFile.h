@@ -12,7 +12,7 @@
 #include "platform/core/Math.h"
 
 // The version the replays of this build carry; a replay of another version is refused.
-inline constexpr const char* kGameVersion = "0.1.1";
+inline constexpr const char* kGameVersion = "0.1.2";
 // The most frames a replay holds, about 19 hours at 60 frames a second; a longer count is damage,
 // not a match.
 inline constexpr uint64_t kMaxReplayFrames = uint64_t(1) << 22;

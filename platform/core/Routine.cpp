@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
@@ -48,7 +49,10 @@ bool RoutineRunner::Start(Component& owner, std::string name, Routine routine) {
     entry->owner = &owner;
     entry->name = Interned(name);
     Entry* e = entry.get();
+    e->index = static_cast<uint32_t>(entries_.size());
+    e->waitFrame = engine_.frameCount();
     entries_.push_back(std::move(entry));
+    wakes_.push_back({e->waitFrame, -std::numeric_limits<double>::infinity()});
     RoutineRunner::Entry** link = &owner.object_->routines_;
     while (*link) link = &(*link)->nextOfObject;
     *link = e;
@@ -73,6 +77,17 @@ void RoutineRunner::Advance(Entry& e) {
     e.kind = promise.waitKind == WaitKind::None ? WaitKind::Frame : promise.waitKind;
     e.waitFrame = engine_.frameCount();
     if (e.kind == WaitKind::Seconds) e.resumeAt = engine_.timePrecise() + promise.waitSeconds;
+    NoteWait(e);
+}
+
+void RoutineRunner::NoteWait(const Entry& e) {
+    Wake& w = wakes_[e.index];
+    if (e.finished) {
+        w.waitFrame = std::numeric_limits<uint64_t>::max();
+        return;
+    }
+    w.waitFrame = e.waitFrame;
+    w.resumeAt = e.kind == WaitKind::Seconds ? e.resumeAt : -std::numeric_limits<double>::infinity();
 }
 
 void RoutineRunner::Finish(Entry& e) {
@@ -88,6 +103,7 @@ void RoutineRunner::Finish(Entry& e) {
     e.handle.destroy();
     e.handle = {};
     ++finishedCount_;
+    NoteWait(e);
 }
 
 // Takes the entry out of its owner's object's list.
@@ -127,21 +143,67 @@ bool RoutineRunner::IsRunning(const Component& owner, const std::string& name) c
     return false;
 }
 
+bool RoutineRunner::Due(const Entry& e, uint64_t frame, double now) {
+    if (e.finished || e.running || e.waitFrame >= frame) return false;
+    return e.kind != WaitKind::Seconds || !(now < e.resumeAt);
+}
+
+// Asks for what resuming the entry reads, ahead of it (the entry itself has been asked for): its
+// frame first; once that has come, the component it is bound to (its slot and the component
+// itself); then the owner's object.
+void RoutineRunner::Prefetch(const Entry& e, int stage) {
+    if (e.finished || !e.handle) return;
+    switch (stage) {
+        case 0:
+            __builtin_prefetch(e.handle.address());
+            break;
+        case 1:
+            e.handle.promise().bound.PrefetchSlot();
+            __builtin_prefetch(e.owner);
+            break;
+        default:
+            e.handle.promise().bound.PrefetchTarget();
+            if (e.owner) __builtin_prefetch(e.owner->object_);
+            break;
+    }
+}
+
+// A routine started by a step waits for the next frame, and one stopped by a step is finished, so
+// the routines that may be due are picked from the wakes first and then resumed in start order,
+// each checked again as it comes. Routines that wait the same time wake together (a horde spawned
+// at once), so most of the cost of such a frame is memory: what each resume reads is asked for a
+// few routines ahead.
 void RoutineRunner::Step() {
     const uint64_t frame = engine_.frameCount();
     const double now = engine_.timePrecise() + 1e-6;
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        Entry& e = *entries_[i];
-        if (e.finished || e.running || e.waitFrame >= frame) continue;
-        if (e.kind == WaitKind::Seconds && now < e.resumeAt) continue;
-        Advance(e);
+    due_.clear();
+    const size_t count = wakes_.size();
+    for (size_t i = 0; i < count; ++i) {
+        const Wake& w = wakes_[i];
+        if (w.waitFrame < frame && !(now < w.resumeAt)) due_.push_back(entries_[i].get());
     }
+    const size_t n = due_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 16 < n) __builtin_prefetch(due_[i + 16]);
+        if (i + 12 < n) Prefetch(*due_[i + 12], 0);
+        if (i + 6 < n) Prefetch(*due_[i + 6], 1);
+        if (i + 3 < n) Prefetch(*due_[i + 3], 2);
+        Entry& e = *due_[i];
+        if (Due(e, frame, now)) Advance(e);
+    }
+    due_.clear();
     Compact();
 }
 
 void RoutineRunner::Compact() {
     if (finishedCount_ < 64 || finishedCount_ * 2 < entries_.size()) return;
     std::erase_if(entries_, [](const std::unique_ptr<Entry>& e) { return e->finished; });
+    wakes_.clear();
+    for (auto& e : entries_) {
+        e->index = static_cast<uint32_t>(wakes_.size());
+        wakes_.push_back({});
+        NoteWait(*e);
+    }
     finishedCount_ = 0;
 }
 

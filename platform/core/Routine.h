@@ -6,6 +6,7 @@
 #include <type_traits>
 #include "platform/core/Coroutine.h"
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +102,7 @@ public:
         const std::string* name = nullptr;  // shared; routine names are few
         double resumeAt = 0;
         uint64_t waitFrame = 0;
+        uint32_t index = 0;  // in the runner's lists
         WaitKind kind = WaitKind::None;
         bool running = false;
         bool stopRequested = false;
@@ -125,9 +127,22 @@ private:
     void Unlink(Entry& e);
     static std::vector<Entry*> RoutinesOf(const Component& owner);
     void Compact();
+    static bool Due(const Entry& e, uint64_t frame, double now);
+    static void Prefetch(const Entry& e, int stage);
+
+    // What Step reads of every entry to pick the ones that may be due, side by side with the
+    // entries: the frame of the last step (the largest value once finished) and the time the
+    // wait ends (minus infinity for a frame wait).
+    struct Wake {
+        uint64_t waitFrame;
+        double resumeAt;
+    };
+    void NoteWait(const Entry& e);
 
     Engine& engine_;
     std::vector<std::unique_ptr<Entry>> entries_;
+    std::vector<Wake> wakes_;
+    std::vector<Entry*> due_;  // Step's scratch list, kept for its capacity
     size_t finishedCount_ = 0;
 };
 

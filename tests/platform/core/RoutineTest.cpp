@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -39,6 +40,28 @@ public:
             co_await dw::NextFrame{};
         }
     }
+};
+
+// Logs its name every frame; at its first turn it may stop another routine and start one more.
+class Turn : public dw::Component {
+public:
+    std::vector<std::string>* out = nullptr;
+    std::string name;
+    Turn* stops = nullptr;
+    Turn* starts = nullptr;
+
+    Routine Beat() {
+        for (;;) {
+            co_await dw::NextFrame{};
+            out->push_back(name);
+            if (stops) std::exchange(stops, nullptr)->StopAllRoutines();
+            if (starts) {
+                Turn* t = std::exchange(starts, nullptr);
+                t->StartRoutine(t->Beat());
+            }
+        }
+    }
+    Routine Once() { co_await dw::NextFrame{}; }
 };
 
 class RoutineTest : public ::testing::Test {
@@ -117,6 +140,42 @@ TEST_F(RoutineTest, MemberRoutineRunByAnotherComponentEndsWithItsOwnObject) {
     Frames(3);
     EXPECT_EQ(out.size(), 4u);
     EXPECT_EQ(e.routines().Count(), 0u);
+}
+
+// Routines take their turns in start order. One stopped by an earlier routine's step misses its
+// turn in that frame, one started by a step has its first turn in the next frame, and the turns
+// stay right after the runner has dropped a crowd of ended routines.
+TEST_F(RoutineTest, StepsStartAndStopRoutinesInTurnAndTheOrderOutlivesACrowdThatEnds) {
+    std::vector<std::string> out;
+    auto make = [&](const std::string& name) {
+        auto* t = e.CreateObject(name)->Add<Turn>();
+        t->out = &out;
+        t->name = name;
+        return t;
+    };
+    Turn* a = make("a");
+    Turn* b = make("b");
+    Turn* c = make("c");
+    Turn* d = make("d");
+    a->stops = c;
+    a->starts = d;
+    a->StartRoutine(a->Beat());
+    for (int i = 0; i < 200; ++i) r->StartRoutine(make("once")->Once());
+    b->StartRoutine(b->Beat());
+    c->StartRoutine(c->Beat());
+    r->StartRoutine("seconds", r->Seconds());
+    ASSERT_EQ(e.routines().Count(), 204u);
+
+    Frames(1);  // the 200 end, and the runner drops them
+    EXPECT_EQ(out, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(e.routines().Count(), 4u);
+    out.clear();
+    Frames(2);
+    EXPECT_EQ(out, (std::vector<std::string>{"a", "b", "d", "a", "b", "d"}));
+    Frames(26);
+    EXPECT_EQ(r->log.size(), 1u);
+    Frames(1);  // 0.5 s of game time since the start
+    EXPECT_EQ(r->log.size(), 2u);
 }
 
 }  // namespace

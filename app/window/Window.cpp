@@ -284,6 +284,9 @@ int WindowSession::Run() {
 // ---------------------------------------------------------------- the program
 
 int RunWindow(const RunOptions& options) {
+    // The command line was read in a task of its own; the window's start goes on in the next.
+    // From here on a failed start ends through host::StartFailed.
+    host::GiveTurn();
     dw::Log::SetEcho(true, host::LogSink());
     const ScreenshotRequest shot = ScreenshotFromEnvironment();
     Replay watched;
@@ -292,7 +295,7 @@ int RunWindow(const RunOptions& options) {
         std::string error;
         if (!LoadReplay(options.replayPath, options.contentDir, watched, error)) {
             std::fprintf(stderr, "deadwave: %s\n", error.c_str());
-            return 1;
+            return host::StartFailed(1);
         }
     }
     std::vector<ScriptStep> script;
@@ -300,7 +303,7 @@ int RunWindow(const RunOptions& options) {
         std::string error;
         if (!ParseScript(text, script, error)) {
             std::fprintf(stderr, "deadwave: DEADWAVE_SCRIPT: %s\n", error.c_str());
-            return 2;
+            return host::StartFailed(2);
         }
     }
 
@@ -313,7 +316,7 @@ int RunWindow(const RunOptions& options) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "deadwave: cannot open a window: %s (try --headless)\n", SDL_GetError());
-        return 1;
+        return host::StartFailed(1);
     }
     // With no display SDL falls back to a driver that shows nothing; a game nobody can see would
     // run on unnoticed, so that happens only when it is asked for (a screenshot, a script, or the
@@ -325,7 +328,7 @@ int RunWindow(const RunOptions& options) {
             !(asked && driver == asked)) {
             std::fprintf(stderr, "deadwave: no display to open a window on (set DISPLAY, or use --headless)\n");
             SDL_Quit();
-            return 1;
+            return host::StartFailed(1);
         }
     }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
@@ -347,20 +350,22 @@ int RunWindow(const RunOptions& options) {
         }
     }
 
+    host::GiveTurn();
+
     dw::gl::RequestContextAttributes();
     SDL_Window* window = SDL_CreateWindow("Deadwave", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         std::fprintf(stderr, "deadwave: cannot open a window: %s (try --headless)\n", SDL_GetError());
         SDL_Quit();
-        return 1;
+        return host::StartFailed(1);
     }
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
         std::fprintf(stderr, "deadwave: no %s context: %s (try --headless)\n", dw::gl::ContextName(), SDL_GetError());
         SDL_DestroyWindow(window);
         SDL_Quit();
-        return 1;
+        return host::StartFailed(1);
     }
     SDL_GL_MakeCurrent(window, context);
     host::GiveTurn();

@@ -261,7 +261,8 @@ void Renderer3D::Draw(dw::Engine& engine, int width, int height, unsigned frameb
     glBindTexture(GL_TEXTURE_2D, m.marksTex);
     // Above Low the ground's layer is read smoothly, so the marks' edges do not show its texels.
     const GLint filter = f.quality >= 1 ? GL_LINEAR : GL_NEAREST;
-    if (filter != m.marksFilter) {
+    // Until a ground has made the layer there is no texture bound here to set.
+    if (m.marksTex && filter != m.marksFilter) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         m.marksFilter = filter;
